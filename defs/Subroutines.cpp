@@ -1,0 +1,361 @@
+#include "defs/Subroutines.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace corvale {
+
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+bool IsOctDigit(char c) { return c >= '0' && c <= '7'; }
+int DigitValue(char c) {
+    if (IsDigit(c)) return c - '0';
+    return Upper(c) - 'A' + 10;
+}
+
+// &H / &O numbers: the digits from `pos` on, in the given base.
+double ReadRadixDigits(std::string_view s, size_t pos, int base) {
+    uint64_t value = 0;
+    for (; pos < s.size(); ++pos) {
+        char c = s[pos];
+        bool ok = base == 16 ? IsHexDigit(c) : IsOctDigit(c);
+        if (!ok) break;
+        value = value * base + DigitValue(c);
+        if (value > 0x7FFFFFFFull) throw OverflowError();
+    }
+    return static_cast<double>(value);
+}
+
+// Converts a decimal mantissa with an exponent that from_chars could not hold.
+double OutOfRange(std::string_view mantissa, long long exponent) {
+    // Count the digits before the point, leading zeros left out.
+    long long intDigits = 0;
+    bool seen = false;
+    for (char c : mantissa) {
+        if (c == '.') break;
+        if (c == '0' && !seen) continue;
+        if (IsDigit(c)) {
+            seen = true;
+            ++intDigits;
+        }
+    }
+    if (intDigits + exponent > 0) throw OverflowError();
+    return 0.0;
+}
+
+}  // namespace
+
+int16_t ToInteger(double value) {
+    double r = std::nearbyint(value);
+    if (!(r >= -32768.0 && r <= 32767.0)) throw OverflowError();
+    return static_cast<int16_t>(r);
+}
+
+int32_t ToLong(double value) {
+    double r = std::nearbyint(value);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) throw OverflowError();
+    return static_cast<int32_t>(r);
+}
+
+std::string UpperCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = Upper(c);
+    return out;
+}
+
+std::string Trim(std::string_view text) {
+    size_t b = text.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    size_t e = text.find_last_not_of(' ');
+    return std::string(text.substr(b, e - b + 1));
+}
+
+double LeadingValue(std::string_view text) {
+    std::string s;
+    s.reserve(text.size());
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\n') s += c;
+
+    if (s.size() >= 2 && s[0] == '&') {
+        char k = Upper(s[1]);
+        if (k == 'H') return ReadRadixDigits(s, 2, 16);
+        if (k == 'O') return ReadRadixDigits(s, 2, 8);
+        return 0.0;
+    }
+
+    size_t i = 0;
+    std::string number;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) number += s[i++];
+    bool digits = false, point = false;
+    for (; i < s.size(); ++i) {
+        if (IsDigit(s[i])) {
+            number += s[i];
+            digits = true;
+        } else if (s[i] == '.' && !point) {
+            number += '.';
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits) return 0.0;
+
+    long long exponent = 0;
+    if (i < s.size() && (Upper(s[i]) == 'E' || Upper(s[i]) == 'D')) {
+        size_t j = i + 1;
+        bool negative = false;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) negative = s[j++] == '-';
+        if (j < s.size() && IsDigit(s[j])) {
+            for (; j < s.size() && IsDigit(s[j]); ++j)
+                exponent = std::min<long long>(exponent * 10 + (s[j] - '0'), 1000000);
+            if (negative) exponent = -exponent;
+        }
+    }
+
+    std::string full = number;
+    if (!full.empty() && full[0] == '+') full.erase(0, 1);
+    full += 'e' + std::to_string(exponent);
+    double value = 0.0;
+    auto [ptr, ec] = std::from_chars(full.data(), full.data() + full.size(), value);
+    (void)ptr;
+    if (ec == std::errc::result_out_of_range) return OutOfRange(number, exponent);
+    if (ec != std::errc()) return 0.0;
+    return value;
+}
+
+bool IsNumberText(std::string_view text) {
+    std::string s = Trim(text);
+    if (s.empty()) return false;
+    size_t i = 0;
+    if (s.size() >= 2 && s[0] == '&') {
+        char k = Upper(s[1]);
+        if (k != 'H' && k != 'O') return false;
+        if (s.size() == 2) return false;
+        for (i = 2; i < s.size(); ++i)
+            if (!(k == 'H' ? IsHexDigit(s[i]) : IsOctDigit(s[i]))) return false;
+        return true;
+    }
+    if (s[i] == '+' || s[i] == '-') ++i;
+    bool digits = false, point = false;
+    for (; i < s.size(); ++i) {
+        if (IsDigit(s[i])) {
+            digits = true;
+        } else if (s[i] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits) return false;
+    if (i < s.size() && Upper(s[i]) == 'E') {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (i >= s.size() || !IsDigit(s[i])) return false;
+        while (i < s.size() && IsDigit(s[i])) ++i;
+    }
+    return i == s.size();
+}
+
+std::string GetToken(std::string& text, std::string_view sep) {
+    if (sep.empty()) sep = " ";
+    if (text.empty()) return {};
+    const std::string upperSep = UpperCase(sep);
+    std::string token;
+    bool inQuotes = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '"') {
+            inQuotes = !inQuotes;
+            continue;
+        }
+        if (!inQuotes && i + upperSep.size() <= text.size()) {
+            bool match = true;
+            for (size_t k = 0; k < upperSep.size() && match; ++k)
+                match = Upper(text[i + k]) == upperSep[k];
+            if (match) {
+                std::string rest = Trim(std::string_view(text).substr(i + upperSep.size()));
+                text = std::move(rest);
+                return Trim(token);
+            }
+        }
+        token += c;
+    }
+    text.clear();
+    return Trim(token);
+}
+
+SourceFile::SourceFile(std::string content) : content_(std::move(content)) {}
+
+bool SourceFile::Open(const std::string& path, SourceFile& file) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+    file = SourceFile(std::move(content));
+    return true;
+}
+
+std::string SourceFile::ReadLine() {
+    if (AtEnd()) return {};
+    size_t end = content_.find_first_of("\r\n", pos_);
+    std::string line;
+    if (end == std::string::npos) {
+        line = content_.substr(pos_);
+        pos_ = content_.size();
+    } else {
+        line = content_.substr(pos_, end - pos_);
+        pos_ = end + 1;
+        if (content_[end] == '\r' && pos_ < content_.size() && content_[pos_] == '\n') ++pos_;
+    }
+    ++line_;
+    return line;
+}
+
+std::string StripComment(std::string line) {
+    size_t apostrophe = line.find('\'', 1);
+    if (apostrophe != std::string::npos) line.erase(apostrophe);
+    if (!line.empty() && (line[0] == '\'' || line[0] == ';')) line.clear();
+    return line;
+}
+
+std::string ReadSourceLine(SourceFile& file) { return StripComment(file.ReadLine()); }
+
+std::string Normalize(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != ' ') out += Upper(c);
+    return out;
+}
+
+int32_t ParseNumber(std::string_view text, bool hex) {
+    if (hex) return HexToLong(text);
+    if (text.size() >= 2 && text[0] == '0' && Upper(text[1]) == 'X') return HexToLong(text.substr(2));
+    return ToLong(LeadingValue(text));
+}
+
+int16_t HexDigitValue(std::string_view c) {
+    if (c.size() != 1 || !IsHexDigit(c[0])) return 0;
+    return static_cast<int16_t>(DigitValue(c[0]));
+}
+
+int32_t HexToLong(std::string_view text) {
+    int64_t value = 0;
+    const size_t n = text.size();
+    for (size_t i = 1; i <= n; ++i) {
+        int16_t digit = HexDigitValue(text.substr(n - i, 1));
+        if (digit == 0) continue;
+        // A non-zero digit at the ninth place or above is beyond 7FFFFFFF.
+        if (i > 8) throw OverflowError();
+        value += static_cast<int64_t>(digit) << (4 * (i - 1));
+        if (value > 0x7FFFFFFF) throw OverflowError();
+    }
+    return static_cast<int32_t>(value);
+}
+
+std::string NibbleToHex(int n) {
+    if (n < 0 || n > 15) return {};
+    return std::string(1, "0123456789abcdef"[n]);
+}
+
+int16_t CountFields(std::string_view text, std::string_view c) {
+    if (c.size() != 1) return 1;
+    return ToInteger(1.0 + static_cast<double>(std::count(text.begin(), text.end(), c[0])));
+}
+
+std::string ParentPath(std::string& path) {
+    constexpr char sep = fs::path::preferred_separator;
+    if (path.empty()) return {};
+    if (path.back() == sep) path.pop_back();
+    size_t last = path.rfind(sep);
+    if (last == std::string::npos) return {};
+    // One level above a folder of the root is the root itself.
+    if (last == 0) return std::string(1, sep);
+    return path.substr(0, last);
+}
+
+std::string CleanFileName(std::string_view text) {
+    std::string out;
+    for (char c : text)
+        if (std::string_view("/\\:*?<>|").find(c) == std::string_view::npos) out += c;
+    return out;
+}
+
+bool FolderExists(std::string path) {
+    if (path.size() > 1 && path.back() == fs::path::preferred_separator) path.pop_back();
+    if (path.empty()) return false;
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || fs::is_directory(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    return static_cast<bool>(in);
+}
+
+std::string ShortestDecimal(double value) {
+    if (value == 0) return "0";
+    char buffer[400];
+    auto format = std::fabs(value) < 1e15 ? std::chars_format::fixed : std::chars_format::general;
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, format);
+    if (ec != std::errc()) return "0";
+    return std::string(buffer, end);
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    return (fs::path(folder) / name).string();
+}
+
+std::vector<std::string> ListFilesWithExtension(const std::string& folder, std::string_view ext) {
+    std::vector<std::string> names;
+    const std::string upperExt = UpperCase(ext);
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fileEc;
+        if (!it->is_regular_file(fileEc)) continue;
+        std::string name = it->path().filename().string();
+        if (name.size() <= ext.size()) continue;
+        if (UpperCase(std::string_view(name).substr(name.size() - ext.size())) != upperExt) continue;
+        names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        std::string ua = UpperCase(a), ub = UpperCase(b);
+        return ua != ub ? ua < ub : a < b;
+    });
+    return names;
+}
+
+std::string FindFileNoCase(const std::string& folder, const std::string& name) {
+    std::string exact = JoinPath(folder, name);
+    std::error_code ec;
+    if (fs::is_regular_file(exact, ec)) return exact;
+    std::string wanted = UpperCase(name);
+    std::vector<std::string> matches;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string candidate = it->path().filename().string();
+        std::error_code fileEc;
+        if (UpperCase(candidate) == wanted && it->is_regular_file(fileEc)) matches.push_back(candidate);
+    }
+    if (matches.empty()) return {};
+    std::sort(matches.begin(), matches.end());
+    return JoinPath(folder, matches.front());
+}
+
+}  // namespace corvale

@@ -1,0 +1,82 @@
+// Text, number and path utilities shared by every reader of the program.
+//
+// Text is handled as 8-bit bytes; "upper case" means ASCII a-z only.
+// Integer is 16-bit signed, Long is 32-bit signed; every real-to-integer
+// conversion in the program goes through ToInteger / ToLong.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvale {
+
+// A number that does not fit its Integer or Long destination.
+class OverflowError : public std::runtime_error {
+public:
+    OverflowError() : std::runtime_error("Overflow") {}
+};
+
+// Round half to even; a value outside the range (or not a number) overflows.
+int16_t ToInteger(double value);
+int32_t ToLong(double value);
+
+std::string UpperCase(std::string_view text);
+std::string Trim(std::string_view text);  // blanks only, as every reader trims
+
+double LeadingValue(std::string_view text);
+bool IsNumberText(std::string_view text);
+
+// Returns the first token of `text` before `sep` (outside double quotes) and
+// leaves the rest in `text`. The empty separator means a single blank.
+std::string GetToken(std::string& text, std::string_view sep);
+
+// A text file read in one go, handed out line by line. Lines end at CR LF,
+// a lone CR or a lone LF.
+class SourceFile {
+public:
+    static bool Open(const std::string& path, SourceFile& file);
+    explicit SourceFile(std::string content = {});
+    bool AtEnd() const { return pos_ >= content_.size(); }
+    std::string ReadLine();
+    int LineNumber() const { return line_; }
+
+private:
+    std::string content_;
+    size_t pos_ = 0;
+    int line_ = 0;
+};
+
+std::string ReadSourceLine(SourceFile& file);
+std::string StripComment(std::string line);
+
+std::string Normalize(std::string_view text);
+int32_t ParseNumber(std::string_view text, bool hex);
+int16_t HexDigitValue(std::string_view c);
+int32_t HexToLong(std::string_view text);
+std::string NibbleToHex(int n);
+int16_t CountFields(std::string_view text, std::string_view c);
+
+std::string ParentPath(std::string& path);
+std::string CleanFileName(std::string_view text);
+bool FolderExists(std::string path);
+bool FileExists(const std::string& path);
+
+// The shortest decimal form of a number: 4500, -560, 562.5.
+std::string ShortestDecimal(double value);
+
+// Joins a folder and a name with the host's separator.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+// The names of the regular files in `folder` whose extension is `ext`
+// (".dvc"), whatever its case, sorted by name without regard to case.
+std::vector<std::string> ListFilesWithExtension(const std::string& folder,
+                                                std::string_view ext);
+
+// The file `name` in `folder`, found whatever the case of its name on disk;
+// empty when there is none.
+std::string FindFileNoCase(const std::string& folder, const std::string& name);
+
+}  // namespace corvale

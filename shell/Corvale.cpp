@@ -1,0 +1,158 @@
+#include "shell/Corvale.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "corvale_version.h"
+#include "defs/Subroutines.h"
+
+namespace corvale {
+
+namespace {
+constexpr int kWindowWidth = 8900;  // twips
+}
+
+std::string VersionCaption() {
+    return "Corvale Version(" + std::to_string(CORVALE_VERSION_MAJOR) + "." +
+           std::to_string(CORVALE_VERSION_MINOR) + " R" + std::to_string(CORVALE_VERSION_PATCH) + ")";
+}
+
+std::string RunningProgramFolder() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::filesystem::current_path(ec).string();
+    return exe.parent_path().string();
+}
+
+bool StartProgram(ProgramState& state, Host& host) {
+    LoadF(state, host);
+    InitMainWindow(state, host);
+    if (state.Ended) return false;
+    ListDeviceFiles(state);
+    state.F.Check1.Value = false;
+    state.F.Visible = true;
+    return true;
+}
+
+void LoadF(ProgramState& state, Host& host) {
+    F& f = state.F;
+    f.Width = kWindowWidth;
+    ScreenSize screen = host.Screen();
+    f.Top = (screen.Height - f.Height) / 2;
+    f.Left = (screen.Width - f.Width) / 2;
+    f.Caption = VersionCaption();
+    f.Slnk.Left = f.DBI.Left;
+    f.ADI.Left = f.DBI.Left;
+}
+
+void InitMainWindow(ProgramState& state, Host& host) {
+    F& f = state.F;
+    f.DC.Text.clear();
+    f.FFC.Text.clear();
+    f.LFC.Text.clear();
+    f.Model.Text.clear();
+
+    f.Output.Clear();
+    for (const char* entry : {"Philips Pronto", "Nirvis TX Only", "Nirvis Tx/Rx", "ADI Leopard"})
+        f.Output.AddItem(entry);
+    f.Output.ListIndex = 0;
+
+    f.DBI.Visible = true;
+    f.Slnk.Visible = false;
+    f.ADI.Visible = false;
+    state.OutputTarget = OutputTargetFlags{};
+
+    f.dbnlbl.Visible = true;
+    f.dbname.Visible = true;
+    f.Label5.Caption = "Select Device";
+    f.Lex.ListIndex = -1;
+    f.Lex.Visible = true;
+    f.Autogen.Value = false;
+    f.LoadDB.Caption = "Open";
+    state.DatabaseOpen = false;
+
+    f.DvcMfglist.Clear();
+    f.DvcTypeList.Clear();
+    f.DvcModelList.Clear();
+    f.dbname.Text.clear();
+    f.DBmfgDEL.Enabled = false;
+    f.DBtypDEL.Enabled = false;
+    f.DBdvcDel.Enabled = false;
+
+    // The library is looked for in the program folder, then in every folder
+    // above it up to the root.
+    state.DeviceLibraryPath.clear();
+    std::string start = state.ProgramFolder;
+    while (state.DeviceLibraryPath.empty() && !start.empty()) {
+        std::string candidate = JoinPath(start, "Device Library");
+        if (FolderExists(candidate)) state.DeviceLibraryPath = candidate;
+        else start = ParentPath(start);
+    }
+    if (state.DeviceLibraryPath.empty()) {
+        host.MsgBox("Can not locate Device Library");
+        EndProgram(state, host);
+        return;
+    }
+
+    // The window is up while the protocol files are read.
+    f.Visible = true;
+    host.ProcessEvents();
+    ListProtocolFiles(state);
+    ListDeviceFiles(state);
+    f.Visible = true;
+}
+
+void ListDeviceFiles(ProgramState& state) {
+    ListBox& lex = state.F.Lex;
+    lex.Clear();
+    for (const std::string& name : ListFilesWithExtension(state.DeviceLibraryPath, ".dvc")) {
+        lex.AddItem(UpperCase(name.substr(0, name.size() - 4)));
+        lex.ListIndex = -1;
+    }
+}
+
+void ListProtocolFiles(ProgramState& state) {
+    for (const std::string& name : ListFilesWithExtension(state.DeviceLibraryPath, ".irp")) {
+        SourceFile file;
+        if (!SourceFile::Open(JoinPath(state.DeviceLibraryPath, name), file)) continue;
+        while (!file.AtEnd()) {
+            std::string line = ReadSourceLine(file);
+            if (line.empty()) continue;
+            std::string copy = line;
+            std::string keyword = Normalize(GetToken(line, "="));
+            if (keyword != "FORMAT" && keyword != "PROTOCOL") {
+                line = copy;
+                keyword = Normalize(GetToken(line, " "));
+            }
+            if (keyword == "FORMAT" || keyword == "PROTOCOL") {
+                state.F.format.AddItem(UpperCase(line));
+                break;
+            }
+        }
+    }
+}
+
+void EndProgram(ProgramState& state, Host& host) {
+    if (state.DatabaseOpen) state.DatabaseOpen = false;
+    state.F.Visible = false;
+    state.Ended = true;
+    host.EndProgram();
+}
+
+void quit_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] { EndProgram(state, host); });
+}
+
+void F_QueryUnload(ProgramState& state, Host& host) {
+    // The close request is never refused: a failure on the way is passed over.
+    try {
+        EndProgram(state, host);
+    } catch (...) {
+        state.Ended = true;
+        host.EndProgram();
+    }
+}
+
+void Check1_Click(ProgramState&, Host&) {}
+
+}  // namespace corvale

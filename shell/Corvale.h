@@ -1,0 +1,66 @@
+// The main module: program-wide state, start-up, the library scan and the
+// ways the program ends.
+#pragma once
+
+#include <exception>
+#include <string>
+
+#include "shell/F.h"
+#include "shell/Host.h"
+
+namespace corvale {
+
+struct OutputTargetFlags {
+    bool PhilipsPronto = true;
+    bool NirvisTxOnly = false;
+    bool NirvisTxRx = false;
+    bool AdiLeopard = false;
+};
+
+struct ProgramState {
+    corvale::F F;
+    std::string ProgramFolder;      // the folder of the program file
+    std::string DeviceLibraryPath;  // found at start-up, never changed after
+    OutputTargetFlags OutputTarget;
+    bool DatabaseOpen = false;
+    bool Ended = false;  // set once the program has been told to end
+};
+
+// The window's caption: "Corvale Version(" major "." minor " R" revision ")".
+std::string VersionCaption();
+
+// The program file's folder, from the running process.
+std::string RunningProgramFolder();
+
+// The start-up of the program up to the event loop: load of F,
+// InitMainWindow, the second device scan, Show Details cleared, F shown.
+// Returns false when the program ended on the way (no library found).
+bool StartProgram(ProgramState& state, Host& host);
+
+void LoadF(ProgramState& state, Host& host);
+void InitMainWindow(ProgramState& state, Host& host);
+void ListDeviceFiles(ProgramState& state);
+void ListProtocolFiles(ProgramState& state);
+
+// Closes an open IR database, unloads the window and ends the program.
+void EndProgram(ProgramState& state, Host& host);
+
+// Runs one event handler: any failure inside becomes a message box and the
+// program goes on.
+template <class Handler>
+void Guarded(Host& host, Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        host.MsgBox(e.what());
+    } catch (...) {
+        host.MsgBox("Unexpected error");
+    }
+}
+
+// Event handlers of F handled by the main module.
+void quit_Click(ProgramState& state, Host& host);
+void F_QueryUnload(ProgramState& state, Host& host);
+void Check1_Click(ProgramState& state, Host& host);
+
+}  // namespace corvale

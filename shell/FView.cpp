@@ -1,0 +1,475 @@
+#include "shell/FView.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace corvale {
+
+namespace {
+
+// Captions are shown as written: an "&" is a character, not a mnemonic.
+QString Caption(const std::string& text) { return ToQt(text).replace("&", "&&"); }
+
+std::string CrLfToLf(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+}
+
+std::string LfToCrLf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+QStringList ToQtList(const std::vector<std::string>& list) {
+    QStringList out;
+    for (const auto& item : list) out << ToQt(item);
+    return out;
+}
+
+template <class W>
+bool SameItems(W* widget, const QStringList& items) {
+    if (widget->count() != items.size()) return false;
+    for (int i = 0; i < items.size(); ++i)
+        if (widget->itemText(i) != items[i]) return false;
+    return true;
+}
+
+bool SameItems(QListWidget* widget, const QStringList& items) {
+    if (widget->count() != items.size()) return false;
+    for (int i = 0; i < items.size(); ++i)
+        if (widget->item(i)->text() != items[i]) return false;
+    return true;
+}
+
+QVBoxLayout* Column() {
+    auto* layout = new QVBoxLayout;
+    layout->setSpacing(4);
+    return layout;
+}
+
+}  // namespace
+
+FView::FView(ProgramState& state, QtHost& host) : state_(state), host_(host) {
+    setObjectName("F");
+    auto* columns = new QHBoxLayout(this);
+    columns->setContentsMargins(6, 6, 6, 6);
+    columns->setSpacing(6);
+    columns->addWidget(BuildLeftColumn(), 1);
+    columns->addWidget(BuildMiddleColumn(), 1);
+    columns->addWidget(BuildRightColumn(), 1);
+    host_.AddRefresher([this] { Refresh(); });
+    Refresh();
+}
+
+QWidget* FView::BuildLeftColumn() {
+    F& f = state_.F;
+    auto* column = new QWidget;
+    auto* layout = Column();
+    layout->setContentsMargins(0, 0, 0, 0);
+    column->setLayout(layout);
+
+    auto* generate = Column();
+    auto* output = MakeList(f.Output, "Output", nullptr, "Generate For");
+    output->setMaximumHeight(76);
+    generate->addWidget(output);
+    layout->addWidget(MakeFrame(f.Frame1, "Frame1", generate));
+
+    auto* input = Column();
+    input->addWidget(MakeCheck(f.Autogen, "Autogen"));
+    input->addWidget(MakeCheck(f.Check1, "Check1", Check1_Click));
+    QLabel* selectDevice = MakeLabel(f.Label5, "Label5");
+    input->addWidget(selectDevice);
+    input->addWidget(MakeList(f.Lex, "Lex", selectDevice, nullptr));
+    layout->addWidget(MakeFrame(f.Input, "Input", input), 1);
+
+    auto* formatSelect = Column();
+    formatSelect->addWidget(MakeCombo(f.format, "format", nullptr, "Format Select"));
+    layout->addWidget(MakeFrame(f.Frame4, "Frame4", formatSelect));
+
+    auto* status = Column();
+    status->addWidget(MakeText(f.status, "status", nullptr, "Status"));
+    layout->addWidget(MakeFrame(f.Frame5, "Frame5", status));
+    return column;
+}
+
+QWidget* FView::BuildMiddleColumn() {
+    F& f = state_.F;
+    auto* column = new QWidget;
+    auto* layout = Column();
+    layout->setContentsMargins(0, 0, 0, 0);
+    column->setLayout(layout);
+
+    auto* device = Column();
+    struct Row {
+        TextBox& box;
+        const char* name;
+        const char* caption;
+    };
+    for (const Row& row : {Row{f.MFG, "MFG", "Manufacturer"}, Row{f.Model, "Model", "Device Model"},
+                           Row{f.Device, "Device", "Device Type"}}) {
+        QLabel* label = MakeCaption(row.caption, (std::string("lbl") + row.name).c_str());
+        device->addWidget(label);
+        device->addWidget(MakeText(row.box, row.name, label));
+    }
+    QLabel* certified = MakeCaption("Certified", "lbltxtcertify");
+    device->addWidget(certified);
+    device->addWidget(MakeMultiText(f.txtcertify, "txtcertify", certified), 1);
+    layout->addWidget(MakeFrame(f.DVC, "DVC", device), 1);
+
+    auto* autogen = new QFormLayout;
+    autogen->addRow(MakeOption(f.RPT, "RPT"));
+    autogen->addRow(MakeOption(f.Ot, "Ot"));
+    struct Field {
+        TextBox& box;
+        const char* name;
+        const char* caption;
+    };
+    for (const Field& field : {Field{f.DC, "DC", "Device Code"}, Field{f.FFC, "FFC", "First Function Code"},
+                               Field{f.LFC, "LFC", "Last Function Code"}}) {
+        QLabel* label = MakeCaption(field.caption, (std::string("lbl") + field.name).c_str());
+        autogen->addRow(label, MakeText(field.box, field.name, label));
+    }
+    layout->addWidget(MakeFrame(f.Frame2, "Frame2", autogen));
+    layout->addStretch();
+    return column;
+}
+
+QWidget* FView::BuildRightColumn() {
+    // The three target frames share one place; the target shows one of them.
+    auto* column = new QWidget;
+    auto* stack = new QGridLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(BuildProntoFrame(), 0, 0);
+    stack->addWidget(BuildSlinkFrame(), 0, 0);
+    stack->addWidget(BuildAdiFrame(), 0, 0);
+    return column;
+}
+
+QWidget* FView::BuildProntoFrame() {
+    F& f = state_.F;
+    auto* layout = Column();
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(MakeButton(f.LoadDB, "LoadDB"));
+    buttons->addWidget(MakeButton(f.NewDB, "NewDB"));
+    layout->addLayout(buttons);
+    layout->addWidget(MakeButton(f.xqtcmd, "xqtcmd"));
+    struct Row {
+        ComboBox& box;
+        const char* name;
+        const char* caption;
+    };
+    for (const Row& row : {Row{f.DvcMfglist, "DvcMfglist", "Manufacturers"},
+                           Row{f.DvcTypeList, "DvcTypeList", "Device Types"},
+                           Row{f.DvcModelList, "DvcModelList", "Device Models"}}) {
+        QLabel* label = MakeCaption(row.caption, (std::string("lbl") + row.name).c_str());
+        layout->addWidget(label);
+        layout->addWidget(MakeCombo(row.box, row.name, label, nullptr));
+    }
+    layout->addWidget(MakeButton(f.DBmfgDEL, "DBmfgDEL"));
+    layout->addWidget(MakeButton(f.DBtypDEL, "DBtypDEL"));
+    layout->addWidget(MakeButton(f.DBdvcDel, "DBdvcDel"));
+    QLabel* name = MakeLabel(f.dbnlbl, "dbnlbl");
+    layout->addWidget(name);
+    layout->addWidget(MakeText(f.dbname, "dbname", name));
+    layout->addStretch();
+    layout->addWidget(MakeButton(f.quit, "quit", quit_Click));
+    return MakeFrame(f.DBI, "DBI", layout);
+}
+
+QWidget* FView::BuildSlinkFrame() {
+    F& f = state_.F;
+    auto* form = new QFormLayout;
+    form->setVerticalSpacing(3);
+    struct Row {
+        TextBox& box;
+        const char* name;
+        const char* caption;
+    };
+    for (const Row& row :
+         {Row{f.txtdescr, "txtdescr", "Description"}, Row{f.txtcarrier, "txtcarrier", "Carrier"},
+          Row{f.TxtZero, "TxtZero", "Zero"}, Row{f.TxtOne, "TxtOne", "One"}, Row{f.TxtStart, "TxtStart", "Start"},
+          Row{f.TxtRpt, "TxtRpt", "Repeat"}, Row{f.txtStop, "txtStop", "Stop"},
+          Row{f.slinkkeyname, "slinkkeyname", "Key Name"}, Row{f.SlinkEntryCount, "SlinkEntryCount", "Entry Count"}}) {
+        QLabel* label = MakeCaption(row.caption, (std::string("lbl") + row.name).c_str());
+        form->addRow(label, MakeText(row.box, row.name, label));
+    }
+    auto* options = new QHBoxLayout;
+    options->addWidget(MakeOption(f.Opttxonly, "Opttxonly"));
+    options->addWidget(MakeOption(f.OptTxRx, "OptTxRx"));
+    form->addRow(options);
+    form->addRow(MakeButton(f.cmdSlinkXqt, "cmdSlinkXqt"));
+    form->addRow(MakeButton(f.CmdSlinkDone, "CmdSlinkDone"));
+    return MakeFrame(f.Slnk, "Slnk", form);
+}
+
+QWidget* FView::BuildAdiFrame() {
+    F& f = state_.F;
+    auto* layout = Column();
+    layout->addWidget(MakeButton(f.cmdADIxqt, "cmdADIxqt"));
+    auto* answers = new QHBoxLayout;
+    answers->addWidget(MakeButton(f.cmdadiall, "cmdadiall"));
+    answers->addWidget(MakeButton(f.cmdADInxtKey, "cmdADInxtKey"));
+    layout->addLayout(answers);
+    auto* key = new QFormLayout;
+    QLabel* keyLabel = MakeCaption("Key", "lblAdiNewKey");
+    key->addRow(keyLabel, MakeText(f.AdiNewKey, "AdiNewKey", keyLabel));
+    QLabel* deviceLabel = MakeCaption("Device", "lblADIdescr");
+    key->addRow(deviceLabel, MakeText(f.ADIdescr, "ADIdescr", deviceLabel));
+    layout->addLayout(key);
+    auto* options = new QHBoxLayout;
+    options->addWidget(MakeOption(f.ADIoptRX, "ADIoptRX"));
+    options->addWidget(MakeOption(f.ADIoptTX, "ADIoptTX"));
+    layout->addLayout(options);
+
+    auto* file = Column();
+    auto* grid = new QGridLayout;
+    grid->setSpacing(3);
+    Button* buttons[] = {&f.cmdAdiNew,   &f.cmdADIOpen,  &f.cmdADIsave, &f.CmdADIadd,  &f.cmdadiDelete,
+                         &f.cmdADIrpl,   &f.cmdADIprior, &f.cmdADINext, &f.cmdADIdone};
+    const char* names[] = {"cmdAdiNew", "cmdADIOpen", "cmdADIsave", "CmdADIadd", "cmdadiDelete",
+                           "cmdADIrpl", "cmdADIprior", "cmdADINext", "cmdADIdone"};
+    for (int i = 0; i < 9; ++i) grid->addWidget(MakeButton(*buttons[i], names[i]), i / 3, i % 3);
+    file->addLayout(grid);
+    auto* fields = new QFormLayout;
+    QLabel* fileLabel = MakeCaption("File", "lblADIFileName");
+    fields->addRow(fileLabel, MakeText(f.ADIFileName, "ADIFileName", fileLabel));
+    auto* record = new QHBoxLayout;
+    QLabel* recordLabel = MakeCaption("Record", "lblADIRecnmb");
+    record->addWidget(MakeText(f.ADIRecnmb, "ADIRecnmb", recordLabel));
+    record->addWidget(MakeCaption("Of", "lblOf"));
+    record->addWidget(MakeLabel(f.adiFsize, "adiFsize"));
+    fields->addRow(recordLabel, record);
+    QLabel* fileDevice = MakeCaption("Device", "lblADIFileDevice");
+    fields->addRow(fileDevice, MakeText(f.ADIFileDevice, "ADIFileDevice", fileDevice));
+    QLabel* fileKey = MakeCaption("Key", "lblAdiFileKey");
+    fields->addRow(fileKey, MakeText(f.AdiFileKey, "AdiFileKey", fileKey));
+    file->addLayout(fields);
+    layout->addWidget(MakeFrame(f.Frame3, "Frame3", file));
+    layout->addStretch();
+    return MakeFrame(f.ADI, "ADI", layout);
+}
+
+void FView::Track(Control& model, QWidget* widget) {
+    refreshers_.push_back([&model, widget] {
+        if (widget->isEnabled() != model.Enabled) widget->setEnabled(model.Enabled);
+        // A widget is shown or hidden explicitly: it is visible on screen
+        // only while its frame and the window are shown too.
+        if (widget->isHidden() == model.Visible) widget->setVisible(model.Visible);
+    });
+}
+
+QWidget* FView::MakeFrame(Frame& model, const char* name, QLayout* layout) {
+    auto* box = new QGroupBox;
+    box->setObjectName(name);
+    box->setLayout(layout);
+    box->setAccessibleName(ToQt(model.Caption));
+    refreshers_.push_back([&model, box] {
+        if (box->title() != Caption(model.Caption)) box->setTitle(Caption(model.Caption));
+    });
+    Track(model, box);
+    return box;
+}
+
+QWidget* FView::MakeButton(Button& model, const char* name, Handler click) {
+    auto* button = new QPushButton;
+    button->setObjectName(name);
+    refreshers_.push_back([&model, button] {
+        if (button->text() != Caption(model.Caption)) button->setText(Caption(model.Caption));
+        button->setAccessibleName(ToQt(model.Caption));
+    });
+    Track(model, button);
+    connect(button, &QPushButton::clicked, this, [this, click] { Call(click); });
+    return button;
+}
+
+QWidget* FView::MakeCheck(CheckBox& model, const char* name, Handler click) {
+    auto* box = new QCheckBox;
+    box->setObjectName(name);
+    refreshers_.push_back([&model, box] {
+        QSignalBlocker block(box);
+        if (box->text() != Caption(model.Caption)) box->setText(Caption(model.Caption));
+        box->setAccessibleName(ToQt(model.Caption));
+        box->setChecked(model.Value);
+    });
+    Track(model, box);
+    connect(box, &QCheckBox::clicked, this, [this, &model, click](bool checked) {
+        model.Value = checked;
+        Call(click);
+    });
+    return box;
+}
+
+QWidget* FView::MakeOption(OptionButton& model, const char* name) {
+    auto* option = new QRadioButton;
+    option->setObjectName(name);
+    refreshers_.push_back([&model, option] {
+        QSignalBlocker block(option);
+        if (option->text() != Caption(model.Caption)) option->setText(Caption(model.Caption));
+        option->setAccessibleName(ToQt(model.Caption));
+        // Checking one button of a group clears the others.
+        if (model.Value && !option->isChecked()) option->setChecked(true);
+    });
+    Track(model, option);
+    connect(option, &QRadioButton::toggled, this, [&model](bool checked) { model.Value = checked; });
+    return option;
+}
+
+QLabel* FView::MakeLabel(Label& model, const char* name) {
+    auto* label = new QLabel;
+    label->setObjectName(name);
+    refreshers_.push_back([&model, label] {
+        if (label->text() != ToQt(model.Caption)) label->setText(ToQt(model.Caption));
+    });
+    label->setTextFormat(Qt::PlainText);
+    Track(model, label);
+    return label;
+}
+
+QLabel* FView::MakeCaption(const char* caption, const char* name) {
+    auto* label = new QLabel(caption);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+void FView::Speak(QWidget* widget, QLabel* buddy, const char* spoken) {
+    if (buddy) {
+        buddy->setBuddy(widget);
+        refreshers_.push_back([widget, buddy] { widget->setAccessibleName(buddy->text()); });
+    } else if (spoken) {
+        widget->setAccessibleName(spoken);
+    }
+}
+
+QWidget* FView::MakeText(TextBox& model, const char* name, QLabel* buddy, const char* spoken) {
+    auto* edit = new QLineEdit;
+    edit->setObjectName(name);
+    refreshers_.push_back([&model, edit] {
+        QString text = ToQt(model.Text);
+        if (edit->text() != text) edit->setText(text);
+    });
+    Track(model, edit);
+    Speak(edit, buddy, spoken);
+    connect(edit, &QLineEdit::textEdited, this, [&model](const QString& text) { model.Text = FromQt(text); });
+    return edit;
+}
+
+QWidget* FView::MakeMultiText(TextBox& model, const char* name, QLabel* buddy) {
+    auto* edit = new QPlainTextEdit;
+    edit->setObjectName(name);
+    edit->setTabChangesFocus(true);
+    refreshers_.push_back([&model, edit] {
+        QString text = ToQt(CrLfToLf(model.Text));
+        if (edit->toPlainText() != text) {
+            QSignalBlocker block(edit);
+            edit->setPlainText(text);
+        }
+    });
+    Track(model, edit);
+    Speak(edit, buddy, nullptr);
+    connect(edit, &QPlainTextEdit::textChanged, this,
+            [&model, edit] { model.Text = LfToCrLf(FromQt(edit->toPlainText())); });
+    return edit;
+}
+
+QWidget* FView::MakeList(ListBox& model, const char* name, QLabel* buddy, const char* spoken, Handler click) {
+    auto* list = new QListWidget;
+    list->setObjectName(name);
+    refreshers_.push_back([&model, list] {
+        QSignalBlocker block(list);
+        QStringList items = ToQtList(model.List);
+        if (!SameItems(list, items)) {
+            list->clear();
+            list->addItems(items);
+        }
+        int index = model.ListIndex < list->count() ? model.ListIndex : -1;
+        if (list->currentRow() != index) list->setCurrentRow(index);
+        if (index < 0) list->clearSelection();
+    });
+    Track(model, list);
+    Speak(list, buddy, spoken);
+    connect(list, &QListWidget::currentRowChanged, this, [this, &model, click](int row) {
+        model.ListIndex = row;
+        Call(click);
+    });
+    return list;
+}
+
+QWidget* FView::MakeCombo(ComboBox& model, const char* name, QLabel* buddy, const char* spoken, Handler click) {
+    auto* combo = new QComboBox;
+    combo->setObjectName(name);
+    combo->setEditable(model.Editable);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    refreshers_.push_back([&model, combo] {
+        QSignalBlocker block(combo);
+        QStringList items = ToQtList(model.List);
+        if (!SameItems(combo, items)) {
+            combo->clear();
+            combo->addItems(items);
+        }
+        int index = model.ListIndex < combo->count() ? model.ListIndex : -1;
+        if (combo->currentIndex() != index) combo->setCurrentIndex(index);
+        if (model.Editable && combo->currentText() != ToQt(model.Text)) combo->setEditText(ToQt(model.Text));
+    });
+    Track(model, combo);
+    Speak(combo, buddy, spoken);
+    connect(combo, &QComboBox::activated, this, [this, &model, click](int index) {
+        model.Select(index);
+        Call(click);
+    });
+    if (model.Editable)
+        connect(combo, &QComboBox::editTextChanged, this, [&model](const QString& text) { model.Text = FromQt(text); });
+    return combo;
+}
+
+void FView::Call(Handler handler) {
+    if (handler) handler(state_, host_);
+    host_.RefreshViews();
+}
+
+void FView::Refresh() {
+    if (windowTitle() != ToQt(state_.F.Caption)) setWindowTitle(ToQt(state_.F.Caption));
+    for (auto& refresh : refreshers_) refresh();
+    if (state_.F.Visible && !isVisible() && !closing_) {
+        if (!placed_) ApplyGeometry();
+        placed_ = true;
+        show();
+    }
+    if (!state_.F.Visible && isVisible()) hide();
+}
+
+void FView::ApplyGeometry() {
+    const F& f = state_.F;
+    double tpp = TwipsPerPixel();
+    int width = static_cast<int>(f.Width / tpp);
+    int height = std::max(static_cast<int>(f.Height / tpp), sizeHint().height());
+    resize(width, height);
+    move(static_cast<int>(f.Left / tpp), static_cast<int>(f.Top / tpp));
+}
+
+void FView::closeEvent(QCloseEvent* event) {
+    closing_ = true;
+    if (!state_.Ended) F_QueryUnload(state_, host_);
+    event->accept();
+}
+
+}  // namespace corvale

@@ -1,0 +1,64 @@
+// The Qt view of the main window F: one widget per control of the model,
+// named as the control. Handlers call the core and then refresh.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "shell/Corvale.h"
+#include "shell/QtHost.h"
+
+class QLabel;
+class QLayout;
+
+namespace corvale {
+
+using Handler = void (*)(ProgramState&, Host&);
+
+class FView : public QWidget {
+    Q_OBJECT
+public:
+    FView(ProgramState& state, QtHost& host);
+
+    // Copies every control of the model into its widget.
+    void Refresh();
+    // Size and place the window as the model says (twips).
+    void ApplyGeometry();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Call(Handler handler);
+    QWidget* BuildLeftColumn();
+    QWidget* BuildMiddleColumn();
+    QWidget* BuildRightColumn();
+    QWidget* BuildProntoFrame();
+    QWidget* BuildSlinkFrame();
+    QWidget* BuildAdiFrame();
+
+    QWidget* MakeFrame(Frame& model, const char* name, QLayout* layout);
+    QWidget* MakeButton(Button& model, const char* name, Handler click = nullptr);
+    QWidget* MakeCheck(CheckBox& model, const char* name, Handler click = nullptr);
+    QWidget* MakeOption(OptionButton& model, const char* name);
+    QLabel* MakeLabel(Label& model, const char* name);
+    QLabel* MakeCaption(const char* caption, const char* name);
+    // A text box, list or combo box is named for screen readers by its label,
+    // or by `spoken` where it has none.
+    QWidget* MakeText(TextBox& model, const char* name, QLabel* buddy, const char* spoken = nullptr);
+    QWidget* MakeMultiText(TextBox& model, const char* name, QLabel* buddy);
+    QWidget* MakeList(ListBox& model, const char* name, QLabel* buddy, const char* spoken, Handler click = nullptr);
+    QWidget* MakeCombo(ComboBox& model, const char* name, QLabel* buddy, const char* spoken,
+                       Handler click = nullptr);
+    void Speak(QWidget* widget, QLabel* buddy, const char* spoken);
+    void Track(Control& model, QWidget* widget);
+
+    ProgramState& state_;
+    QtHost& host_;
+    std::vector<std::function<void()>> refreshers_;
+    bool closing_ = false;
+    bool placed_ = false;
+};
+
+}  // namespace corvale

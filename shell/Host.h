@@ -1,0 +1,53 @@
+// Everything the core needs from the platform. The Qt host serves the
+// windows, the headless host the command line, a scripted host the tests.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace corvale {
+
+enum class MsgButtons { OK, YesNo, YesNoCancel };
+enum class MsgAnswer { OK, Yes, No, Cancel };
+
+struct FileDialogRequest {
+    std::string Filter;       // "MDB Files (*.mdb)|*.mdb"
+    std::string InitialName;  // a folder, or a folder and a file name pattern
+};
+
+struct ScreenSize {
+    int Width = 0, Height = 0;  // twips
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+    // A modal message box with the program's title.
+    virtual MsgAnswer MsgBox(const std::string& text, MsgButtons buttons = MsgButtons::OK) = 0;
+    // The chosen path, or nothing when the user cancels.
+    virtual std::optional<std::string> OpenFileDialog(const FileDialogRequest& request) = 0;
+    virtual std::optional<std::string> SaveFileDialog(const FileDialogRequest& request) = 0;
+    // Lets pending user-interface events run (and the view catch up).
+    virtual void ProcessEvents() = 0;
+    virtual void SetWaitPointer(bool wait) = 0;
+    // Ends the program once the current handler returns.
+    virtual void EndProgram() = 0;
+    virtual ScreenSize Screen() = 0;
+};
+
+// Serves the command line: messages go to standard error, nothing waits.
+class HeadlessHost : public Host {
+public:
+    MsgAnswer MsgBox(const std::string& text, MsgButtons buttons) override;
+    std::optional<std::string> OpenFileDialog(const FileDialogRequest&) override { return {}; }
+    std::optional<std::string> SaveFileDialog(const FileDialogRequest&) override { return {}; }
+    void ProcessEvents() override {}
+    void SetWaitPointer(bool) override {}
+    void EndProgram() override { ended = true; }
+    ScreenSize Screen() override { return {19200, 14400}; }
+
+    MsgAnswer questionAnswer = MsgAnswer::Yes;  // given to Yes/No questions
+    bool ended = false;
+};
+
+}  // namespace corvale

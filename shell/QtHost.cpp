@@ -1,0 +1,106 @@
+#include "shell/QtHost.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStringList>
+
+namespace corvale {
+
+namespace {
+
+const char* const kTitle = "Corvale";
+
+// "MDB Files (*.mdb)|*.mdb" becomes the toolkit's "MDB Files (*.mdb)".
+QString QtFilter(const std::string& filter) {
+    QStringList parts = ToQt(filter).split('|');
+    QStringList entries;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        if (!description.contains('(')) description += " (" + parts[i + 1] + ")";
+        entries << description;
+    }
+    return entries.join(";;");
+}
+
+}  // namespace
+
+QString ToQt(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
+std::string FromQt(const QString& text) { return text.toLatin1().toStdString(); }
+
+double TwipsPerPixel() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    return dpi > 0 ? 1440.0 / dpi : 15.0;
+}
+
+MsgAnswer QtHost::MsgBox(const std::string& text, MsgButtons buttons) {
+    RefreshViews();
+    QMessageBox box(QMessageBox::NoIcon, kTitle, ToQt(text), QMessageBox::NoButton, QApplication::activeWindow());
+    switch (buttons) {
+    case MsgButtons::OK: box.setStandardButtons(QMessageBox::Ok); break;
+    case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MsgButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    if (waiting_) QApplication::restoreOverrideCursor();
+    int answer = box.exec();
+    if (waiting_) QApplication::setOverrideCursor(Qt::WaitCursor);
+    switch (answer) {
+    case QMessageBox::Yes: return MsgAnswer::Yes;
+    case QMessageBox::No: return MsgAnswer::No;
+    case QMessageBox::Cancel: return MsgAnswer::Cancel;
+    default: return buttons == MsgButtons::OK ? MsgAnswer::OK : MsgAnswer::Cancel;
+    }
+}
+
+std::optional<std::string> QtHost::OpenFileDialog(const FileDialogRequest& request) {
+    RefreshViews();
+    QString name = QFileDialog::getOpenFileName(QApplication::activeWindow(), kTitle, ToQt(request.InitialName),
+                                                QtFilter(request.Filter));
+    if (name.isEmpty()) return std::nullopt;
+    return FromQt(name);
+}
+
+std::optional<std::string> QtHost::SaveFileDialog(const FileDialogRequest& request) {
+    RefreshViews();
+    QString name = QFileDialog::getSaveFileName(QApplication::activeWindow(), kTitle, ToQt(request.InitialName),
+                                                QtFilter(request.Filter));
+    if (name.isEmpty()) return std::nullopt;
+    return FromQt(name);
+}
+
+void QtHost::ProcessEvents() {
+    RefreshViews();
+    QCoreApplication::processEvents();
+}
+
+void QtHost::SetWaitPointer(bool wait) {
+    if (wait == waiting_) return;
+    waiting_ = wait;
+    if (wait) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
+}
+
+void QtHost::EndProgram() {
+    RefreshViews();
+    QCoreApplication::quit();
+}
+
+ScreenSize QtHost::Screen() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    QRect geometry = screen->geometry();
+    double tpp = TwipsPerPixel();
+    return {static_cast<int>(geometry.width() * tpp), static_cast<int>(geometry.height() * tpp)};
+}
+
+void QtHost::RefreshViews() {
+    for (auto& refresh : refreshers_) refresh();
+}
+
+}  // namespace corvale

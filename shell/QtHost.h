@@ -1,0 +1,41 @@
+// The host for the windows: real message boxes, file dialogs and events.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "shell/Host.h"
+
+class QWidget;
+
+namespace corvale {
+
+// Texts are 8-bit bytes in the core; Latin-1 maps each byte to one character
+// and back without loss.
+QString ToQt(const std::string& text);
+std::string FromQt(const QString& text);
+
+// Twips per screen pixel (15 at 96 dots per inch).
+double TwipsPerPixel();
+
+class QtHost : public Host {
+public:
+    MsgAnswer MsgBox(const std::string& text, MsgButtons buttons) override;
+    std::optional<std::string> OpenFileDialog(const FileDialogRequest& request) override;
+    std::optional<std::string> SaveFileDialog(const FileDialogRequest& request) override;
+    void ProcessEvents() override;
+    void SetWaitPointer(bool wait) override;
+    void EndProgram() override;
+    ScreenSize Screen() override;
+
+    // The views to bring up to date before events are let through.
+    void AddRefresher(std::function<void()> refresh) { refreshers_.push_back(std::move(refresh)); }
+    void RefreshViews();
+
+private:
+    std::vector<std::function<void()>> refreshers_;
+    bool waiting_ = false;
+};
+
+}  // namespace corvale

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "defs/Subroutines.h"
+#include "shell/Corvale.h"
+#include "tests/support/ScriptedHost.h"
+#include "tests/support/TempDir.h"
+
+namespace corvale {
+namespace {
+
+// A program folder three levels down, with the library placed by each test.
+struct StartUp : ::testing::Test {
+    test::TempDir dir;
+    test::ScriptedHost host;
+    ProgramState state;
+
+    void SetUp() override { state.ProgramFolder = dir.MakeFolder("A/B/C"); }
+};
+
+TEST_F(StartUp, FindsTheNearestLibraryAtOrAboveTheProgramFolder) {
+    const struct {
+        const char* name;
+        std::vector<std::string> libraries;  // where a "Device Library" folder is made
+        const char* decoy;                   // a file named "Device Library", or nothing
+        const char* found;
+    } cases[] = {
+        {"in the program folder", {"A/B/C"}, nullptr, "A/B/C"},
+        {"two levels up", {"A"}, nullptr, "A"},
+        {"the nearest wins", {"A", "A/B"}, nullptr, "A/B"},
+        {"a file of that name is passed over", {"A"}, "A/B", "A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir root;
+        ProgramState s;
+        test::ScriptedHost h;
+        s.ProgramFolder = root.MakeFolder("A/B/C");
+        for (const auto& library : c.libraries) root.MakeFolder(library + "/Device Library");
+        if (c.decoy) root.Write(std::string(c.decoy) + "/Device Library", "not a folder");
+        ASSERT_TRUE(StartProgram(s, h));
+        EXPECT_EQ(s.DeviceLibraryPath, root.Path(std::string(c.found) + "/Device Library"));
+        EXPECT_TRUE(h.messages.empty());
+    }
+}
+
+TEST_F(StartUp, NoLibraryShowsTheMessageAndEnds) {
+    dir.Write("A/Device Library", "a file, not a folder");
+    // The search goes on to the root; a test machine has no library there.
+    ASSERT_FALSE(FolderExists("/Device Library"));
+    EXPECT_FALSE(StartProgram(state, host));
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Can not locate Device Library"});
+    EXPECT_TRUE(host.ended);
+    EXPECT_TRUE(state.Ended);
+    EXPECT_FALSE(state.F.Visible);
+}
+
+TEST_F(StartUp, WindowStartsInItsStartingCondition) {
+    dir.MakeFolder("A/Device Library");
+    state.F.Check1.Value = true;
+    state.F.Autogen.Value = true;
+    state.F.DC.Text = "5";
+    host.screen = {20000, 15000};
+    ASSERT_TRUE(StartProgram(state, host));
+    const F& f = state.F;
+    EXPECT_EQ(f.Caption, VersionCaption());
+    EXPECT_EQ(f.Width, 8900);
+    EXPECT_EQ(f.Left, (20000 - 8900) / 2);
+    EXPECT_EQ(f.Top, (15000 - f.Height) / 2);
+    EXPECT_EQ(f.Slnk.Left, f.DBI.Left);
+    EXPECT_EQ(f.ADI.Left, f.DBI.Left);
+    EXPECT_EQ(f.Output.List,
+              (std::vector<std::string>{"Philips Pronto", "Nirvis TX Only", "Nirvis Tx/Rx", "ADI Leopard"}));
+    EXPECT_EQ(f.Output.Text(), "Philips Pronto");
+    EXPECT_TRUE(f.DBI.Visible);
+    EXPECT_FALSE(f.Slnk.Visible);
+    EXPECT_FALSE(f.ADI.Visible);
+    EXPECT_FALSE(f.Frame2.Visible);
+    EXPECT_TRUE(state.OutputTarget.PhilipsPronto);
+    EXPECT_FALSE(state.OutputTarget.NirvisTxOnly || state.OutputTarget.NirvisTxRx || state.OutputTarget.AdiLeopard);
+    EXPECT_FALSE(f.Autogen.Value);
+    EXPECT_FALSE(f.Check1.Value);
+    EXPECT_EQ(f.Lex.ListIndex, -1);
+    EXPECT_EQ(f.DC.Text, "");
+    EXPECT_EQ(f.LoadDB.Caption, "Open");
+    EXPECT_FALSE(f.DBmfgDEL.Enabled || f.DBtypDEL.Enabled || f.DBdvcDel.Enabled);
+    EXPECT_EQ(f.Label5.Caption, "Select Device");
+    EXPECT_TRUE(f.Visible);
+    EXPECT_FALSE(state.DatabaseOpen);
+    EXPECT_EQ(f.Caption.rfind("Corvale Version(", 0), 0u);
+}
+
+TEST_F(StartUp, ListsDevicesAndProtocolsFromTheLibrary) {
+    const std::string lib = "A/Device Library/";
+    dir.Write(lib + "philips tv.dvc", "");
+    dir.Write(lib + "Sony.DVC", "");
+    dir.Write(lib + "acme.dvc", "");
+    dir.Write(lib + "readme.txt", "");
+    dir.Write(lib + "nec.irp", "' NEC\r\nFREQUENCY=38000\r\nProtocol = nec 1\r\nPROTOCOL=NEC2\r\n");
+    dir.Write(lib + "b-sony.IRP", "PROTOCOL SONY 12\nTIMEBASE=600\n");
+    dir.Write(lib + "c.irp", "FORMAT=Xantech\r");
+    dir.Write(lib + "d.irp", "FREQUENCY=36000\r\n; PROTOCOL=HIDDEN\r\n");
+    dir.Write(lib + "e.irp", "  PROTOCOL=  rc 5 \r\n");
+    ASSERT_TRUE(StartProgram(state, host));
+    EXPECT_EQ(state.F.Lex.List, (std::vector<std::string>{"ACME", "PHILIPS TV", "SONY"}));
+    EXPECT_EQ(state.F.Lex.ListIndex, -1);
+    EXPECT_EQ(state.F.format.List, (std::vector<std::string>{"SONY 12", "XANTECH", "RC 5", "NEC 1"}));
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(StartUp, UnreadableAndBinaryProtocolFilesAddNothing) {
+    const std::string lib = "A/Device Library/";
+    dir.Write(lib + "junk.irp", std::string("\0\xff\x01PROTOCOL\0=\r\r\n", 14) + std::string(100000, 'x'));
+    dir.MakeFolder(lib + "folder.irp");
+    ASSERT_TRUE(StartProgram(state, host));
+    EXPECT_TRUE(state.F.format.List.empty());
+}
+
+TEST_F(StartUp, DoneAndCloseEndTheProgram) {
+    dir.MakeFolder("A/Device Library");
+    ASSERT_TRUE(StartProgram(state, host));
+    quit_Click(state, host);
+    EXPECT_TRUE(host.ended);
+    EXPECT_TRUE(state.Ended);
+    EXPECT_FALSE(state.F.Visible);
+
+    ProgramState other;
+    test::ScriptedHost otherHost;
+    other.ProgramFolder = state.ProgramFolder;
+    ASSERT_TRUE(StartProgram(other, otherHost));
+    F_QueryUnload(other, otherHost);
+    EXPECT_TRUE(otherHost.ended);
+    EXPECT_TRUE(otherHost.messages.empty());
+}
+
+TEST(ErrorBoundary, AFailureInAHandlerBecomesAMessage) {
+    test::ScriptedHost host;
+    bool after = false;
+    Guarded(host, [] { throw OverflowError(); });
+    Guarded(host, [] { throw 42; });
+    Guarded(host, [&] { after = true; });
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"Overflow", "Unexpected error"}));
+    EXPECT_TRUE(after);
+}
+
+}  // namespace
+}  // namespace corvale
