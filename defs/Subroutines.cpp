@@ -58,6 +58,13 @@ double OutOfRange(std::string_view mantissa, long long exponent) {
 
 }  // namespace
 
+std::string LineMessage(const std::string& problem, int line, const std::string& file, const std::string& text) {
+    // A line of any length fits the message box: long ones are shortened.
+    constexpr size_t kShown = 100;
+    std::string shown = text.size() > kShown ? text.substr(0, kShown) + "..." : text;
+    return problem + " in line " + std::to_string(line) + " of " + file + ": " + shown;
+}
+
 int16_t ToInteger(double value) {
     double r = std::nearbyint(value);
     if (!(r >= -32768.0 && r <= 32767.0)) throw OverflowError();

@@ -19,6 +19,16 @@ public:
     OverflowError() : std::runtime_error("Overflow") {}
 };
 
+// A definition file holds something the program cannot take (for example an
+// extent without a number); the reader names the file and line and goes on.
+class DefinitionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "Overflow in line 3 of nec.irp: FREQUENCY=1E20"
+std::string LineMessage(const std::string& problem, int line, const std::string& file, const std::string& text);
+
 // Round half to even; a value outside the range (or not a number) overflows.
 int16_t ToInteger(double value);
 int32_t ToLong(double value);

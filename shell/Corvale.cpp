@@ -5,6 +5,7 @@
 
 #include "corvale_version.h"
 #include "defs/Subroutines.h"
+#include "shell/InputSelection.h"
 
 namespace corvale {
 
@@ -56,6 +57,7 @@ void InitMainWindow(ProgramState& state, Host& host) {
     for (const char* entry : {"Philips Pronto", "Nirvis TX Only", "Nirvis Tx/Rx", "ADI Leopard"})
         f.Output.AddItem(entry);
     f.Output.ListIndex = 0;
+    Output_Click(state, host);
 
     f.DBI.Visible = true;
     f.Slnk.Visible = false;
@@ -112,24 +114,9 @@ void ListDeviceFiles(ProgramState& state) {
 }
 
 void ListProtocolFiles(ProgramState& state) {
-    for (const std::string& name : ListFilesWithExtension(state.DeviceLibraryPath, ".irp")) {
-        SourceFile file;
-        if (!SourceFile::Open(JoinPath(state.DeviceLibraryPath, name), file)) continue;
-        while (!file.AtEnd()) {
-            std::string line = ReadSourceLine(file);
-            if (line.empty()) continue;
-            std::string copy = line;
-            std::string keyword = Normalize(GetToken(line, "="));
-            if (keyword != "FORMAT" && keyword != "PROTOCOL") {
-                line = copy;
-                keyword = Normalize(GetToken(line, " "));
-            }
-            if (keyword == "FORMAT" || keyword == "PROTOCOL") {
-                state.F.format.AddItem(UpperCase(line));
-                break;
-            }
-        }
-    }
+    // The index reads every protocol file once; later look-ups by name use it.
+    for (std::string& name : state.ProtocolFiles.FirstNames(state.DeviceLibraryPath))
+        state.F.format.AddItem(std::move(name));
 }
 
 void EndProgram(ProgramState& state, Host& host) {

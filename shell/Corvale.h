@@ -5,6 +5,10 @@
 #include <exception>
 #include <string>
 
+#include "defs/Device.h"
+#include "defs/Protocol.h"
+#include "defs/ProtocolIndex.h"
+#include "details/DBG.h"
 #include "shell/F.h"
 #include "shell/Host.h"
 
@@ -19,8 +23,13 @@ struct OutputTargetFlags {
 
 struct ProgramState {
     corvale::F F;
+    corvale::DBG DBG;
     std::string ProgramFolder;      // the folder of the program file
     std::string DeviceLibraryPath;  // found at start-up, never changed after
+    ProtocolIndex ProtocolFiles;    // the name lines of the library's protocols
+    corvale::ProtocolDef ProtocolDef;
+    corvale::KeyTable KeyTable = corvale::KeyTable(1);
+    SwitchState Switches;
     OutputTargetFlags OutputTarget;
     bool DatabaseOpen = false;
     bool Ended = false;  // set once the program has been told to end

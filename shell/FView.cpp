@@ -16,6 +16,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "shell/InputSelection.h"
+
 namespace corvale {
 
 namespace {
@@ -88,17 +90,17 @@ QWidget* FView::BuildLeftColumn() {
     column->setLayout(layout);
 
     auto* generate = Column();
-    auto* output = MakeList(f.Output, "Output", nullptr, "Generate For");
+    auto* output = MakeList(f.Output, "Output", nullptr, "Generate For", Output_Click);
     output->setMaximumHeight(76);
     generate->addWidget(output);
     layout->addWidget(MakeFrame(f.Frame1, "Frame1", generate));
 
     auto* input = Column();
-    input->addWidget(MakeCheck(f.Autogen, "Autogen"));
+    input->addWidget(MakeCheck(f.Autogen, "Autogen", Autogen_Click));
     input->addWidget(MakeCheck(f.Check1, "Check1", Check1_Click));
     QLabel* selectDevice = MakeLabel(f.Label5, "Label5");
     input->addWidget(selectDevice);
-    input->addWidget(MakeList(f.Lex, "Lex", selectDevice, nullptr));
+    input->addWidget(MakeList(f.Lex, "Lex", selectDevice, nullptr, Lex_Click));
     layout->addWidget(MakeFrame(f.Input, "Input", input), 1);
 
     auto* formatSelect = Column();

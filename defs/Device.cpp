@@ -1,0 +1,262 @@
+#include "defs/Device.h"
+
+#include <filesystem>
+
+#include "defs/Protocol.h"
+#include "defs/Subroutines.h"
+#include "shell/Corvale.h"
+
+namespace corvale {
+
+namespace {
+
+// What one read of a device file keeps until its end.
+struct DeviceLoad {
+    bool bigEndian = false;
+    bool hex = false;
+    int32_t deviceCode = 0;
+    std::string formatName;
+    bool inKeys = false;
+    PulseFactors factors;
+};
+
+constexpr int16_t kLowSwitch[16] = {0, 2, 8, 10, 4, 6, 12, 14, 1, 3, 9, 11, 5, 7, 13, 15};
+constexpr int16_t kHighSwitch[16] = {0, 64, 32, 96, 128, 192, 160, 224, 16, 80, 48, 112, 144, 208, 176, 240};
+
+// The table position of a one-digit hexadecimal setting, -1 for anything else.
+int SwitchDigit(const std::string& text) {
+    if (text.size() != 1) return -1;
+    const char c = text[0];
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) return HexDigitValue(text);
+    return -1;
+}
+
+int16_t SwitchSetting(const std::string& text) {
+    if (!IsNumberText(text)) throw DefinitionError("The switch setting " + text + " is not a number");
+    return ToInteger(LeadingValue(text));
+}
+
+void AbortDeviceLoad(ProgramState& state) {
+    F& f = state.F;
+    f.Lex.ListIndex = -1;
+    f.format.Select(-1);
+    f.MFG.Text.clear();
+    f.Model.Text.clear();
+    f.Device.Text.clear();
+}
+
+// Fills `codes` from a "/"-separated list of code items.
+void ReadCodeItems(std::string text, std::vector<KeyCode>& codes, const DeviceLoad& load, const ProtocolDef& protocol,
+                   Host& host, int line, const std::string& fileName) {
+    while (!text.empty()) {
+        std::string item = GetToken(text, "/");
+        const std::string written = item;
+        try {
+            KeyCode code;
+            std::string head = GetToken(item, ":");
+            std::string valueText;
+            if (!item.empty()) {
+                code.Protocol = head.size() >= 1 && head[0] == '(' ? head.substr(1, head.size() >= 2 ? head.size() - 2 : 0)
+                                                                    : head;
+                valueText = item;
+            } else {
+                code.Protocol = load.formatName;
+                valueText = head;
+            }
+            ParseKeyCode(valueText, code, load.hex, load.deviceCode, load.bigEndian, protocol.RepeatCount);
+            codes.push_back(std::move(code));
+        } catch (const std::exception& e) {
+            host.MsgBox(LineMessage(e.what(), line, fileName, written));
+        }
+    }
+}
+
+void ReadKeyLine(ProgramState& state, Host& host, std::string line, const DeviceLoad& load, int lineNumber,
+                 const std::string& fileName) {
+    const std::string label = GetToken(line, "=");
+    KeyEntry& entry = state.KeyTable.emplace_back();
+    entry.Label = label;
+    if (state.F.format.Text == "RAW") {
+        entry.RawData = line;
+        return;
+    }
+    ExtractKeyDefines(line, entry);
+    std::string repeatText = line;
+    std::string onceText = GetToken(repeatText, ";");
+    ReadCodeItems(onceText, entry.OnceCodes, load, state.ProtocolDef, host, lineNumber, fileName);
+    ReadCodeItems(repeatText, entry.RepeatCodes, load, state.ProtocolDef, host, lineNumber, fileName);
+    if (entry.RepeatCodes.size() > 1) {
+        entry.HasRepeat = true;
+    } else {
+        entry.RepeatCodes = entry.OnceCodes;
+        entry.HasRepeat = false;
+    }
+}
+
+// Returns false when the load is to stop.
+bool ReadHeaderLine(ProgramState& state, Host& host, std::string line, DeviceLoad& load) {
+    F& f = state.F;
+    const std::string keyword = SplitKeyword(line, "=");
+    std::string value = line;
+    if (keyword == "FORMAT" || keyword == "PROTOCOL") {
+        if (UpperCase(value) == "RAW") {
+            if (f.format.List.empty() || f.format.List[0] != "RAW") f.format.List.insert(f.format.List.begin(), "RAW");
+            f.format.Select(0);
+            load.formatName = "RAW";
+        } else if (LoadProtocol(state, host, value)) {
+            load.formatName = UpperCase(value);
+        } else {
+            host.MsgBox("Format " + value + " is not in Device Library");
+            load.formatName.clear();
+        }
+    } else if (keyword == "DEVICECODE") {
+        if (value.find('/') == std::string::npos) {
+            load.deviceCode = ParseNumber(value, load.hex);
+        } else {
+            const std::string first = GetToken(value, "/");
+            const std::string second = value;
+            state.Switches.SwitchVaries = first == "*" || second == "*";
+            const int16_t code = DeviceCodeFromSwitches(state.Switches, host, first, second);
+            if (code < 0) {
+                AbortDeviceLoad(state);
+                return false;
+            }
+            load.deviceCode = code;
+        }
+    } else if (keyword == "CERTIFIED") {
+        f.txtcertify.Text.clear();
+        while (!value.empty()) {
+            f.txtcertify.Text += GetToken(value, ";");
+            if (!value.empty()) f.txtcertify.Text += "\r\n";
+        }
+    } else if (keyword == "MANUFACTURER") {
+        f.MFG.Text = UpperCase(value);
+    } else if (keyword == "DEVICE") {
+        f.Device.Text = UpperCase(value);
+    } else if (keyword == "MODEL") {
+        f.Model.Text = UpperCase(value);
+    } else if (keyword == "NUMBERBASE") {
+        load.hex = UpperCase(value) == "HEX";
+    } else if (keyword == "BIGENDIAN") {
+        load.bigEndian = UpperCase(value) == "TRUE";
+    } else {
+        ProtocolDef& protocol = state.ProtocolDef;
+        ParseProtocolKeyword(protocol, host, keyword, value, load.factors, true);
+        // ONE and ZERO here adjust the protocol in force with its time base.
+        const int16_t timeBase = protocol.TimeBase < 1 ? int16_t{1} : protocol.TimeBase;
+        if (keyword == "ONE") {
+            protocol.OneOn = PulseDuration(load.factors.OneOn, timeBase);
+            protocol.OneOff = PulseDuration(load.factors.OneOff, timeBase);
+        } else if (keyword == "ZERO") {
+            protocol.ZeroOn = PulseDuration(load.factors.ZeroOn, timeBase);
+            protocol.ZeroOff = PulseDuration(load.factors.ZeroOff, timeBase);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void LoadDeviceFile(ProgramState& state, Host& host, const std::string& name) {
+    if (name.empty()) return;
+    F& f = state.F;
+    f.MFG.Text.clear();
+    f.Model.Text.clear();
+    f.Device.Text.clear();
+    f.txtcertify.Text.clear();
+    state.KeyTable.assign(1, KeyEntry{});
+    state.Switches.SwitchVaries = false;
+
+    const std::string path = FindFileNoCase(state.DeviceLibraryPath, name + ".dvc");
+    SourceFile file;
+    if (path.empty() || !SourceFile::Open(path, file)) return;
+    const std::string fileName = std::filesystem::path(path).filename().string();
+
+    DeviceLoad load;
+    while (!file.AtEnd()) {
+        const std::string line = ReadSourceLine(file);
+        if (Normalize(line) == "[KEYCODES]") {
+            load.inKeys = true;
+            continue;
+        }
+        if (line.empty()) continue;
+        try {
+            if (load.inKeys) ReadKeyLine(state, host, line, load, file.LineNumber(), fileName);
+            else if (!ReadHeaderLine(state, host, line, load)) return;
+        } catch (const std::exception& e) {
+            host.MsgBox(LineMessage(e.what(), file.LineNumber(), fileName, line));
+        }
+    }
+}
+
+void ExtractKeyDefines(std::string& codes, KeyEntry& entry) {
+    std::string first, tail;
+    if (codes.find(';') != std::string::npos) {
+        first = GetToken(codes, ";");
+        tail = ";" + codes;
+    } else {
+        first = codes;
+    }
+    std::string kept;
+    while (!first.empty()) {
+        std::string item = GetToken(first, ",");
+        if (item.find('=') != std::string::npos) {
+            entry.DefineCount = ToInteger(entry.DefineCount + 1.0);
+            entry.KeyDefines.push_back(item);
+        } else {
+            kept += item + ",";
+        }
+    }
+    if (!kept.empty()) kept.pop_back();
+    codes = kept + tail;
+}
+
+void ParseKeyCode(std::string text, KeyCode& code, bool hex, int32_t deviceCode, bool bigEndian,
+                  int16_t repeatCount) {
+    if (text.find(':') != std::string::npos) {
+        std::string head = GetToken(text, ":");
+        if (!head.empty() && head[0] == '(') head = head.substr(1, head.size() >= 2 ? head.size() - 2 : 0);
+        code.Protocol = UpperCase(head);
+    }
+    const int16_t fields = CountFields(text, ",");
+    code.DeviceCode = SwapCodeBytes(ParseNumber(GetToken(text, ","), hex), bigEndian);
+    code.FunctionCode = SwapCodeBytes(ParseNumber(GetToken(text, ","), hex), bigEndian);
+    code.Count = ToInteger(ParseNumber(GetToken(text, ","), false));
+    if (fields == 1) {
+        code.FunctionCode = code.DeviceCode;
+        code.DeviceCode = SwapCodeBytes(deviceCode, bigEndian);
+    }
+    if (code.Count == 0) code.Count = repeatCount != 0 ? repeatCount : int16_t{1};
+}
+
+int32_t SwapCodeBytes(int32_t value, bool bigEndian) {
+    if (!bigEndian || value <= 255) return value;
+    return (value & ~0xFF) / 256 + 256 * (value & 0xFF);
+}
+
+int16_t DeviceCodeFromSwitches(SwitchState& switches, Host& host, const std::string& first,
+                               const std::string& second) {
+    if (first == "*") {
+        if (second == "*") {
+            host.MsgBox("Varying both switch settings will produce 256 device sets, Not Permitted\n"
+                        "Loading of device File aborted");
+            return -1;
+        }
+        switches.SecondSwitch = SwitchSetting(second);
+        switches.SwitchVaries = true;
+        switches.VaryingSwitch = 1;
+        switches.FirstSwitch = 0;
+        return 0;
+    }
+    if (second == "*") {
+        switches.FirstSwitch = SwitchSetting(first);
+        switches.SwitchVaries = true;
+        switches.VaryingSwitch = 2;
+        switches.SecondSwitch = 0;
+        return 0;
+    }
+    const int low = SwitchDigit(first), high = SwitchDigit(second);
+    return static_cast<int16_t>((low < 0 ? 0 : kLowSwitch[low]) + (high < 0 ? 0 : kHighSwitch[high]));
+}
+
+}  // namespace corvale

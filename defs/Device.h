@@ -1,0 +1,50 @@
+// The device file reader and the key table of the device loaded last.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace corvale {
+
+class Host;
+struct ProgramState;
+
+struct KeyCode {
+    std::string Protocol;
+    int32_t DeviceCode = 0;
+    int32_t FunctionCode = 0;
+    int16_t Count = 0;  // never 0 after reading
+};
+
+// Codes and defines are numbered from 1; element 0 holds nothing.
+struct KeyEntry {
+    std::string Label;
+    std::string RawData;
+    bool HasRepeat = false;
+    int16_t DefineCount = 0;
+    std::vector<KeyCode> OnceCodes = std::vector<KeyCode>(1);
+    std::vector<KeyCode> RepeatCodes = std::vector<KeyCode>(1);
+    std::vector<std::string> KeyDefines = std::vector<std::string>(1);
+};
+
+using KeyTable = std::vector<KeyEntry>;
+
+// Devices whose device code is set by two switches, one of them varied.
+struct SwitchState {
+    bool SwitchVaries = false;
+    int16_t VaryingSwitch = 0;  // 1: the first switch varies, 2: the second
+    int16_t FirstSwitch = 0;
+    int16_t SecondSwitch = 0;
+};
+
+void LoadDeviceFile(ProgramState& state, Host& host, const std::string& name);
+void ExtractKeyDefines(std::string& codes, KeyEntry& entry);
+void ParseKeyCode(std::string text, KeyCode& code, bool hex, int32_t deviceCode, bool bigEndian,
+                  int16_t repeatCount);
+int32_t SwapCodeBytes(int32_t value, bool bigEndian);
+// 0 when one switch varies, -1 (after the message) when both do.
+int16_t DeviceCodeFromSwitches(SwitchState& switches, Host& host, const std::string& first,
+                               const std::string& second);
+
+}  // namespace corvale

@@ -1,0 +1,194 @@
+#include "defs/Protocol.h"
+
+#include <filesystem>
+
+#include "defs/Subroutines.h"
+#include "shell/Corvale.h"
+
+namespace corvale {
+
+std::string SplitKeyword(std::string& line, const char* separator) { return Normalize(GetToken(line, separator)); }
+
+bool LoadProtocol(ProgramState& state, Host& host, const std::string& name) {
+    const std::string path = state.ProtocolFiles.Find(state.DeviceLibraryPath, name);
+    SourceFile file;
+    if (path.empty() || !SourceFile::Open(path, file)) return false;
+
+    ProtocolDef& protocol = state.ProtocolDef;
+    PulseFactors factors;
+    ResetDefines(protocol.Defines);
+    ResetProtocolDef(protocol, factors);
+    const std::string fileName = std::filesystem::path(path).filename().string();
+    while (!file.AtEnd()) {
+        const std::string line = ReadSourceLine(file);
+        if (line.empty()) continue;
+        try {
+            std::string value = line;
+            std::string keyword = SplitKeyword(value, "=");
+            if (ParseProtocolLine(state, host, keyword, value, factors)) continue;
+            value = line;
+            keyword = SplitKeyword(value, " ");
+            if (ParseProtocolLine(state, host, keyword, value, factors)) continue;
+            host.MsgBox("Bad Command in Protocol File " + line);
+        } catch (const std::exception& e) {
+            host.MsgBox(LineMessage(e.what(), file.LineNumber(), fileName, line));
+        }
+    }
+    ApplyTimeBase(protocol, factors);
+    FinishProtocol(protocol, host);
+    return true;
+}
+
+bool ParseProtocolLine(ProgramState& state, Host& host, const std::string& keyword, std::string& value,
+                       PulseFactors& factors) {
+    if (keyword == "DEVICE" || keyword == "FUNCTION" || keyword == "TOLERANCE" || keyword == "INTERMESSAGE" ||
+        keyword == "NAME")
+        return true;
+    if (keyword == "PROTOCOL") {
+        state.ProtocolDef.ProtocolName = UpperCase(value);
+        SelectFormat(state.F.format, value);
+        return true;
+    }
+    return ParseProtocolKeyword(state.ProtocolDef, host, keyword, value, factors, false);
+}
+
+bool ParseProtocolKeyword(ProtocolDef& protocol, Host& host, const std::string& keyword, std::string& value,
+                          PulseFactors& factors, bool override) {
+    if (keyword == "MODULATION") {
+        const std::string m = Normalize(value);
+        // A substring test, as the names have always been checked.
+        if (std::string("PWM PPM BI-PHASE RC5 RC6").find(m) != std::string::npos) {
+            protocol.Modulation = m;
+        } else {
+            host.MsgBox("Modulation Paramaeter " + m + " is Not recognized, PWM assumed");
+            protocol.Modulation = "PWM";
+        }
+        return true;
+    }
+    if (keyword == "BITORDER" || keyword == "FIRSTBIT") {
+        const std::string b = Normalize(value);
+        if (std::string("LSB MSB").find(b) != std::string::npos) {
+            protocol.BitOrder = b;
+        } else {
+            host.MsgBox("Bit Order Paramaeter " + b + " is Not recognized, LSB assumed");
+            protocol.BitOrder = "LSB";
+        }
+        return true;
+    }
+    if (keyword == "FORM") {
+        protocol.OnceForm = UpperCase(GetToken(value, ";"));
+        protocol.RepeatForm = UpperCase(value);
+        return true;
+    }
+    if (keyword == "ONE" || keyword == "ZERO") {
+        const float on = static_cast<float>(LeadingValue(GetToken(value, ",")));
+        const float off = static_cast<float>(LeadingValue(value));
+        if (keyword == "ONE") {
+            factors.OneOn = on;
+            factors.OneOff = off;
+        } else {
+            factors.ZeroOn = on;
+            factors.ZeroOff = off;
+        }
+        return true;
+    }
+    if (keyword == "FREQUENCY") {
+        protocol.Frequency = ToLong(LeadingValue(value));
+        return true;
+    }
+    if (keyword == "REPEAT") {
+        protocol.RepeatCount = ToInteger(LeadingValue(value));
+        return true;
+    }
+    if (keyword == "TIMEBASE") {
+        protocol.TimeBase = ToInteger(LeadingValue(value));
+        return true;
+    }
+    if (keyword == "DEFINE" || keyword == "DEFAULT") {
+        AddDefine(protocol.Defines, protocol.TimeBase, value, override, host);
+        return true;
+    }
+    if (keyword.empty() || keyword == "CERTIFIED") return true;
+    return override;
+}
+
+void ResetProtocolDef(ProtocolDef& protocol, PulseFactors& factors) {
+    DefinesTable defines = std::move(protocol.Defines);
+    protocol = ProtocolDef{};
+    protocol.Defines = std::move(defines);
+    protocol.Modulation = "PWM";
+    protocol.BitOrder = "LSB";
+    factors = PulseFactors{};
+}
+
+int32_t PulseDuration(float factor, int16_t timeBase) {
+    if (factor < timeBase) return ToLong(static_cast<float>(timeBase) * factor);
+    return ToLong(factor);
+}
+
+void ApplyTimeBase(ProtocolDef& protocol, const PulseFactors& factors) {
+    // A time base below one microsecond would turn marks into spaces.
+    if (protocol.TimeBase < 1) protocol.TimeBase = 1;
+    protocol.OneOn = PulseDuration(factors.OneOn, protocol.TimeBase);
+    protocol.OneOff = PulseDuration(factors.OneOff, protocol.TimeBase);
+    protocol.ZeroOn = PulseDuration(factors.ZeroOn, protocol.TimeBase);
+    protocol.ZeroOff = PulseDuration(factors.ZeroOff, protocol.TimeBase);
+}
+
+namespace {
+
+// D and F stand for the current codes unless the protocol says otherwise.
+void DefaultCodeLabel(DefinesTable& table, const std::string& word, const std::string& label) {
+    for (size_t i = 1; i < table.size(); ++i)
+        if (UpperCase(table[i].Text) == word) return;
+    const int index = FindDefine(table, label);
+    if (index != 0) {
+        table[index].Text = word;
+        table[index].Type = Variable;
+    } else {
+        table.push_back(DefineEntry{label, word, 0, Variable});
+    }
+}
+
+}  // namespace
+
+void FinishProtocol(ProtocolDef& protocol, Host& host) {
+    if (protocol.OnceForm.empty() && protocol.RepeatForm.empty()) {
+        host.MsgBox("No form has beeen specified for " + protocol.ProtocolName + " Protocol");
+    } else {
+        if (!protocol.OnceForm.empty()) DeclareFormLabels(protocol.Defines, protocol.OnceForm);
+        if (!protocol.RepeatForm.empty() && protocol.RepeatForm != protocol.OnceForm)
+            DeclareFormLabels(protocol.Defines, protocol.RepeatForm);
+    }
+    DefaultCodeLabel(protocol.Defines, "DEVICE", "D");
+    DefaultCodeLabel(protocol.Defines, "FUNCTION", "F");
+}
+
+void DeclareFormLabels(DefinesTable& table, std::string form) {
+    while (!form.empty()) {
+        std::string item = GetToken(form, ",");
+        if (item.empty()) continue;
+        std::string label;
+        if (item.find(':') != std::string::npos) {
+            label = UpperCase(GetToken(item, ":"));
+            if (!label.empty() && (label[0] == '-' || label[0] == '+')) label.erase(0, 1);
+            if (IsNumberText(label)) continue;
+        } else {
+            if (item == "_" || item == "*" || item == "R*" || item == "R_") continue;
+            label = item;
+        }
+        if (FindDefine(table, label) == 0) table.push_back(DefineEntry{label, label, 0, Number});
+    }
+}
+
+void SelectFormat(ComboBox& format, const std::string& name) {
+    const std::string wanted = Normalize(name);
+    for (int i = 0; i < format.ListCount(); ++i) {
+        if (Normalize(format.List[i]) == wanted) {
+            format.Select(i);
+            return;
+        }
+    }
+}
+
+}  // namespace corvale

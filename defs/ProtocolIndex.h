@@ -1,0 +1,43 @@
+// The name lines of the library's protocol files, read once and read again
+// only when a file of the folder is added, removed or changed, so that
+// finding a protocol by name costs the same in a large library as in a small.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace corvale {
+
+class ProtocolIndex {
+public:
+    ProtocolIndex() = default;
+    ~ProtocolIndex();
+    ProtocolIndex(const ProtocolIndex&) = delete;
+    ProtocolIndex& operator=(const ProtocolIndex&) = delete;
+
+    // The path of the first protocol file (in name order) with a name line
+    // for `name`, names compared normalised; empty when there is none.
+    std::string Find(const std::string& folder, const std::string& name);
+
+    // The first name line of each protocol file that has one, in upper case,
+    // in file order.
+    std::vector<std::string> FirstNames(const std::string& folder);
+
+private:
+    bool Stale(const std::string& folder);
+    void Rebuild(const std::string& folder);
+    void CloseWatch();
+
+    std::string folder_;
+    bool built_ = false;
+    int watch_ = -1;  // inotify descriptor, -1 without one
+    std::vector<std::string> firstNames_;
+    std::unordered_map<std::string, std::string> byName_;  // normalised name -> path
+};
+
+// The protocol names a line gives, if it is a FORMAT or PROTOCOL line:
+// keyword split at "=", else at the first blank.
+bool ReadNameLine(std::string line, std::string& name);
+
+}  // namespace corvale

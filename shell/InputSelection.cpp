@@ -1,0 +1,112 @@
+#include "shell/InputSelection.h"
+
+#include <cmath>
+
+#include "adi/AdiRun.h"
+#include "defs/Subroutines.h"
+#include "pronto/ProntoRun.h"
+#include "shell/Corvale.h"
+#include "slinke/SlinkeRun.h"
+
+namespace corvale {
+
+namespace {
+
+// A label that refers to itself, directly or through others, stops here and
+// contributes nothing.
+constexpr int kMaxRawDepth = 16;
+
+std::string ExpandRaw(const ProtocolDef& protocol, std::string text, int depth) {
+    if (depth > kMaxRawDepth) return {};
+    std::string result;
+    while (true) {
+        std::string token = GetToken(text, " ");
+        if (token.empty()) break;
+        if (token[0] == '^') {
+            result += token;
+        } else if (IsNumberText(token)) {
+            double value = LeadingValue(token);
+            if (std::abs(value) < protocol.TimeBase) value *= protocol.TimeBase;
+            result += ShortestDecimal(value);
+        } else {
+            const int index = FindDefine(protocol.Defines, token);
+            if (index != 0) result += ExpandRaw(protocol, protocol.Defines[index].Text, depth + 1);
+        }
+        result += ' ';
+    }
+    return Trim(result);
+}
+
+// The text of the label named by a whole form item, or the empty text.
+std::string ItemText(const ProtocolDef& protocol, const std::string& item) {
+    const int index = FindDefine(protocol.Defines, item);
+    return index != 0 ? protocol.Defines[index].Text : std::string();
+}
+
+std::string Inner(const std::string& item) { return item.size() >= 2 ? item.substr(1, item.size() - 2) : std::string(); }
+
+}  // namespace
+
+std::string ExpandRawText(const ProtocolDef& protocol, std::string text) { return ExpandRaw(protocol, std::move(text), 0); }
+
+void Lex_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        F& f = state.F;
+        const std::string name = f.Lex.Text();
+        if (name.empty()) return;
+        ResetDefines(state.ProtocolDef.Defines);
+        LoadDeviceFile(state, host, name);
+        f.txtdescr.Text = f.MFG.Text + "-" + f.Model.Text;
+        f.Autogen.Value = false;
+        f.Label5.Caption = "Device Selected";
+        ShowDeviceInfo(state);
+    });
+}
+
+void Autogen_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        F& f = state.F;
+        const bool ticked = f.Autogen.Value;
+        if (ticked) SelectOption(f.Ot, f.RPT);
+        f.Frame2.Visible = ticked;
+        f.Lex.Visible = !ticked;
+        f.Label5.Visible = !ticked;
+        f.Frame4.Visible = ticked;
+    });
+}
+
+void Output_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        const std::string choice = UpperCase(state.F.Output.Text());
+        auto has = [&](const char* word) { return choice.find(word) != std::string::npos; };
+        if (has("PRONTO")) SelectProntoOutput(state);
+        else if (has("ONLY")) SelectNirvisTxOnly(state);
+        else if (has("TX/RX")) SelectNirvisTxRx(state);
+        else if (has("LEOPARD")) ShowAdiOptions(state);
+    });
+}
+
+void ShowDeviceInfo(ProgramState& state) {
+    F& f = state.F;
+    const ProtocolDef& protocol = state.ProtocolDef;
+    f.txtcarrier.Text = std::to_string(protocol.Frequency) + ".00";
+    f.TxtZero.Text = std::to_string(protocol.ZeroOn) + " " + std::to_string(protocol.ZeroOff);
+    f.TxtOne.Text = std::to_string(protocol.OneOn) + " " + std::to_string(protocol.OneOff);
+    f.TxtRpt.Text = std::to_string(protocol.RepeatCount);
+    f.ADIdescr.Text = f.MFG.Text + "-" + f.Model.Text;
+
+    std::string items = protocol.OnceForm;
+    const std::string first = GetToken(items, ",");
+    std::string last = first;
+    while (!items.empty()) last = GetToken(items, ",");
+
+    if (!first.empty() && first[0] == '[') f.TxtStart.Text = ExpandRawText(protocol, Inner(first));
+    else if (first.find(':') != std::string::npos) f.TxtStart.Text = ItemText(protocol, first);
+    else f.TxtStart.Text.clear();
+
+    if (!last.empty() && last[0] == '[') f.txtStop.Text = ExpandRawText(protocol, Inner(last));
+    else if (last.find(':') != std::string::npos) f.txtStop.Text = ExpandRawText(protocol, ItemText(protocol, last));
+    else f.txtStop.Text.clear();
+}
+
+}  // namespace corvale

@@ -1,0 +1,20 @@
+// The device choice, the Auto Generate switch and the output choice.
+#pragma once
+
+#include <string>
+
+namespace corvale {
+
+class Host;
+struct ProgramState;
+struct ProtocolDef;
+
+void Lex_Click(ProgramState& state, Host& host);
+void Autogen_Click(ProgramState& state, Host& host);
+void Output_Click(ProgramState& state, Host& host);
+
+void ShowDeviceInfo(ProgramState& state);
+// Raw burst text with labels replaced and time-base multiples in microseconds.
+std::string ExpandRawText(const ProtocolDef& protocol, std::string text);
+
+}  // namespace corvale
