@@ -205,7 +205,7 @@ TEST_F(Protocols, TheIndexFollowsChangesToTheFolder) {
 
 TEST_F(Protocols, JunkFilesGiveMessagesAndNeverStopTheRead) {
     std::string junk = "PROTOCOL=J\r\nFORM=D:8\r\n";
-    junk += std::string("\0\x01\xff\"=\"\r", 8);
+    junk += std::string("\0\x01\xff\"=\"\r", 7);
     junk += std::string(100000, 'A') + "\n";
     junk += "DEFINE \"unbalanced = 3\n";
     junk += "TIMEBASE=99999999\n";
@@ -214,7 +214,7 @@ TEST_F(Protocols, JunkFilesGiveMessagesAndNeverStopTheRead) {
     // Two bad commands and the overflow; the unbalanced quote defines a label.
     ASSERT_EQ(host.messages.size(), 3u);
     EXPECT_EQ(host.messages[0].rfind("Bad Command in Protocol File ", 0), 0u);
-    EXPECT_EQ(host.messages[1].rfind("Bad Command in Protocol File AAAA", 0), 0u);
+    EXPECT_EQ(host.messages[1].rfind("Bad Command in Protocol File AAAA", 0), 0u) << host.messages[1].substr(0, 60);
     EXPECT_EQ(host.messages[2], "Overflow in line 6 of j.irp: TIMEBASE=99999999");
     EXPECT_EQ(state.ProtocolDef.OnceForm, "D:8");
 }
