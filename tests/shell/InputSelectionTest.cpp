@@ -1,0 +1,173 @@
+#include "shell/InputSelection.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/Library.h"
+
+namespace corvale {
+namespace {
+
+struct InputSelection : test::LibraryTest {
+    void SetUp() override {
+        test::LibraryTest::SetUp();
+        File("nec.irp", {"PROTOCOL=NEC1", "FREQUENCY=38000", "TIMEBASE=560", "ONE=1,3", "ZERO=1,1", "REPEAT=1",
+                         "DEFINE T = [1]", "DEFINE Z:1 = T ^108000", "FORM=[16 -8],D:8,F:8,Z:1"});
+        File("plain.irp", {"PROTOCOL=PLAIN", "FORM=D:8"});
+        File("sony.dvc", {"MANUFACTURER=Sony", "MODEL=rm100", "DEVICE=TV", "FORMAT=NEC1", "[KEYCODES]", "A=1"});
+        File("plain.dvc", {"MANUFACTURER=Acme", "MODEL=p1", "FORMAT=PLAIN", "[KEYCODES]", "A=1"});
+        File("bad.dvc", {"MANUFACTURER=Acme", "DEVICECODE=*/*"});
+        ListProtocols();
+        ListDeviceFiles(state);
+    }
+    void Choose(const std::string& device) {
+        auto& lex = state.F.Lex;
+        lex.ListIndex = static_cast<int>(std::find(lex.List.begin(), lex.List.end(), device) - lex.List.begin());
+        Lex_Click(state, host);
+    }
+};
+
+TEST_F(InputSelection, ChoosingADeviceShowsItsData) {
+    state.F.txtdescr.Text = "typed by the user";
+    state.F.Autogen.Value = true;
+    Choose("SONY");
+    const F& f = state.F;
+    EXPECT_EQ(f.MFG.Text, "SONY");
+    EXPECT_EQ(f.txtdescr.Text, "SONY-RM100");
+    EXPECT_EQ(f.ADIdescr.Text, "SONY-RM100");
+    EXPECT_FALSE(f.Autogen.Value);
+    EXPECT_EQ(f.Label5.Caption, "Device Selected");
+    EXPECT_EQ(f.format.Text, "NEC1");
+    EXPECT_EQ(f.txtcarrier.Text, "38000.00");
+    EXPECT_EQ(f.TxtOne.Text, "560 1680");
+    EXPECT_EQ(f.TxtZero.Text, "560 560");
+    EXPECT_EQ(f.TxtRpt.Text, "1");
+    EXPECT_EQ(f.TxtStart.Text, "8960 -4480");
+    EXPECT_EQ(f.txtStop.Text, "560 ^108000");
+    EXPECT_EQ(state.KeyTable.size(), 2u);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(InputSelection, NoProtocolYetShowsZeros) {
+    File("none.dvc", {"MANUFACTURER=Acme", "[KEYCODES]", "A=1"});
+    ListDeviceFiles(state);
+    Choose("NONE");
+    EXPECT_EQ(state.F.txtcarrier.Text, "0.00");
+    EXPECT_EQ(state.F.TxtOne.Text, "0 0");
+    EXPECT_EQ(state.F.TxtZero.Text, "0 0");
+    EXPECT_EQ(state.F.TxtStart.Text, "");
+}
+
+TEST_F(InputSelection, AFormWithoutRawEndsLeavesStartAndStopEmpty) {
+    Choose("PLAIN");
+    EXPECT_EQ(state.F.TxtStart.Text, "");
+    EXPECT_EQ(state.F.txtStop.Text, "");
+}
+
+TEST_F(InputSelection, AnAbortedLoadStillCompletesTheChoice) {
+    Choose("BAD");
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(state.F.txtdescr.Text, "-");
+    EXPECT_EQ(state.F.ADIdescr.Text, "-");
+    EXPECT_EQ(state.F.Label5.Caption, "Device Selected");
+    EXPECT_EQ(state.F.Lex.ListIndex, -1);
+}
+
+TEST_F(InputSelection, NoEntryChosenDoesNothing) {
+    state.F.Lex.ListIndex = -1;
+    state.F.MFG.Text = "KEPT";
+    Lex_Click(state, host);
+    EXPECT_EQ(state.F.MFG.Text, "KEPT");
+    EXPECT_EQ(state.F.Label5.Caption, "Select Device");
+}
+
+TEST_F(InputSelection, AutoGenerateSwitchesTheInputFrames) {
+    F& f = state.F;
+    SelectOption(f.RPT, f.Ot);
+    f.Autogen.Value = true;
+    Autogen_Click(state, host);
+    EXPECT_TRUE(f.Ot.Value);
+    EXPECT_FALSE(f.RPT.Value);
+    EXPECT_TRUE(f.Frame2.Visible);
+    EXPECT_FALSE(f.Lex.Visible);
+    EXPECT_FALSE(f.Label5.Visible);
+    EXPECT_TRUE(f.Frame4.Visible);
+    f.Autogen.Value = false;
+    Autogen_Click(state, host);
+    EXPECT_FALSE(f.Frame2.Visible);
+    EXPECT_TRUE(f.Lex.Visible);
+    EXPECT_TRUE(f.Label5.Visible);
+    EXPECT_FALSE(f.Frame4.Visible);
+}
+
+TEST_F(InputSelection, EachOutputShowsItsFrameAndSetsOneFlag) {
+    state.F.Output.List = {"Philips Pronto", "Nirvis TX Only", "Nirvis Tx/Rx", "ADI Leopard", "Something else"};
+    const struct {
+        int entry;
+        bool pronto, txOnly, txRx, adi;
+        bool dbi, slnk, adiFrame, skip, check1;
+    } cases[] = {
+        {1, false, true, false, false, false, true, false, false, true},
+        {2, false, false, true, false, false, true, false, false, true},
+        {3, false, false, false, true, false, false, true, true, false},  // the ADI set-up leaves Show Details
+        {0, true, false, false, false, true, false, false, false, true},
+        {4, true, false, false, false, true, false, false, false, false},  // no known word: nothing changes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        state.F.Check1.Enabled = false;
+        state.F.Output.ListIndex = c.entry;
+        Output_Click(state, host);
+        const OutputTargetFlags& t = state.OutputTarget;
+        EXPECT_EQ(t.PhilipsPronto, c.pronto);
+        EXPECT_EQ(t.NirvisTxOnly, c.txOnly);
+        EXPECT_EQ(t.NirvisTxRx, c.txRx);
+        EXPECT_EQ(t.AdiLeopard, c.adi);
+        EXPECT_EQ(state.F.DBI.Visible, c.dbi);
+        EXPECT_EQ(state.F.Slnk.Visible, c.slnk);
+        EXPECT_EQ(state.F.ADI.Visible, c.adiFrame);
+        EXPECT_EQ(state.DBG.Skip.Visible, c.skip);
+        EXPECT_EQ(state.F.Check1.Enabled, c.check1);
+    }
+}
+
+TEST_F(InputSelection, ChoosingAdiSetsItsButtons) {
+    state.F.Output.ListIndex = 3;
+    state.F.Output.List = {"", "", "", "ADI Leopard"};
+    Output_Click(state, host);
+    const F& f = state.F;
+    EXPECT_TRUE(f.cmdAdiNew.Enabled);
+    EXPECT_TRUE(f.cmdADIOpen.Enabled);
+    EXPECT_TRUE(f.cmdADIdone.Enabled);
+    for (const Button* b : {&f.cmdADIxqt, &f.cmdADInxtKey, &f.cmdadiall, &f.cmdADIsave, &f.CmdADIadd, &f.cmdADIrpl,
+                            &f.cmdadiDelete, &f.cmdADINext, &f.cmdADIprior})
+        EXPECT_FALSE(b->Enabled) << b->Caption;
+}
+
+TEST_F(InputSelection, ExpandRawTextReplacesLabelsAndScales) {
+    ProtocolDef& p = state.ProtocolDef;
+    p.TimeBase = 560;
+    AddDefine(p.Defines, 0, "S = 16 -8", false, host);
+    AddDefine(p.Defines, 0, "SELF = SELF", false, host);
+    AddDefine(p.Defines, 0, "A = B", false, host);
+    AddDefine(p.Defines, 0, "B = A 2", false, host);
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"S 1 -1", "8960 -4480 560 -560"},
+        {"9000 -4500 0.5", "9000 -4500 280"},
+        {"^108000 1", "^108000 560"},
+        {"1 UNDEFINED -1", "560  -560"},
+        {"", ""},
+        {"SELF", ""},  // refers to itself: stops, contributes nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(ExpandRawText(p, c.in), c.out);
+    }
+    // Each level of a loop adds its number until the depth runs out.
+    EXPECT_EQ(ExpandRawText(p, "A").find_first_not_of("1120 "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace corvale
