@@ -9,7 +9,10 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN_BUILD := build-asan
 
-.PHONY: deps build run test test-asan clean
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: deps build run test test-asan fuzz bench clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -38,8 +41,29 @@ test: build
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCORVALE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
+	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen \
 	    UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# Speed figures for the README's performance section.
+bench: build
+	./$(BUILD)/corvale_bench
+
+# Each reader's fuzz target for a bounded time; the library's own files seed
+# the corpus. A failing input is left as crash-* in the build folder: copy it
+# to tests/fuzz/regressions/ so the tests replay it from then on.
+fuzz: deps
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCORVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	mkdir -p $(FUZZ_BUILD)/corpus/protocol $(FUZZ_BUILD)/corpus/device
+	cp "Device Library"/*.irp tests/fuzz/regressions/protocol/* $(FUZZ_BUILD)/corpus/protocol/ 2>/dev/null || true
+	cp "Device Library"/*.dvc tests/fuzz/regressions/device/* $(FUZZ_BUILD)/corpus/device/ 2>/dev/null || true
+	for target in ProtocolReader DeviceReader; do \
+	    corpus=$$(echo $$target | sed 's/Reader//' | tr A-Z a-z); \
+	    (cd $(FUZZ_BUILD) && ./fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
+	        -print_final_stats=1 corpus/$$corpus > fuzz_$$target.log 2>&1); rc=$$?; \
+	    tail -n 6 $(FUZZ_BUILD)/fuzz_$$target.log; \
+	    [ $$rc -eq 0 ] || { echo "fuzz_$$target found a failing input"; exit $$rc; }; \
+	done
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,0 +1,82 @@
+#include "tests/fuzz/FuzzTargets.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "defs/Subroutines.h"
+#include "shell/Corvale.h"
+#include "shell/InputSelection.h"
+
+namespace corvale::fuzz {
+
+namespace {
+
+class QuietHost : public Host {
+public:
+    MsgAnswer MsgBox(const std::string&, MsgButtons buttons) override {
+        return buttons == MsgButtons::OK ? MsgAnswer::OK : MsgAnswer::No;
+    }
+    std::optional<std::string> OpenFileDialog(const FileDialogRequest&) override { return {}; }
+    std::optional<std::string> SaveFileDialog(const FileDialogRequest&) override { return {}; }
+    void ProcessEvents() override {}
+    void SetWaitPointer(bool) override {}
+    void EndProgram() override {}
+    ScreenSize Screen() override { return {}; }
+};
+
+// One library folder per process, rewritten for every input and removed at
+// the end.
+struct Folder {
+    std::string path;
+    ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+const std::string& LibraryFolder() {
+    static const Folder folder{[] {
+        auto path = std::filesystem::temp_directory_path() / ("corvale-fuzz-" + std::to_string(getpid()));
+        std::filesystem::create_directories(path);
+        std::ofstream(path / "base.irp", std::ios::binary)
+            << "PROTOCOL=BASE\r\nFREQUENCY=38000\r\nTIMEBASE=560\r\nONE=1,3\r\nZERO=1,1\r\n"
+               "DEFINE S = [16 -8]\r\nFORM=S,D:8,F:8,[1 ^108000]\r\n";
+        return path.string();
+    }()};
+    return folder.path;
+}
+
+void WriteFile(const std::string& name, const uint8_t* data, size_t size) {
+    std::ofstream(JoinPath(LibraryFolder(), name), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+}  // namespace
+
+void ProtocolReader(const uint8_t* data, size_t size) {
+    WriteFile("fuzz.irp", data, size);
+    ProgramState state;
+    QuietHost host;
+    state.DeviceLibraryPath = LibraryFolder();
+    ListProtocolFiles(state);
+    for (const std::string& name : state.F.format.List) {
+        Guarded(host, [&] { LoadProtocol(state, host, name); });
+        ShowDeviceInfo(state);
+    }
+}
+
+void DeviceReader(const uint8_t* data, size_t size) {
+    WriteFile("fuzz.dvc", data, size);
+    ProgramState state;
+    QuietHost host;
+    state.DeviceLibraryPath = LibraryFolder();
+    ListProtocolFiles(state);
+    ListDeviceFiles(state);
+    state.F.Lex.ListIndex = 0;
+    Lex_Click(state, host);
+}
+
+}  // namespace corvale::fuzz

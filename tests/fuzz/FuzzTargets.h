@@ -1,0 +1,15 @@
+// The bodies of the fuzz targets, shared with the tests that replay inputs
+// which once went wrong.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace corvale::fuzz {
+
+// Reads the bytes as a protocol file and loads it under every name it gives.
+void ProtocolReader(const uint8_t* data, size_t size);
+// Reads the bytes as a device file (beside a small protocol) and loads it.
+void DeviceReader(const uint8_t* data, size_t size);
+
+}  // namespace corvale::fuzz
