@@ -46,6 +46,17 @@ void LoadF(ProgramState& state, Host& host) {
     f.ADI.Left = f.DBI.Left;
 }
 
+std::string FindDeviceLibrary(const std::string& programFolder) {
+    // The program folder first, then every folder above it up to the root.
+    std::string start = programFolder;
+    while (!start.empty()) {
+        std::string candidate = JoinPath(start, "Device Library");
+        if (FolderExists(candidate)) return candidate;
+        start = ParentPath(start);
+    }
+    return {};
+}
+
 void InitMainWindow(ProgramState& state, Host& host) {
     F& f = state.F;
     f.DC.Text.clear();
@@ -81,15 +92,9 @@ void InitMainWindow(ProgramState& state, Host& host) {
     f.DBtypDEL.Enabled = false;
     f.DBdvcDel.Enabled = false;
 
-    // The library is looked for in the program folder, then in every folder
-    // above it up to the root.
-    state.DeviceLibraryPath.clear();
-    std::string start = state.ProgramFolder;
-    while (state.DeviceLibraryPath.empty() && !start.empty()) {
-        std::string candidate = JoinPath(start, "Device Library");
-        if (FolderExists(candidate)) state.DeviceLibraryPath = candidate;
-        else start = ParentPath(start);
-    }
+    // A library named on the command line replaces the search.
+    if (state.DeviceLibraryPath.empty()) state.DeviceLibraryPath = FindDeviceLibrary(state.ProgramFolder);
+    else if (!FolderExists(state.DeviceLibraryPath)) state.DeviceLibraryPath.clear();
     if (state.DeviceLibraryPath.empty()) {
         host.MsgBox("Can not locate Device Library");
         EndProgram(state, host);

@@ -9,6 +9,8 @@
 #include "defs/Protocol.h"
 #include "defs/ProtocolIndex.h"
 #include "details/DBG.h"
+#include "equation/Equation.h"
+#include "generate/CurrentCode.h"
 #include "shell/F.h"
 #include "shell/Host.h"
 
@@ -31,6 +33,14 @@ struct ProgramState {
     corvale::KeyTable KeyTable = corvale::KeyTable(1);
     SwitchState Switches;
     OutputTargetFlags OutputTarget;
+
+    // The code being generated.
+    CurrentCodes Codes;
+    BurstSequence CurrentSequence;
+    BurstSequence OnceWork, RepeatWork;  // one key code's parts before they join
+    int32_t ElapsedTime = 0;             // since the pass or the last extent began
+    corvale::IRCodeRecord IRCodeRecord;
+    int16_t SuffixAdjust = 0;            // of the waveform display
     bool DatabaseOpen = false;
     bool Ended = false;  // set once the program has been told to end
 };
@@ -47,6 +57,8 @@ std::string RunningProgramFolder();
 bool StartProgram(ProgramState& state, Host& host);
 
 void LoadF(ProgramState& state, Host& host);
+// The "Device Library" folder in the program folder or the nearest above it.
+std::string FindDeviceLibrary(const std::string& programFolder);
 void InitMainWindow(ProgramState& state, Host& host);
 void ListDeviceFiles(ProgramState& state);
 void ListProtocolFiles(ProgramState& state);

@@ -1,10 +1,13 @@
 #include <QApplication>
 
+#include "cli/CommandLine.h"
 #include "shell/Corvale.h"
 #include "shell/FView.h"
 #include "shell/QtHost.h"
 
 int main(int argc, char** argv) {
+    // A command runs without a display.
+    if (corvale::cli::IsCommand(argc, argv)) return corvale::cli::Run(argc, argv);
     QApplication app(argc, argv);
     corvale::ProgramState state;
     state.ProgramFolder = corvale::RunningProgramFolder();

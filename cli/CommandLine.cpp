@@ -1,0 +1,165 @@
+#include "cli/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "defs/Subroutines.h"
+#include "generate/RunDriver.h"
+#include "shell/Corvale.h"
+#include "shell/InputSelection.h"
+
+namespace corvale::cli {
+
+namespace {
+
+// The program's texts are 8-bit; JSON wants UTF-8, so each byte is taken as
+// the character of that code (as the window shows it).
+std::string Utf8(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The input shared by the commands: a device, or an Auto Generate range.
+struct Input {
+    std::string library;
+    std::string device;
+    std::string format;
+    int32_t deviceCode = 0;
+    std::string functions;
+    bool repeat = false;
+};
+
+void AddInputOptions(CLI::App& command, Input& input) {
+    command.add_option("--library", input.library, "Device Library folder (instead of searching upward)");
+    command.add_option("DEVICE", input.device, "device name as the window lists it (any case)");
+    command.add_option("--format", input.format, "protocol of an Auto Generate run");
+    command.add_option("--device-code", input.deviceCode, "device code of an Auto Generate run");
+    command.add_option("--functions", input.functions, "function codes FIRST-LAST of an Auto Generate run");
+    command.add_flag("--repeat", input.repeat, "make the codes repeat parts (default: 1 Time)");
+}
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Starts the program state as the window would and chooses the input.
+// Returns false (after a message) when the run cannot start.
+bool Prepare(ProgramState& state, HeadlessHost& host, const Input& input, int outputEntry) {
+    state.ProgramFolder = RunningProgramFolder();
+    state.DeviceLibraryPath = input.library;
+    if (!StartProgram(state, host)) return false;
+    F& f = state.F;
+    f.Output.ListIndex = outputEntry;
+    Output_Click(state, host);
+
+    const bool autogen = !input.format.empty();
+    if (autogen == !input.device.empty())
+        throw UsageError("give either DEVICE or --format with --device-code and --functions");
+    if (!autogen) {
+        const std::string wanted = UpperCase(input.device);
+        for (int i = 0; i < f.Lex.ListCount(); ++i)
+            if (f.Lex.List[i] == wanted) f.Lex.ListIndex = i;
+        if (f.Lex.ListIndex < 0) {
+            std::cerr << "No device " << input.device << " in " << state.DeviceLibraryPath << '\n';
+            return false;
+        }
+        Lex_Click(state, host);
+        return true;
+    }
+
+    const size_t dash = input.functions.find('-', 1);
+    if (dash == std::string::npos) throw UsageError("--functions takes FIRST-LAST, for example 0-255");
+    f.Autogen.Value = true;
+    Autogen_Click(state, host);
+    SelectFormat(f.format, input.format);
+    if (Normalize(f.format.Text) != Normalize(input.format)) {
+        std::cerr << "No protocol " << input.format << " in " << state.DeviceLibraryPath << '\n';
+        return false;
+    }
+    f.DC.Text = std::to_string(input.deviceCode);
+    f.FFC.Text = input.functions.substr(0, dash);
+    f.LFC.Text = input.functions.substr(dash + 1);
+    if (input.repeat) SelectOption(f.RPT, f.Ot);
+    return true;
+}
+
+int Render(const Input& input, const std::string& target) {
+    const int entry = target == "pronto" ? 0 : target == "slinke" ? 1 : target == "slinke-cdj" ? 2 : 3;
+    ProgramState state;
+    HeadlessHost host;
+    if (!Prepare(state, host, input, entry)) return 1;
+    F& f = state.F;
+    const int32_t deviceCode = ParseNumber(f.DC.Text, false);
+    const int16_t first = ToInteger(ParseNumber(f.FFC.Text, false));
+    const int16_t last = ToInteger(ParseNumber(f.LFC.Text, false));
+    GenerateCodes(state, host, f.format.Text, deviceCode, first, last,
+                  [](ProgramState& s, Host&, int, const std::string&) {
+                      const BurstSequence& sequence = s.CurrentSequence;
+                      nlohmann::json once = nlohmann::json::array(), repeat = nlohmann::json::array();
+                      for (int i = 1; i <= sequence.OnceLength; ++i) once.push_back(sequence.Durations[i]);
+                      for (int i = 1; i <= sequence.RepeatLength; ++i)
+                          repeat.push_back(sequence.Durations[sequence.OnceLength + i]);
+                      nlohmann::ordered_json code;
+                      code["key"] = Utf8(s.IRCodeRecord.Label);
+                      code["device"] = s.IRCodeRecord.ButtonID;
+                      code["function"] = s.IRCodeRecord.FunctionID;
+                      code["frequency"] = s.ProtocolDef.Frequency;
+                      code["once"] = once;
+                      code["repeat"] = repeat;
+                      std::cout << code.dump() << '\n';
+                  });
+    return 0;
+}
+
+}  // namespace
+
+bool IsCommand(int argc, char** argv) {
+    if (argc < 2) return false;
+    const std::string first = argv[1];
+    return first == "render" || first == "--help" || first == "-h";
+}
+
+int Run(int argc, char** argv) {
+    CLI::App app{"Corvale: IR code sets from protocol and device descriptions.\n"
+                 "Without a command the window opens."};
+    app.require_subcommand(1);
+    Input input;
+    std::string target = "pronto";
+    CLI::App* render = app.add_subcommand(
+        "render", "Write each generated code as one JSON object per line: key, device, function, frequency, "
+                  "once and repeat durations (signed microseconds).");
+    AddInputOptions(*render, input);
+    render->add_option("--target", target, "the output the expansion is made for")
+        ->check(CLI::IsMember({"pronto", "slinke", "slinke-cdj", "adi"}));
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return 2;
+    }
+    try {
+        if (render->parsed()) return Render(input, target);
+    } catch (const UsageError& e) {
+        std::cerr << e.what() << '\n';
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+        return 1;
+    }
+    return 2;
+}
+
+}  // namespace corvale::cli

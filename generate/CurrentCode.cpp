@@ -1,0 +1,57 @@
+#include "generate/CurrentCode.h"
+
+#include <cstdlib>
+
+#include "defs/Subroutines.h"
+
+namespace corvale {
+
+void PutDuration(BurstSequence& target, int index, int32_t value) {
+    if (index < 1 || index > kMaxDurations)
+        throw CapacityError("The signal would pass " + std::to_string(kMaxDurations) + " durations");
+    target.Durations[index] = value;
+}
+
+int32_t AddTime(int32_t a, int32_t b) { return ToLong(static_cast<double>(a) + static_cast<double>(b)); }
+
+void AppendBurstPair(BurstSequence& target, int16_t& index, const BurstPair& pair, int32_t& elapsed) {
+    PutDuration(target, index + 1, pair.Mark);
+    PutDuration(target, index + 2, pair.Space);
+    index = static_cast<int16_t>(index + 2);
+    elapsed = AddTime(AddTime(elapsed, std::abs(pair.Mark)), std::abs(pair.Space));
+}
+
+void MergeAdjacentDurations(BurstSequence& target, int16_t& length) {
+    auto& d = target.Durations;
+    if (length < 1) return;
+    int read = 2;
+    if (d[1] < 0) {
+        // A signal that starts with a space starts with its first mark instead.
+        if (length == 1) {
+            d[1] = 0;
+            length = 0;
+            return;
+        }
+        d[1] = d[2];
+        read = 3;
+    }
+    int write = 1;
+    for (int j = read; j <= length; ++j) {
+        if ((d[j] > 0 && d[write] > 0) || (d[j] < 0 && d[write] < 0)) {
+            d[write] = AddTime(d[write], d[j]);
+        } else {
+            ++write;
+            d[write] = d[j];
+        }
+    }
+    for (int j = write + 1; j <= length; ++j) d[j] = 0;
+    length = static_cast<int16_t>(write);
+}
+
+void AppendDurations(BurstSequence& to, int at, const BurstSequence& from, int count) {
+    if (at + count > kMaxDurations)
+        throw CapacityError("The signal would pass " + std::to_string(kMaxDurations) + " durations");
+    for (int j = 1; j <= count; ++j) to.Durations[at + j] = from.Durations[j];
+}
+
+}  // namespace corvale

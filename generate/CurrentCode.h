@@ -1,0 +1,60 @@
+// The code being generated: its signal and its record.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace corvale {
+
+constexpr int kMaxDurations = 1000;
+
+// A signal in signed microseconds: marks positive, spaces negative, the once
+// part first, then the repeat part. Durations are numbered 1 to 1000.
+struct BurstSequence {
+    int16_t Length = 0;
+    int16_t OnceLength = 0;
+    int16_t RepeatLength = 0;
+    std::array<int32_t, kMaxDurations + 1> Durations{};
+};
+
+// A mark followed by a space (the space negative).
+struct BurstPair {
+    int32_t Mark = 0;
+    int32_t Space = 0;
+};
+
+struct IRCodeRecord {
+    int32_t FunctionID = 0;
+    int32_t ButtonID = 0;
+    std::string Label;
+    std::string FullText;
+    std::string Details;
+    int16_t Carrier = 0;
+    int16_t OnceCounter = 0;
+    int16_t RepeatCounter = 0;
+    std::string IRcode;
+};
+
+// A signal or a field that does not fit the record; the run stops.
+class CapacityError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes `value` at `index` (1 to 1000) of the target.
+void PutDuration(BurstSequence& target, int index, int32_t value);
+// The sum of two durations or times, failing with an overflow past 32 bits.
+int32_t AddTime(int32_t a, int32_t b);
+
+void AppendBurstPair(BurstSequence& target, int16_t& index, const BurstPair& pair, int32_t& elapsed);
+
+// Joins neighbouring durations of the same sign (a 0 joins nothing); a
+// leading space is dropped.
+void MergeAdjacentDurations(BurstSequence& target, int16_t& length);
+
+// Copies durations 1 to `count` of `from` after position `at` of `to`.
+void AppendDurations(BurstSequence& to, int at, const BurstSequence& from, int count);
+
+}  // namespace corvale

@@ -1,0 +1,32 @@
+// The generation run: walks the keys (or an Auto Generate range of function
+// codes) and hands each code to the chosen output's encoder.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace corvale {
+
+class Host;
+struct ProgramState;
+
+// Receives each prepared code: the key number (or function code) and the
+// format name of the run.
+using CodeDispatch = std::function<void(ProgramState&, Host&, int, const std::string&)>;
+
+void GenerateCodes(ProgramState& state, Host& host, const std::string& formatName, int32_t deviceCode,
+                   int16_t firstFunction, int16_t lastFunction);
+// The same walk with another receiver of the codes (the command line's render).
+void GenerateCodes(ProgramState& state, Host& host, const std::string& formatName, int32_t deviceCode,
+                   int16_t firstFunction, int16_t lastFunction, const CodeDispatch& dispatch);
+
+void ClearCurrentCode(ProgramState& state);
+bool LoadRawKey(ProgramState& state, Host& host, int k);
+void AutoGenerateCode(ProgramState& state, Host& host, int k, int32_t deviceCode);
+void DispatchCode(ProgramState& state, Host& host, int k, const std::string& formatName);
+
+// "Function: 007"
+std::string FunctionLabel(int k);
+
+}  // namespace corvale
