@@ -1,0 +1,263 @@
+#include "generate/Expand.h"
+
+#include <gtest/gtest.h>
+
+#include "generate/RunDriver.h"
+#include "tests/support/Library.h"
+
+namespace corvale {
+namespace {
+
+using Durations = std::vector<int32_t>;
+
+Durations Once(const BurstSequence& s) { return Durations(s.Durations.begin() + 1, s.Durations.begin() + 1 + s.OnceLength); }
+Durations Repeat(const BurstSequence& s) {
+    return Durations(s.Durations.begin() + 1 + s.OnceLength, s.Durations.begin() + 1 + s.OnceLength + s.RepeatLength);
+}
+
+// Bits as burst pairs: ONE = 1,-3 and ZERO = 1,-1 (time base 1) read easily.
+Durations Bits(const std::string& bits) {
+    Durations out;
+    for (char b : bits) {
+        out.push_back(1);
+        out.push_back(b == '1' ? -3 : -1);
+    }
+    return out;
+}
+
+Durations Join(std::initializer_list<Durations> parts) {
+    Durations out;
+    for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+struct Expansion : test::LibraryTest {
+    // A protocol with the given form and lines, loaded as the protocol in force.
+    void Protocol(const std::string& form, std::vector<std::string> lines = {}, const std::string& name = "T") {
+        std::string content = "PROTOCOL=" + name + "\r\nONE=1,3\r\nZERO=1,1\r\nFORM=" + form + "\r\n";
+        for (const auto& line : lines) content += line + "\r\n";
+        dir.Write("Device Library/" + name + ".irp", content);
+        ASSERT_TRUE(LoadProtocol(state, host, name));
+    }
+    Durations Form(const std::string& form, int32_t device, int32_t function, int16_t passes = 1) {
+        state.Codes.CurrentDevice = device;
+        state.Codes.CurrentFunction = function;
+        BurstSequence target;
+        int16_t length = ExpandForm(state, host, form, target, passes);
+        EXPECT_EQ(length, target.Length);
+        return Durations(target.Durations.begin() + 1, target.Durations.begin() + 1 + length);
+    }
+    // A device of the protocol in force with the given key lines, loaded.
+    void Keys(std::vector<std::string> keys, std::vector<std::string> header = {}) {
+        std::string content = "MANUFACTURER=Maker\r\nMODEL=Model1\r\nFORMAT=" + state.ProtocolDef.ProtocolName + "\r\n";
+        for (const auto& line : header) content += line + "\r\n";
+        content += "[KEYCODES]\r\n";
+        for (const auto& line : keys) content += line + "\r\n";
+        dir.Write("Device Library/dev.dvc", content);
+        LoadDeviceFile(state, host, "dev");
+        state.F.DvcMfglist.Text = state.F.MFG.Text;
+    }
+    void Key(int k) {
+        ClearCurrentCode(state);
+        ExpandKey(state, host, k);
+    }
+};
+
+TEST_F(Expansion, FieldsInBothBitOrders) {
+    Protocol("D:8,F:8,-F:8");
+    EXPECT_EQ(Form("D:8,F:8,-F:8", 4, 21), Bits("00100000" "10101000" "01010111"));
+    Protocol("D:8,F:8,-F:8", {"BITORDER=MSB"});
+    EXPECT_EQ(Form("D:8,F:8,-F:8", 4, 21), Bits("00000100" "00010101" "11101010"));
+}
+
+TEST_F(Expansion, NumbersLabelsAndCounts) {
+    Protocol("X", {"DEFINE E = D+1", "DEFINE N = 6", "DEFINE Z = 1/0"});
+    const struct {
+        const char* form;
+        Durations out;
+    } cases[] = {
+        {"5:3", Bits("101")},
+        {"5", {}},
+        {"5:0", {}},
+        {"~5:3", Bits("010")},
+        {"N:3", Bits("011")},
+        {"E:4", Bits("1010")},  // device 4 + 1
+        {"UNKNOWN:8,R*,_,*,R_", {}},
+        {"1:1, 0:1", Bits("10")},
+        {"D:2.5", Bits("00")},  // 2.5 bits round to 2; the mask uses 2.5 in MSB order only
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        EXPECT_EQ(Form(c.form, 4, 0), c.out);
+    }
+    EXPECT_TRUE(host.messages.empty());
+    // A label whose expression fails sends 0 after the message.
+    EXPECT_EQ(Form("Z:2", 0, 0), Bits("00"));
+    EXPECT_EQ(host.messages.size(), 1u);
+}
+
+TEST_F(Expansion, PassesRepeatTheFormAndRestartTheFrame) {
+    Protocol("X", {"DEFINE E = ^20"});
+    // The form rule overwrites the trailing space, so each frame is 17 long.
+    EXPECT_EQ(Form("1:1,E", 0, 0, 3), (Durations{1, -16, 1, -16, 1, -16}));
+    EXPECT_EQ(Form("1:1,E", 0, 0, 0), Durations{});
+}
+
+TEST_F(Expansion, ExtentsByTheFormRuleAndTheRawRule) {
+    Protocol("X", {"DEFINE E = ^100", "DEFINE M = [5]", "DEFINE S = [5 -7]"});
+    const struct {
+        const char* name;
+        const char* form;
+        Durations out;
+    } cases[] = {
+        {"form rule after a mark", "M,E", {5, -95}},
+        {"form rule after a space: the space is overwritten", "S,E", {5, -88}},
+        {"raw rule after a mark", "[5 ^100]", {5, -95}},
+        {"raw rule after a space: shorter by twice the space", "[5 -7 ^100]", {5, -81}},
+        {"raw rule with an extent label", "[5 E]", {5, -95}},
+        {"extent first of all", "E,M", {-100, 5}},
+        {"raw extent first of all", "[^100 5]", {-100, 5}},
+        {"each extent restarts the count", "M,E,M,E", {5, -95, 5, -95}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Form(c.form, 0, 0), c.out);
+    }
+}
+
+TEST_F(Expansion, RawItemsScaleByTheTimeBase) {
+    Protocol("X", {"TIMEBASE=1"});
+    EXPECT_EQ(Form("[900 -450]", 0, 0), (Durations{900, -450}));
+    Protocol("X", {"TIMEBASE=56", "DEFINE N = 3", "DEFINE D2 AS DEVICE"});
+    EXPECT_EQ(Form("[16 -8]", 0, 0), (Durations{896, -448}));
+    EXPECT_EQ(Form("[900 -450 56]", 0, 0), (Durations{900, -450, 56}));
+    // A number label and a code label are written as they stand.
+    EXPECT_EQ(Form("[N D2]", 7, 0), (Durations{3, 7}));
+}
+
+TEST_F(Expansion, RawDataProblemsLeaveAPlaceholder) {
+    Protocol("X", {"DEFINE S = [1 -1]", "DEFINE W = 2+3"});
+    EXPECT_EQ(Form("[1 NOPE S W -1]", 0, 0), (Durations{1, 0, 0, -1}));
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"Name NOPE Is not defined in the Defines Tables",
+                                                       "Raw data may not be embedded in raw data",
+                                                       "Name W type=2 has no defined meaning"}));
+}
+
+TEST_F(Expansion, PulsePositionSignalsMergeTheirDurations) {
+    Protocol("X", {"MODULATION=PPM", "DEFINE R = [-56 56 -56 -169 56]"});
+    EXPECT_EQ(Form("R", 0, 0), (Durations{56, -225, 56}));
+    state.OutputTarget.NirvisTxOnly = true;
+    EXPECT_EQ(Form("R", 0, 0), (Durations{-56, 56, -56, -169, 56}));
+}
+
+TEST(MergeAdjacentDurations, JoinsNeighboursOfTheSameSign) {
+    const struct {
+        const char* name;
+        Durations in;
+        Durations out;
+    } cases[] = {
+        {"leading space dropped", {-56, 56, -56, -169, 56}, {56, -225, 56}},
+        {"marks join", {10, 20, -5, 7}, {30, -5, 7}},
+        {"a zero joins nothing", {10, 0, 10, -5}, {10, 0, 10, -5}},
+        {"empty", {}, {}},
+        {"a lone space", {-5}, {}},
+        {"a lone mark", {5}, {5}},
+        {"two leading spaces keep one", {-5, -6, 7}, {-6, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BurstSequence s;
+        std::copy(c.in.begin(), c.in.end(), s.Durations.begin() + 1);
+        int16_t length = static_cast<int16_t>(c.in.size());
+        MergeAdjacentDurations(s, length);
+        EXPECT_EQ(Durations(s.Durations.begin() + 1, s.Durations.begin() + 1 + length), c.out);
+        for (size_t j = length + 1; j <= c.in.size(); ++j) EXPECT_EQ(s.Durations[j], 0);
+    }
+}
+
+TEST_F(Expansion, KeysBuildOnceAndRepeatParts) {
+    Protocol("D:2,F:2;1:1", {"REPEAT=1"});
+    Keys({"A = 1,2", "B = 1,2;3,1", "C = 3,1,2", "D = 1,1/2,2"});
+    Key(1);
+    EXPECT_EQ(Once(state.CurrentSequence), Bits("1001"));
+    EXPECT_EQ(Repeat(state.CurrentSequence), Bits("1"));  // the repeat form, once
+    EXPECT_EQ(state.CurrentSequence.Length, 10);
+    EXPECT_EQ(state.IRCodeRecord.Label, "A");
+    EXPECT_EQ(state.IRCodeRecord.FullText, "MAKER-MODEL1 (1,2)");
+    EXPECT_EQ(state.IRCodeRecord.ButtonID, 1);
+    EXPECT_EQ(state.IRCodeRecord.FunctionID, 2);
+
+    Key(2);
+    EXPECT_EQ(Once(state.CurrentSequence), Bits("1001"));
+    EXPECT_EQ(Repeat(state.CurrentSequence), Bits("1"));  // the repeat code 3,1 with the repeat form
+    EXPECT_EQ(state.IRCodeRecord.FullText, "MAKER-MODEL1 (3,1)");
+
+    Key(3);
+    EXPECT_EQ(Once(state.CurrentSequence), Join({Bits("1110"), Bits("1110")}));
+    Key(4);
+    EXPECT_EQ(Once(state.CurrentSequence), Join({Bits("1010"), Bits("0101")}));
+    EXPECT_EQ(state.IRCodeRecord.FullText, "MAKER-MODEL1 (1,1)-(2,2)");
+}
+
+TEST_F(Expansion, NoRepeatFormNoRepeatPart) {
+    Protocol("D:2");
+    Keys({"A = 1"});
+    Key(1);
+    EXPECT_EQ(state.CurrentSequence.RepeatLength, 0);
+}
+
+TEST_F(Expansion, KeyAssignmentsStayForLaterKeys) {
+    Protocol("E:2", {"DEFINE E = 1"});
+    Keys({"A = 1, E=2", "B = 1"});
+    Key(1);
+    EXPECT_EQ(Once(state.CurrentSequence), Bits("01"));
+    Key(2);
+    EXPECT_EQ(Once(state.CurrentSequence), Bits("01"));
+}
+
+TEST_F(Expansion, ACodeOfAnotherProtocolUsesItsFormThenRestores) {
+    Protocol("1:1", {}, "OTHER");
+    Protocol("F:2");
+    ListProtocols();
+    Keys({"A = 1/OTHER:5/(MISSING):1/2"});
+    Key(1);
+    EXPECT_EQ(Once(state.CurrentSequence), Join({Bits("10"), Bits("1"), Bits("01")}));
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Protocol MISSING Not in Device Library"});
+    EXPECT_EQ(state.ProtocolDef.ProtocolName, "T");
+    EXPECT_EQ(state.F.format.Text, "T");
+}
+
+TEST_F(Expansion, RecognizeForTheAdiOutputSendsEachCodeOnce) {
+    Protocol("D:1");
+    Keys({"A = 1,0,3"});
+    state.OutputTarget = OutputTargetFlags{false, false, false, true};
+    SelectOption(state.F.ADIoptRX, state.F.ADIoptTX);
+    Key(1);
+    EXPECT_EQ(Once(state.CurrentSequence), Bits("1"));
+    EXPECT_EQ(state.KeyTable[1].OnceCodes[1].Count, 1);
+}
+
+TEST_F(Expansion, ASignalThatDoesNotFitStopsTheRun) {
+    Protocol("D:20,D:20,D:20,D:20,D:20,D:20,D:20,D:20,D:20,D:20,D:20,D:20,D:20");  // 260 pairs a pass
+    Keys({"BIG = 1,1,2"});
+    state.OutputTarget = OutputTargetFlags{};
+    try {
+        GenerateCodes(state, host, "T", 0, 0, 0);
+        FAIL() << "no error";
+    } catch (const CapacityError& e) {
+        EXPECT_STREQ(e.what(), "The signal would pass 1000 durations for the key BIG; the run stops");
+    }
+    Protocol("D:32");
+    Keys({"WIDE = 1"});
+    try {
+        GenerateCodes(state, host, "T", 0, 0, 0);
+        FAIL() << "no error";
+    } catch (const CapacityError& e) {
+        EXPECT_STREQ(e.what(), "A field of 32 bits is more than 31 for the key WIDE; the run stops");
+    }
+    EXPECT_TRUE(state.F.Lex.Enabled);  // the controls are back
+    EXPECT_TRUE(state.F.xqtcmd.Enabled);
+}
+
+}  // namespace
+}  // namespace corvale
