@@ -50,8 +50,8 @@ TEST_F(Evaluator, ComputesExpressionsAsTheAlgorithmReads) {
 }
 
 TEST_F(Evaluator, FailuresShowAMessageAndGiveZero) {
-    Define("BIG", "40000", 40000, Number);
-    for (const char* text : {"-7/2", "0X8000", "40000+1", "", "1/0", "-32768/-1", "200*200", "2@15", "BIG+1", "1)",
+    Define("B", "40000", 40000, Number);
+    for (const char* text : {"-7/2", "0X8000", "40000+1", "", "1/0", "-32768/-1", "200*200", "2@15", "B+1", "1)",
                              "+", "(", "~", "(1+2", "-7/2+5", "2@-1"}) {
         SCOPED_TRACE(text);
         host.messages.clear();
