@@ -104,14 +104,16 @@ int Render(const Input& input, const std::string& target) {
     const int16_t first = ToInteger(ParseNumber(f.FFC.Text, false));
     const int16_t last = ToInteger(ParseNumber(f.LFC.Text, false));
     GenerateCodes(state, host, f.format.Text, deviceCode, first, last,
-                  [](ProgramState& s, Host&, int, const std::string&) {
+                  [](ProgramState& s, Host&, int k, const std::string&) {
                       const BurstSequence& sequence = s.CurrentSequence;
                       nlohmann::json once = nlohmann::json::array(), repeat = nlohmann::json::array();
                       for (int i = 1; i <= sequence.OnceLength; ++i) once.push_back(sequence.Durations[i]);
                       for (int i = 1; i <= sequence.RepeatLength; ++i)
                           repeat.push_back(sequence.Durations[sequence.OnceLength + i]);
                       nlohmann::ordered_json code;
-                      code["key"] = Utf8(s.IRCodeRecord.Label);
+                      // A device's key is named by its entry, as the encoders name it.
+                      const bool isKey = !s.F.Autogen.Value && k < static_cast<int>(s.KeyTable.size());
+                      code["key"] = Utf8(isKey ? s.KeyTable[k].Label : s.IRCodeRecord.Label);
                       code["device"] = s.IRCodeRecord.ButtonID;
                       code["function"] = s.IRCodeRecord.FunctionID;
                       code["frequency"] = s.ProtocolDef.Frequency;
@@ -126,8 +128,9 @@ int Render(const Input& input, const std::string& target) {
 
 bool IsCommand(int argc, char** argv) {
     if (argc < 2) return false;
+    // Options of the toolkit (-platform, -style) start with one dash.
     const std::string first = argv[1];
-    return first == "render" || first == "--help" || first == "-h";
+    return first == "render" || first == "-h" || first.rfind("--", 0) == 0;
 }
 
 int Run(int argc, char** argv) {

@@ -1,0 +1,96 @@
+// corvale render: the codes of every bundled device against golden files, and
+// the command's answers to bad input. CORVALE_UPDATE_GOLDEN=1 rewrites the
+// golden files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "defs/Subroutines.h"
+#include "tests/support/Render.h"
+#include "tests/support/RunCommand.h"
+
+namespace corvale {
+namespace {
+
+std::string Library() { return "--library '" + test::BundledLibrary() + "'"; }
+
+TEST(Render, EveryBundledDeviceMatchesItsGoldenFile) {
+    const bool update = std::getenv("CORVALE_UPDATE_GOLDEN") != nullptr;
+    const auto golden = std::filesystem::path(CORVALE_SOURCE_DIR) / "tests/fixtures/render";
+    const auto devices = ListFilesWithExtension(test::BundledLibrary(), ".dvc");
+    ASSERT_GE(devices.size(), 10u);
+    for (const std::string& file : devices) {
+        const std::string device = file.substr(0, file.size() - 4);
+        SCOPED_TRACE(device);
+        // Raw devices are for the Slink-e output only.
+        const std::string target = device.rfind("raw", 0) == 0 ? "slinke" : "pronto";
+        const auto result = test::RunCorvale("render " + Library() + " --target " + target + " '" + device + "'");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        const auto path = golden / (device + ".jsonl");
+        if (update) {
+            std::ofstream(path, std::ios::binary) << result.out;
+            continue;
+        }
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << "no golden file " << path << " (run with CORVALE_UPDATE_GOLDEN=1)";
+        EXPECT_EQ(result.out, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+}
+
+TEST(Render, AutoGenerateRange) {
+    auto result = test::RunCorvale("render " + Library() + " --format 'nec 1' --device-code 3 --functions 7-8");
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string first = result.out.substr(0, result.out.find('\n'));
+    EXPECT_EQ(first.rfind("{\"key\":\"Function: 007\",\"device\":3,\"function\":7,\"frequency\":38000,\"once\":[9024,", 0),
+              0u)
+        << first;
+    EXPECT_NE(first.find("\"repeat\":[]"), std::string::npos);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 2);
+
+    result = test::RunCorvale("render " + Library() + " --format NEC1 --device-code 3 --functions 7-7 --repeat");
+    EXPECT_NE(result.out.find("\"once\":[],\"repeat\":[9024,"), std::string::npos) << result.out;
+}
+
+TEST(Render, ExitStatusAndMessages) {
+    const struct {
+        const char* name;
+        std::string arguments;
+        int status;
+        const char* err;  // the start of what standard error says
+    } cases[] = {
+        {"no such device", "render " + Library() + " 'NO SUCH'", 1, "No device NO SUCH"},
+        {"no such protocol", "render " + Library() + " --format XYZ --device-code 1 --functions 1-2", 1,
+         "No protocol XYZ"},
+        {"no library", "render --library /nonexistent/folder 'NEC TV'", 1, "Can not locate Device Library"},
+        {"unknown target", "render " + Library() + " --target tv 'NEC TV'", 2, ""},
+        {"device and format both", "render " + Library() + " --format NEC1 'NEC TV'", 2, "give either"},
+        {"bad range", "render " + Library() + " --format NEC1 --device-code 1 --functions 5", 2, "--functions"},
+        {"no command", "--bogus", 2, ""},
+        {"a raw device for Pronto", "render " + Library() + " 'raw demo'", 0,
+         "Raw format only permitted for Slink Option, not for Pronto or ADI"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = test::RunCorvale(c.arguments);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_EQ(result.err.rfind(c.err, 0), 0u) << result.err;
+    }
+}
+
+TEST(Render, HelpDescribesTheCommands) {
+    auto result = test::RunCorvale("--help");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("render"), std::string::npos);
+    result = test::RunCorvale("render --help");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("--functions"), std::string::npos);
+    EXPECT_NE(result.out.find("--target"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace corvale

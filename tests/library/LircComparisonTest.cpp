@@ -1,0 +1,169 @@
+// Each bundled protocol against LIRC's irsimsend: a lircd.conf with the same
+// timings, written from the protocol's public definition, must give the same
+// durations, one by one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/Render.h"
+#include "tests/support/TempDir.h"
+
+namespace corvale {
+namespace {
+
+using Durations = std::vector<int32_t>;
+
+std::string Lsb(uint32_t value, int bits) {
+    std::string out;
+    for (int i = 0; i < bits; ++i) out += (value >> i) & 1 ? '1' : '0';
+    return out;
+}
+std::string Msb(uint32_t value, int bits) {
+    std::string out;
+    for (int i = bits - 1; i >= 0; --i) out += (value >> i) & 1 ? '1' : '0';
+    return out;
+}
+std::string Invert(std::string bits) {
+    for (char& b : bits) b = b == '1' ? '0' : '1';
+    return bits;
+}
+
+// A lircd.conf remote sending `bits` (in the order they go out) as its only key.
+struct Remote {
+    std::string flags;
+    std::string timings;  // header, one, zero, ... lines
+    std::string bits;
+
+    Durations Send(int count) const {
+        test::TempDir dir;
+        uint64_t code = 0;
+        for (char b : bits) code = code * 2 + (b == '1');
+        std::ostringstream conf;
+        conf << "begin remote\n  name TEST\n  bits " << bits.size() << "\n  flags " << flags << "\n"
+             << "  eps 30\n  aeps 100\n  toggle_bit_mask 0x0\n"
+             << timings << "  begin codes\n    KEY_TEST 0x" << std::hex << code << "\n  end codes\nend remote\n";
+        dir.Write("test.conf", conf.str());
+        const std::string command =
+            "cd '" + dir.Path() + "' && irsimsend -c " + std::to_string(count) + " -k KEY_TEST test.conf >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << "irsimsend (Debian package lirc) did not run";
+        std::ifstream out(dir.Path("simsend.out"));
+        Durations durations;
+        std::string word;
+        int32_t value;
+        while (out >> word) {
+            if (word != "pulse" && word != "space") continue;
+            out >> value;
+            durations.push_back(word == "pulse" ? value : -value);
+        }
+        return durations;
+    }
+};
+
+Durations Join(const Durations& a, const Durations& b) {
+    Durations out = a;
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+const char* const kNec = "  header 9024 4512\n  one 564 1692\n  zero 564 564\n  ptrail 564\n  gap 108000\n"
+                         "  frequency 38000\n";
+const char* const kSony = "  header 2400 600\n  one 1200 600\n  zero 600 600\n  gap 45000\n  frequency 40000\n";
+
+std::string NecBits(uint32_t device, uint32_t subdevice, uint32_t function) {
+    return Lsb(device, 8) + Lsb(subdevice, 8) + Lsb(function, 8) + Lsb(~function & 0xFF, 8);
+}
+
+struct Case {
+    const char* name;
+    const char* device;
+    const char* key;
+    Remote remote;
+    int sends;  // frames irsimsend sends: the once part's and the repeat part's
+};
+
+TEST(Lirc, EveryBundledProtocolGivesLircsDurations) {
+    const std::string rc5 = "  one 889 889\n  zero 889 889\n  plead 889\n  gap 113778\n  frequency 36000\n";
+    const std::string rc6 = "  header 2664 888\n  one 444 444\n  zero 444 444\n  rc6_mask 0x10000\n  gap 107000\n"
+                            "  frequency 36000\n";
+    const Case cases[] = {
+        {"NEC1 with its repeat frame", "NEC TV", "POWER",
+         {"SPACE_ENC|CONST_LENGTH", std::string(kNec) + "  repeat 9024 2256\n", NecBits(4, 0xFB, 8)}, 2},
+        {"NEC2 repeating the frame", "NEC PROJECTOR", "INPUT",
+         {"SPACE_ENC|CONST_LENGTH", kNec, NecBits(24, 0xE7, 5)}, 2},
+        {"NECx with the device as subdevice", "SAMSUNG TV", "POWER",
+         {"SPACE_ENC|CONST_LENGTH",
+          "  header 4512 4512\n  one 564 1692\n  zero 564 564\n  ptrail 564\n  gap 108000\n  frequency 38000\n",
+          NecBits(7, 7, 2)},
+         2},
+        {"NECx with a per-key subdevice", "SAMSUNG TV", "SOURCE",
+         {"SPACE_ENC|CONST_LENGTH",
+          "  header 4512 4512\n  one 564 1692\n  zero 564 564\n  ptrail 564\n  gap 108000\n  frequency 38000\n",
+          NecBits(7, 8, 1)},
+         2},
+        {"RC5 ending on a space", "PHILIPS TV", "POWER", {"RC5|CONST_LENGTH", rc5, "10" + Msb(0, 5) + Msb(12, 6)}, 2},
+        {"RC5 ending on a mark", "PHILIPS TV", "MUTE", {"RC5|CONST_LENGTH", rc5, "10" + Msb(0, 5) + Msb(13, 6)}, 2},
+        // LIRC writes RC6 bits inverted: its 0 is the standard 1 (mark first).
+        {"RC6 mode 0", "PHILIPS DVD", "POWER",
+         {"RC6|CONST_LENGTH", rc6, Invert("1" "000" "0" + Msb(4, 8) + Msb(12, 8))}, 2},
+        {"RC6 sent twice by its count", "PHILIPS DVD", "EJECT",
+         {"RC6|CONST_LENGTH", rc6, Invert("1" "000" "0" + Msb(4, 8) + Msb(66, 8))}, 3},
+        {"Sony 12-bit, three frames", "SONY TV", "POWER", {"SPACE_ENC|CONST_LENGTH", kSony, Lsb(21, 7) + Lsb(1, 5)}, 3},
+        {"Sony 12-bit with a count of five", "SONY TV", "DISPLAY",
+         {"SPACE_ENC|CONST_LENGTH", kSony, Lsb(58, 7) + Lsb(1, 5)}, 5},
+        {"Sony 15-bit", "SONY VCR", "POWER", {"SPACE_ENC|CONST_LENGTH", kSony, Lsb(21, 7) + Lsb(151, 8)}, 3},
+        {"Sony 20-bit", "SONY DVD", "POWER",
+         {"SPACE_ENC|CONST_LENGTH", kSony, Lsb(21, 7) + Lsb(26, 5) + Lsb(73, 8)}, 3},
+        {"JVC repeating without its header", "JVC VCR", "POWER",
+         {"SPACE_ENC|NO_HEAD_REP",
+          "  header 8400 4200\n  one 525 1575\n  zero 525 525\n  ptrail 525\n  gap 23625\n  frequency 38000\n",
+          Lsb(3, 8) + Lsb(23, 8)},
+         2},
+        {"Panasonic (Kaseikyo)", "PANASONIC TV", "POWER",
+         {"SPACE_ENC",
+          "  header 3456 1728\n  one 432 1296\n  zero 432 432\n  ptrail 432\n  gap 74736\n  frequency 37000\n",
+          Lsb(2, 8) + Lsb(32, 8) + Lsb(8, 8) + Lsb(0, 8) + Lsb(0x3D, 8) + Lsb(8 ^ 0 ^ 0x3D, 8)},
+         2},
+        {"Xantech, one switch setting", "XANTECH RC68 A3", "ON",
+         {"SPACE_ENC|CONST_LENGTH", kNec, NecBits(105, 0xFF - 105, 1)}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::RenderedCode code = test::RenderKey(c.device, c.key);
+        EXPECT_EQ(Join(code.once, code.repeat), c.remote.Send(c.sends));
+    }
+}
+
+TEST(Lirc, AKeyOfTwoProtocolsSendsBothInTurn) {
+    // ALL OFF = NEC1 function 24, then the Sony player's POWER three times;
+    // held, it sends NEC1's repeat frame.
+    const test::RenderedCode code = test::RenderKey("COMBO AMP", "ALL OFF");
+    const Remote nec{"SPACE_ENC|CONST_LENGTH", std::string(kNec) + "  repeat 9024 2256\n", NecBits(120, 0x87, 24)};
+    const Remote sony{"SPACE_ENC|CONST_LENGTH", kSony, Lsb(21, 7) + Lsb(1, 5)};
+    const Durations necFrame = nec.Send(1);
+    const Durations necBoth = nec.Send(2);
+    EXPECT_EQ(code.once, Join(necFrame, sony.Send(3)));
+    EXPECT_EQ(code.repeat, Durations(necBoth.begin() + static_cast<long>(necFrame.size()), necBoth.end()));
+}
+
+// Sharp's two frames with a gap between them are no lircd.conf code: the
+// public definition, written out.
+TEST(Lirc, SharpAsItsDefinitionGivesIt) {
+    auto frame = [](uint32_t device, uint32_t function, uint32_t check) {
+        Durations out;
+        for (char b : Lsb(device, 5) + Lsb(function, 8) + Lsb(check, 2)) {
+            out.push_back(264);
+            out.push_back(b == '1' ? -1848 : -792);
+        }
+        out.push_back(264);
+        out.push_back(-165 * 264);
+        return out;
+    };
+    const test::RenderedCode code = test::RenderKey("SHARP TV", "POWER");
+    EXPECT_EQ(code.once, Join(frame(1, 22, 1), frame(1, ~22u & 0xFF, 2)));
+    EXPECT_TRUE(code.repeat.empty());
+}
+
+}  // namespace
+}  // namespace corvale
