@@ -47,6 +47,7 @@ test-asan: deps
 # Speed figures for the README's performance section.
 bench: build
 	./$(BUILD)/corvale_bench
+	bench/render_vs_irsimsend.sh $(BUILD)/corvale
 
 # Each reader's fuzz target for a bounded time; the library's own files seed
 # the corpus. A failing input is left as crash-* in the build folder: copy it

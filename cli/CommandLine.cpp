@@ -1,6 +1,9 @@
 #include "cli/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdio>
+#include <vector>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -94,6 +97,39 @@ bool Prepare(ProgramState& state, HeadlessHost& host, const Input& input, int ou
     return true;
 }
 
+// Writes the durations as a JSON array named `name` at `out`; the numbers
+// go straight into the buffer: a run of thousands of codes spends its time
+// here otherwise.
+char* WriteDurations(char* out, const char* name, const BurstSequence& sequence, int from, int count) {
+    out += std::sprintf(out, ",\"%s\":[", name);
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1) *out++ = ',';
+        out = std::to_chars(out, out + 12, sequence.Durations[from + i]).ptr;
+    }
+    *out++ = ']';
+    return out;
+}
+
+// One code as one line of JSON.
+void WriteCode(const ProgramState& s, int k) {
+    // A device's key is named by its entry, as the encoders name it.
+    const bool isKey = !s.F.Autogen.Value && k < static_cast<int>(s.KeyTable.size());
+    const std::string& key = isKey ? s.KeyTable[k].Label : s.IRCodeRecord.Label;
+    const BurstSequence& sequence = s.CurrentSequence;
+    const std::string head = "{\"key\":" + nlohmann::json(Utf8(key)).dump() +
+                             ",\"device\":" + std::to_string(s.IRCodeRecord.ButtonID) +
+                             ",\"function\":" + std::to_string(s.IRCodeRecord.FunctionID) +
+                             ",\"frequency\":" + std::to_string(s.ProtocolDef.Frequency);
+    // Twelve characters hold any duration and its comma.
+    std::vector<char> line(head.size() + 12 * (sequence.OnceLength + sequence.RepeatLength) + 64);
+    char* out = std::copy(head.begin(), head.end(), line.data());
+    out = WriteDurations(out, "once", sequence, 0, sequence.OnceLength);
+    out = WriteDurations(out, "repeat", sequence, sequence.OnceLength, sequence.RepeatLength);
+    *out++ = '}';
+    *out++ = '\n';
+    std::fwrite(line.data(), 1, static_cast<size_t>(out - line.data()), stdout);
+}
+
 int Render(const Input& input, const std::string& target) {
     const int entry = target == "pronto" ? 0 : target == "slinke" ? 1 : target == "slinke-cdj" ? 2 : 3;
     ProgramState state;
@@ -104,23 +140,7 @@ int Render(const Input& input, const std::string& target) {
     const int16_t first = ToInteger(ParseNumber(f.FFC.Text, false));
     const int16_t last = ToInteger(ParseNumber(f.LFC.Text, false));
     GenerateCodes(state, host, f.format.Text, deviceCode, first, last,
-                  [](ProgramState& s, Host&, int k, const std::string&) {
-                      const BurstSequence& sequence = s.CurrentSequence;
-                      nlohmann::json once = nlohmann::json::array(), repeat = nlohmann::json::array();
-                      for (int i = 1; i <= sequence.OnceLength; ++i) once.push_back(sequence.Durations[i]);
-                      for (int i = 1; i <= sequence.RepeatLength; ++i)
-                          repeat.push_back(sequence.Durations[sequence.OnceLength + i]);
-                      nlohmann::ordered_json code;
-                      // A device's key is named by its entry, as the encoders name it.
-                      const bool isKey = !s.F.Autogen.Value && k < static_cast<int>(s.KeyTable.size());
-                      code["key"] = Utf8(isKey ? s.KeyTable[k].Label : s.IRCodeRecord.Label);
-                      code["device"] = s.IRCodeRecord.ButtonID;
-                      code["function"] = s.IRCodeRecord.FunctionID;
-                      code["frequency"] = s.ProtocolDef.Frequency;
-                      code["once"] = once;
-                      code["repeat"] = repeat;
-                      std::cout << code.dump() << '\n';
-                  });
+                  [](ProgramState& s, Host&, int k, const std::string&) { WriteCode(s, k); });
     return 0;
 }
 

@@ -8,9 +8,9 @@
 namespace corvale {
 
 int FindDefine(const DefinesTable& table, const std::string& label) {
-    const std::string wanted = UpperCase(label);
+    // Labels are stored in upper case; the name is compared as if it were.
     for (size_t i = 1; i < table.size(); ++i)
-        if (table[i].Label == wanted) return static_cast<int>(i);
+        if (EqualsUpperCase(label, table[i].Label)) return static_cast<int>(i);
     return 0;
 }
 

@@ -83,6 +83,13 @@ std::string UpperCase(std::string_view text) {
     return out;
 }
 
+bool EqualsUpperCase(std::string_view text, std::string_view upper) {
+    if (text.size() != upper.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (Upper(text[i]) != upper[i]) return false;
+    return true;
+}
+
 std::string Trim(std::string_view text) {
     size_t b = text.find_first_not_of(' ');
     if (b == std::string_view::npos) return {};
@@ -91,6 +98,13 @@ std::string Trim(std::string_view text) {
 }
 
 double LeadingValue(std::string_view text) {
+    // Most texts are a few plain digits: read them without the general scan.
+    if (!text.empty() && text.size() <= 9 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c); })) {
+        int value = 0;
+        for (char c : text) value = value * 10 + (c - '0');
+        return value;
+    }
     std::string s;
     s.reserve(text.size());
     for (char c : text)
@@ -179,6 +193,16 @@ bool IsNumberText(std::string_view text) {
 std::string GetToken(std::string& text, std::string_view sep) {
     if (sep.empty()) sep = " ";
     if (text.empty()) return {};
+    // A one-character separator before any quote: split without the scan.
+    if (sep.size() == 1 && Upper(sep[0]) == sep[0] && !(sep[0] >= 'A' && sep[0] <= 'Z')) {
+        const size_t at = text.find_first_of(std::string{sep[0], '"'});
+        if (at == std::string::npos || text[at] != '"') {
+            std::string token = Trim(std::string_view(text).substr(0, at == std::string::npos ? text.size() : at));
+            if (at == std::string::npos) text.clear();
+            else text = Trim(std::string_view(text).substr(at + 1));
+            return token;
+        }
+    }
     const std::string upperSep = UpperCase(sep);
     std::string token;
     bool inQuotes = false;

@@ -34,6 +34,8 @@ int16_t ToInteger(double value);
 int32_t ToLong(double value);
 
 std::string UpperCase(std::string_view text);
+// Whether `text` in upper case is `upper`.
+bool EqualsUpperCase(std::string_view text, std::string_view upper);
 std::string Trim(std::string_view text);  // blanks only, as every reader trims
 
 double LeadingValue(std::string_view text);

@@ -130,13 +130,12 @@ int32_t EvaluateLabel(const DefinesTable& table, const CurrentCodes& codes, Host
     const int index = FindDefine(table, name);
     if (index == 0) return 0;
     const std::string& text = table[index].Text;
-    const std::string upper = UpperCase(text);
-    if (upper == "DEVICE") return codes.CurrentDevice;
-    if (upper == "FUNCTION") return codes.CurrentFunction;
-    if (upper == "EXTENSION") return codes.CurrentExtension;
+    if (EqualsUpperCase(text, "DEVICE")) return codes.CurrentDevice;
+    if (EqualsUpperCase(text, "FUNCTION")) return codes.CurrentFunction;
+    if (EqualsUpperCase(text, "EXTENSION")) return codes.CurrentExtension;
     try {
         if (IsNumberText(text)) return ToLong(LeadingValue(text));
-        return ToLong(Evaluate(table, upper));
+        return ToLong(Evaluate(table, UpperCase(text)));
     } catch (const std::exception& e) {
         host.MsgBox(std::string(e.what()) + " in the label " + table[index].Label + " = " + text);
         return 0;

@@ -175,8 +175,11 @@ void EmitBits(ProgramState& state, int32_t value, const std::string& countText, 
     const BurstPair one{p.OneOn, -p.OneOff};
     const BurstPair zero{p.ZeroOn, -p.ZeroOff};
     const bool msbFirst = p.BitOrder == "MSB";
+    const bool whole = count == n;
     for (int i = 1; i <= n; ++i) {
-        const int32_t mask = ToLong(std::pow(2.0, msbFirst ? count - i : i - 1.0));
+        // Powers of two of whole exponents are exact shifts.
+        const int exponent = msbFirst ? n - i : i - 1;
+        const int32_t mask = whole || !msbFirst ? int32_t{1} << exponent : ToLong(std::pow(2.0, count - i));
         const bool bit = (value & mask) != 0;
         AppendBurstPair(target, index, bit != complement ? one : zero, state.ElapsedTime);
     }
@@ -187,7 +190,7 @@ void EmitLabel(ProgramState& state, Host& host, const std::string& name, const s
     const DefinesTable& table = state.ProtocolDef.Defines;
     const int at = FindDefine(table, name);
     if (at == 0) return;
-    const DefineEntry entry = table[at];
+    const DefineEntry& entry = table[at];
     switch (entry.Type) {
     case Number:
     case Expression:
