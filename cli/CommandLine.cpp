@@ -10,6 +10,8 @@
 
 #include "defs/Subroutines.h"
 #include "generate/RunDriver.h"
+#include "pronto/DBaccess.h"
+#include "pronto/ProntoRun.h"
 #include "shell/Corvale.h"
 #include "shell/InputSelection.h"
 
@@ -144,13 +146,46 @@ int Render(const Input& input, const std::string& target) {
     return 0;
 }
 
+int Pronto(const Input& input, const std::string& file, bool makeNew, const std::string& manufacturer,
+           const std::string& model, const std::string& type) {
+    ProgramState state;
+    HeadlessHost host;
+    if (!Prepare(state, host, input, 0)) return 1;
+    F& f = state.F;
+    if (!input.format.empty()) {
+        f.MFG.Text = UpperCase(manufacturer);
+        f.Model.Text = UpperCase(model);
+        f.Device.Text = UpperCase(type);
+    }
+    f.dbname.Text = file;
+    try {
+        if (makeNew) {
+            if (!NewCodeDatabase(state, host, file)) return 1;
+        } else {
+            OpenCodeDatabase(state, file);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+        return 1;
+    }
+    int rows = 0;
+    state.CodeStored = [&](const IRCodeRecord& r) {
+        ++rows;
+        std::cout << r.Label << '\t' << state.Codes.CurrentDevice << '\t' << state.Codes.CurrentFunction << '\t'
+                  << r.Details << '\t' << r.IRcode << '\n';
+    };
+    xqtcmd_Click(state, host);
+    std::cout << rows << " rows written\n";
+    return 0;
+}
+
 }  // namespace
 
 bool IsCommand(int argc, char** argv) {
     if (argc < 2) return false;
     // Options of the toolkit (-platform, -style) start with one dash.
     const std::string first = argv[1];
-    return first == "render" || first == "-h" || first.rfind("--", 0) == 0;
+    return first == "render" || first == "pronto" || first == "-h" || first.rfind("--", 0) == 0;
 }
 
 int Run(int argc, char** argv) {
@@ -165,6 +200,17 @@ int Run(int argc, char** argv) {
     AddInputOptions(*render, input);
     render->add_option("--target", target, "the output the expansion is made for")
         ->check(CLI::IsMember({"pronto", "slinke", "slinke-cdj", "adi"}));
+    std::string db, manufacturer, model, type;
+    bool makeNew = false;
+    CLI::App* pronto = app.add_subcommand(
+        "pronto", "Store the codes in an IR-code database as Process does; one line per stored code "
+                  "(label, device, function, Details, IRcode) and a last line with the number of rows written.");
+    AddInputOptions(*pronto, input);
+    pronto->add_option("--db", db, "the database file")->required();
+    pronto->add_flag("--new", makeNew, "make the database from the empty template (an existing file is kept as .bak)");
+    pronto->add_option("--manufacturer", manufacturer, "manufacturer of an Auto Generate run");
+    pronto->add_option("--model", model, "device model of an Auto Generate run");
+    pronto->add_option("--type", type, "device type of an Auto Generate run");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -175,6 +221,7 @@ int Run(int argc, char** argv) {
     }
     try {
         if (render->parsed()) return Render(input, target);
+        if (pronto->parsed()) return Pronto(input, db, makeNew, manufacturer, model, type);
     } catch (const UsageError& e) {
         std::cerr << e.what() << '\n';
         return 2;

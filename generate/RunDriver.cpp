@@ -4,6 +4,7 @@
 
 #include "defs/Subroutines.h"
 #include "generate/Expand.h"
+#include "pronto/Pronto.h"
 #include "shell/Corvale.h"
 #include "shell/RunGuard.h"
 
@@ -29,6 +30,30 @@ bool PrepareAutoGenerate(ProgramState& state, Host& host, const std::string& for
 }
 
 }  // namespace
+
+bool ReadAutoGenerateRange(ProgramState& state, Host& host, AutoGenerateRange& range) {
+    const F& f = state.F;
+    struct Field {
+        const char* name;
+        const std::string& text;
+        bool wide;
+    } fields[] = {{"Device Code", f.DC.Text, true},
+                  {"First Function Code", f.FFC.Text, false},
+                  {"Last Function Code", f.LFC.Text, false}};
+    int32_t values[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        try {
+            const int32_t value = ParseNumber(fields[i].text, false);
+            values[i] = fields[i].wide ? value : ToInteger(value);
+        } catch (const OverflowError&) {
+            host.MsgBox(std::string("The ") + fields[i].name + " " + fields[i].text + " does not fit a " +
+                        (fields[i].wide ? "32" : "16") + "-bit number; the run does not start");
+            return false;
+        }
+    }
+    range = {values[0], static_cast<int16_t>(values[1]), static_cast<int16_t>(values[2])};
+    return true;
+}
 
 std::string FunctionLabel(int k) {
     std::string digits = std::to_string(std::abs(k));
@@ -124,14 +149,26 @@ void AutoGenerateCode(ProgramState& state, Host& host, int k, int32_t deviceCode
 }
 
 void DispatchCode(ProgramState& state, Host& host, int k, const std::string& formatName) {
-    (void)host;
-    (void)k;
-    (void)formatName;
     const OutputTargetFlags& target = state.OutputTarget;
     // Each output's encoder takes the code here, tested in this order.
     if (target.NirvisTxOnly) return;
     if (target.AdiLeopard) return;
-    if (target.PhilipsPronto) return;
+    if (!target.PhilipsPronto) return;
+    const std::string& protocol = state.ProtocolDef.ProtocolName;
+    if (protocol != "RC5" && protocol != "RC6") {
+        EncodeProntoCode(state, host, formatName);
+        return;
+    }
+    // An auto-generated code has no key entry: it is one code, named as
+    // its record names it.
+    if (state.F.Autogen.Value || k >= static_cast<int>(state.KeyTable.size())) {
+        KeyEntry generated;
+        generated.Label = state.IRCodeRecord.Label;
+        generated.OnceCodes.push_back({protocol, state.Codes.CurrentDevice, state.Codes.CurrentFunction, 1});
+        EncodeRC5RC6Code(state, host, generated, protocol);
+        return;
+    }
+    EncodeRC5RC6Code(state, host, state.KeyTable[k], protocol);
 }
 
 }  // namespace corvale

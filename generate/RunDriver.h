@@ -26,6 +26,15 @@ bool LoadRawKey(ProgramState& state, Host& host, int k);
 void AutoGenerateCode(ProgramState& state, Host& host, int k, int32_t deviceCode);
 void DispatchCode(ProgramState& state, Host& host, int k, const std::string& formatName);
 
+// The Auto Generate fields read as numbers: the device code (32 bits) and
+// the first and last function codes (16 bits).
+struct AutoGenerateRange {
+    int32_t DeviceCode = 0;
+    int16_t First = 0, Last = 0;
+};
+// False, after a message naming the field, when a text does not fit.
+bool ReadAutoGenerateRange(ProgramState& state, Host& host, AutoGenerateRange& range);
+
 // "Function: 007"
 std::string FunctionLabel(int k);
 

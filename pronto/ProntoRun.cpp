@@ -1,8 +1,60 @@
 #include "pronto/ProntoRun.h"
 
+#include <filesystem>
+
+#include "defs/Subroutines.h"
+#include "generate/RunDriver.h"
+#include "pronto/DBaccess.h"
 #include "shell/Corvale.h"
 
 namespace corvale {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string DatabaseFolder(const ProgramState& state) { return JoinPath(state.ProgramFolder, "Generated Corvales"); }
+std::string TemplatePath(const ProgramState& state) { return JoinPath(state.ProgramFolder, "Empty_Tamsel.mdb"); }
+
+FileDialogRequest DatabaseDialog(const ProgramState& state) {
+    return {"MDB Files (*.mdb)|*.mdb", JoinPath(DatabaseFolder(state), "*.mdb")};
+}
+
+// The normal pointer comes back however the command ends.
+struct WaitPointer {
+    Host& host;
+    explicit WaitPointer(Host& h) : host(h) { host.SetWaitPointer(true); }
+    ~WaitPointer() { host.SetWaitPointer(false); }
+};
+
+void OpenedState(ProgramState& state) {
+    F& f = state.F;
+    f.LoadDB.Caption = "Close";
+    f.DBmfgDEL.Enabled = f.DBtypDEL.Enabled = f.DBdvcDel.Enabled = true;
+}
+
+void SwitchSetRun(ProgramState& state, Host& host, const AutoGenerateRange& range) {
+    F& f = state.F;
+    const SwitchState switches = state.Switches;
+    const std::string fixed =
+        UpperCase(NibbleToHex(switches.VaryingSwitch == 1 ? switches.SecondSwitch : switches.FirstSwitch));
+    for (int v = 0; v <= 15 && !state.Ended; ++v) {
+        const std::string varying = UpperCase(NibbleToHex(v));
+        const std::string first = switches.VaryingSwitch == 1 ? varying : fixed;
+        const std::string second = switches.VaryingSwitch == 1 ? fixed : varying;
+        for (size_t k = 1; k < state.KeyTable.size(); ++k) {
+            if (state.KeyTable[k].OnceCodes.size() > 1)
+                state.KeyTable[k].OnceCodes[1].DeviceCode = DeviceCodeFromSwitches(state.Switches, host, first, second);
+        }
+        f.Model.Text = "RC68-" + first + "/" + second;
+        host.ProcessEvents();
+        GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
+        f.xqtcmd.Enabled = true;
+        FillDatabaseLists(state);
+    }
+}
+
+}  // namespace
 
 void SelectProntoOutput(ProgramState& state) {
     F& f = state.F;
@@ -12,6 +64,141 @@ void SelectProntoOutput(ProgramState& state) {
     f.Check1.Enabled = true;
     state.DBG.Skip.Visible = false;
     state.OutputTarget = OutputTargetFlags{true, false, false, false};
+}
+
+void xqtcmd_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        const F& f = state.F;
+        if (!f.Autogen.Value && f.Lex.ListIndex < 0) {
+            host.MsgBox("No Device File has been selected,\nand not set to Auto Generate");
+            return;
+        }
+        if (f.Autogen.Value && f.format.Text.empty()) {
+            host.MsgBox("Auto Generate Selected and No Format has been selected");
+            return;
+        }
+        WaitPointer wait(host);
+        RunProntoDatabase(state, host);
+    });
+}
+
+void RunProntoDatabase(ProgramState& state, Host& host) {
+    F& f = state.F;
+    const struct {
+        bool missing;
+        const char* message;
+    } checks[] = {
+        {!state.DatabaseOpen, "No Data base has been selected, Please open a data Base"},
+        {f.MFG.Text.empty(), "Please Enter the name of the Manufacturer"},
+        {f.Model.Text.empty(), "Please Enter the name of the Device Model"},
+        {f.Device.Text.empty(), "Please Enter the name of the Device Type"},
+        {f.format.Text.empty(), "Please Select the IR Protocol"},
+    };
+    for (const auto& check : checks) {
+        if (check.missing) {
+            host.MsgBox(check.message);
+            return;
+        }
+    }
+    AutoGenerateRange range;
+    if (!ReadAutoGenerateRange(state, host, range)) return;
+
+    f.xqtcmd.Enabled = false;
+    struct Enable {
+        Button& button;
+        ~Enable() { button.Enabled = true; }
+    } enable{f.xqtcmd};
+    if (f.format.Text == "XANTECH" && state.Switches.SwitchVaries) {
+        SwitchSetRun(state, host, range);
+        return;
+    }
+    state.FunctionIDCounter = 0;
+    GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
+    f.xqtcmd.Enabled = true;
+    FillDatabaseLists(state);
+}
+
+void LoadDB_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        F& f = state.F;
+        if (state.DatabaseOpen) {
+            CloseCodeDatabase(state);
+            f.LoadDB.Caption = "Open";
+            f.DvcMfglist.Clear();
+            f.DvcTypeList.Clear();
+            f.DvcModelList.Clear();
+            f.dbname.Text.clear();
+            f.DBmfgDEL.Enabled = f.DBtypDEL.Enabled = f.DBdvcDel.Enabled = false;
+            return;
+        }
+        const auto chosen = host.OpenFileDialog(DatabaseDialog(state));
+        if (!chosen) return;
+        f.dbname.Text = *chosen;
+        OpenCodeDatabase(state, *chosen);
+        OpenedState(state);
+    });
+}
+
+bool NewCodeDatabase(ProgramState& state, Host& host, const std::string& path) {
+    const std::string templatePath = TemplatePath(state);
+    if (FileExists(templatePath)) {
+        if (fs::exists(path)) {
+            // The old file is kept as name.bak, with its journal if it has one.
+            const std::string backup = (path.size() >= 3 ? path.substr(0, path.size() - 3) : path) + "bak";
+            fs::copy_file(path, backup, fs::copy_options::overwrite_existing);
+            if (fs::exists(path + "-wal")) {
+                fs::copy_file(path + "-wal", backup + "-wal", fs::copy_options::overwrite_existing);
+                fs::remove(path + "-wal");
+            }
+            fs::remove(path);
+        }
+        if (!FolderExists(DatabaseFolder(state))) fs::create_directories(DatabaseFolder(state));
+        fs::copy_file(templatePath, path);
+    } else {
+        host.MsgBox("Could not locate Empty Data base template");
+        if (!FileExists(path)) return false;
+    }
+    OpenCodeDatabase(state, path);
+    OpenedState(state);
+    return true;
+}
+
+void NewDB_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        if (state.DatabaseOpen) return;
+        const auto chosen = host.SaveFileDialog(DatabaseDialog(state));
+        if (!chosen) return;
+        state.F.dbname.Text = *chosen;
+        NewCodeDatabase(state, host, *chosen);
+    });
+}
+
+void DBmfgDEL_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        if (state.F.DvcMfglist.Text.empty()) {
+            host.MsgBox("No Manufacturer selected, Request Cancelled");
+            return;
+        }
+        if (host.MsgBox("This will delete all devices of this Manufacturer, Proceed?", MsgButtons::YesNo) ==
+            MsgAnswer::Yes)
+            DeleteManufacturer(state, host);
+    });
+}
+
+void DBtypDEL_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        if (state.F.DvcTypeList.Text.empty()) return;
+        if (host.MsgBox("This will delete all devices of this type, Proceed?", MsgButtons::YesNo) == MsgAnswer::Yes)
+            DeleteDeviceType(state, host);
+    });
+}
+
+void DBdvcDel_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] { DeleteDevices(state, host, 0); });
+}
+
+void DvcModelList_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] { ShowModelOwner(state); });
 }
 
 }  // namespace corvale

@@ -1,10 +1,27 @@
 // The Pronto frame: its set-up, the database commands and the Pronto run.
 #pragma once
 
+#include <string>
+
 namespace corvale {
 
+class Host;
 struct ProgramState;
 
 void SelectProntoOutput(ProgramState& state);
+void RunProntoDatabase(ProgramState& state, Host& host);
+
+// Event handlers of the frame.
+void xqtcmd_Click(ProgramState& state, Host& host);
+void LoadDB_Click(ProgramState& state, Host& host);
+void NewDB_Click(ProgramState& state, Host& host);
+void DBmfgDEL_Click(ProgramState& state, Host& host);
+void DBtypDEL_Click(ProgramState& state, Host& host);
+void DBdvcDel_Click(ProgramState& state, Host& host);
+void DvcModelList_Click(ProgramState& state, Host& host);
+
+// Makes `path` from the template (keeping an existing file as its .bak) and
+// opens it; false after a message when it cannot.
+bool NewCodeDatabase(ProgramState& state, Host& host, const std::string& path);
 
 }  // namespace corvale

@@ -5,6 +5,7 @@
 
 #include "corvale_version.h"
 #include "defs/Subroutines.h"
+#include "pronto/DBaccess.h"
 #include "shell/InputSelection.h"
 
 namespace corvale {
@@ -125,7 +126,7 @@ void ListProtocolFiles(ProgramState& state) {
 }
 
 void EndProgram(ProgramState& state, Host& host) {
-    if (state.DatabaseOpen) state.DatabaseOpen = false;
+    if (state.DatabaseOpen) CloseCodeDatabase(state);
     state.F.Visible = false;
     state.Ended = true;
     host.EndProgram();

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <exception>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "defs/Device.h"
@@ -11,6 +13,7 @@
 #include "details/DBG.h"
 #include "equation/Equation.h"
 #include "generate/CurrentCode.h"
+#include "pronto/Database.h"
 #include "shell/F.h"
 #include "shell/Host.h"
 
@@ -33,6 +36,12 @@ struct ProgramState {
     corvale::KeyTable KeyTable = corvale::KeyTable(1);
     SwitchState Switches;
     OutputTargetFlags OutputTarget;
+
+    // The IR-code database.
+    std::unique_ptr<Database> CodeDatabase;
+    int16_t FunctionIDCounter = 0;
+    // Told of every code stored (the command line lists them).
+    std::function<void(const corvale::IRCodeRecord&)> CodeStored;
 
     // The code being generated.
     CurrentCodes Codes;

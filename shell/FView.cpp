@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "pronto/ProntoRun.h"
 #include "shell/InputSelection.h"
 
 namespace corvale {
@@ -170,25 +171,26 @@ QWidget* FView::BuildProntoFrame() {
     F& f = state_.F;
     auto* layout = Column();
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(MakeButton(f.LoadDB, "LoadDB"));
-    buttons->addWidget(MakeButton(f.NewDB, "NewDB"));
+    buttons->addWidget(MakeButton(f.LoadDB, "LoadDB", LoadDB_Click));
+    buttons->addWidget(MakeButton(f.NewDB, "NewDB", NewDB_Click));
     layout->addLayout(buttons);
-    layout->addWidget(MakeButton(f.xqtcmd, "xqtcmd"));
+    layout->addWidget(MakeButton(f.xqtcmd, "xqtcmd", xqtcmd_Click));
     struct Row {
         ComboBox& box;
         const char* name;
         const char* caption;
+        Handler click;
     };
-    for (const Row& row : {Row{f.DvcMfglist, "DvcMfglist", "Manufacturers"},
-                           Row{f.DvcTypeList, "DvcTypeList", "Device Types"},
-                           Row{f.DvcModelList, "DvcModelList", "Device Models"}}) {
+    for (const Row& row : {Row{f.DvcMfglist, "DvcMfglist", "Manufacturers", nullptr},
+                           Row{f.DvcTypeList, "DvcTypeList", "Device Types", nullptr},
+                           Row{f.DvcModelList, "DvcModelList", "Device Models", DvcModelList_Click}}) {
         QLabel* label = MakeCaption(row.caption, (std::string("lbl") + row.name).c_str());
         layout->addWidget(label);
-        layout->addWidget(MakeCombo(row.box, row.name, label, nullptr));
+        layout->addWidget(MakeCombo(row.box, row.name, label, nullptr, row.click));
     }
-    layout->addWidget(MakeButton(f.DBmfgDEL, "DBmfgDEL"));
-    layout->addWidget(MakeButton(f.DBtypDEL, "DBtypDEL"));
-    layout->addWidget(MakeButton(f.DBdvcDel, "DBdvcDel"));
+    layout->addWidget(MakeButton(f.DBmfgDEL, "DBmfgDEL", DBmfgDEL_Click));
+    layout->addWidget(MakeButton(f.DBtypDEL, "DBtypDEL", DBtypDEL_Click));
+    layout->addWidget(MakeButton(f.DBdvcDel, "DBdvcDel", DBdvcDel_Click));
     QLabel* name = MakeLabel(f.dbnlbl, "dbnlbl");
     layout->addWidget(name);
     layout->addWidget(MakeText(f.dbname, "dbname", name));

@@ -1,0 +1,121 @@
+#include "pronto/Database.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+
+namespace corvale {
+
+namespace {
+
+// The setting's value when nothing else is set.
+constexpr const char* kDefaultPassword = "8e3b17f6e5a2c";
+
+[[noreturn]] void Fail(sqlite3* db, int code) {
+    switch (code) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: throw DatabaseError("The data base is in use by another program");
+    case SQLITE_NOTADB:
+        throw DatabaseError("The file is not a data base of this program, or its password is not the one set");
+    case SQLITE_CORRUPT: throw DatabaseError("The data base is damaged");
+    default: throw DatabaseError(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+    }
+}
+
+void Check(sqlite3* db, int code) {
+    if (code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE) Fail(db, code);
+}
+
+}  // namespace
+
+std::string DatabasePassword() {
+    const char* setting = std::getenv("CORVALE_DB_PASSWORD");
+    return setting && *setting ? setting : kDefaultPassword;
+}
+
+std::unique_ptr<Database> Database::Open(const std::string& path, const std::string& password, bool create) {
+    sqlite3* handle = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int opened = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
+    std::unique_ptr<Database> db(new Database(handle));
+    if (opened != SQLITE_OK) {
+        if (opened == SQLITE_CANTOPEN) throw DatabaseError("Can not open the data base " + path);
+        Fail(handle, opened);
+    }
+    Check(handle, sqlite3_key(handle, password.data(), static_cast<int>(password.size())));
+    // Files made by SQLCipher 3 stay readable by a later major version;
+    // an engine that does not know the setting passes it over.
+    db->Execute("PRAGMA cipher_compatibility = 3");
+    // Held for this program alone until closed; every row is committed as it
+    // is written, in a journal that survives an interrupted run.
+    db->Execute("PRAGMA locking_mode = EXCLUSIVE");
+    sqlite3_busy_timeout(handle, 0);
+    db->Execute("PRAGMA journal_mode = WAL");
+    db->Execute("PRAGMA synchronous = NORMAL");
+    db->Execute("BEGIN EXCLUSIVE");
+    db->Execute("COMMIT");
+    return db;
+}
+
+Database::~Database() {
+    if (db_) sqlite3_close_v2(db_);
+}
+
+Statement Database::Prepare(const char* sql) { return Statement(*this, sql); }
+
+void Database::Execute(const char* sql) {
+    Statement statement(*this, sql);
+    while (statement.Step()) {
+    }
+}
+
+Statement::Statement(Database& db, const char* sql) : db_(&db) {
+    Check(db.Handle(), sqlite3_prepare_v2(db.Handle(), sql, -1, &stmt_, nullptr));
+}
+
+Statement::~Statement() {
+    if (stmt_) sqlite3_finalize(stmt_);
+}
+
+Statement& Statement::Bind(int index, int64_t value) {
+    Check(db_->Handle(), sqlite3_bind_int64(stmt_, index, value));
+    return *this;
+}
+
+Statement& Statement::Bind(int index, const std::string& value) {
+    Check(db_->Handle(), sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+
+bool Statement::Step() {
+    const int code = sqlite3_step(stmt_);
+    if (code == SQLITE_ROW) return true;
+    if (code == SQLITE_DONE) return false;
+    Fail(db_->Handle(), code);
+}
+
+void Statement::Run() {
+    while (Step()) {
+    }
+}
+
+void Statement::Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+int Statement::Columns() const { return sqlite3_column_count(stmt_); }
+
+int64_t Statement::Integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+std::string Statement::Text(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+}
+
+std::optional<int64_t> Statement::FirstInteger() {
+    if (!Step()) return std::nullopt;
+    return Integer(0);
+}
+
+}  // namespace corvale

@@ -1,0 +1,72 @@
+// A thin owner of an SQLCipher database and its statements.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace corvale {
+
+// A failure of the database engine, with the engine's description.
+class DatabaseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The database password: the setting CORVALE_DB_PASSWORD, else the default.
+std::string DatabasePassword();
+
+class Statement;
+
+class Database {
+public:
+    // Opens the encrypted database at `path` for this program alone. A file
+    // that is in use, has another password or is no database gives a
+    // DatabaseError that says so. With `create`, a missing file is made.
+    static std::unique_ptr<Database> Open(const std::string& path, const std::string& password, bool create = false);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    Statement Prepare(const char* sql);
+    void Execute(const char* sql);
+    sqlite3* Handle() const { return db_; }
+
+private:
+    explicit Database(sqlite3* db) : db_(db) {}
+    sqlite3* db_;
+};
+
+// A prepared statement; values are bound by position (1 and up).
+class Statement {
+public:
+    Statement(Database& db, const char* sql);
+    ~Statement();
+    Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) { other.stmt_ = nullptr; }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int index, int64_t value);
+    Statement& Bind(int index, const std::string& value);
+    // Advances to the next row; false when there is none.
+    bool Step();
+    // Runs a statement that returns no rows.
+    void Run();
+    void Reset();
+    int Columns() const;
+    int64_t Integer(int column) const;
+    std::string Text(int column) const;
+    // The first column of the first row, if there is a row.
+    std::optional<int64_t> FirstInteger();
+
+private:
+    Database* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace corvale

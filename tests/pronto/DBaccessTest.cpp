@@ -1,0 +1,209 @@
+#include "pronto/DBaccess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/Database.h"
+#include "tests/support/RunCommand.h"
+
+namespace corvale {
+namespace {
+
+using Db = test::DatabaseTest;
+
+TEST_F(Db, TheFirstSaveCreatesItsOwners) {
+    SaveIRCode(state, host, Record("POWER", 4, 8), "M1", "TV", "Maker");
+    EXPECT_EQ(Rows("SELECT * FROM \"Manufacturers\" ORDER BY rowid"), std::vector<std::string>{"1|Maker|300"});
+    EXPECT_EQ(Rows("SELECT * FROM \"Device Types\" ORDER BY rowid"), std::vector<std::string>{"1|TV|300"});
+    EXPECT_EQ(Rows("SELECT * FROM \"Devices\" ORDER BY rowid"), std::vector<std::string>{"1000|1|1|0|M1|300"});
+    EXPECT_EQ(Rows("SELECT * FROM \"IR Codes\" ORDER BY rowid"),
+              std::vector<std::string>{"1000|4|1|POWER|text POWER|0x0000|106|1|0|1 2 |300"});
+    EXPECT_EQ(state.FunctionIDCounter, 1);
+
+    SaveIRCode(state, host, Record("POWER", 4, 8), "M2", "tv", "MAKER");
+    EXPECT_EQ(Rows("SELECT DeviceID, DeviceTypeid, ManufacturerID FROM \"Devices\" ORDER BY rowid"),
+              (std::vector<std::string>{"1000|1|1", "1001|1|1"}));
+    EXPECT_EQ(Rows("SELECT count(*) FROM \"Manufacturers\""), std::vector<std::string>{"1"});
+}
+
+TEST_F(Db, ModelsAreOneDeviceWhateverTheirCase) {
+    SaveIRCode(state, host, Record("A", 1, 1), "ABC", "TV", "Maker");
+    SaveIRCode(state, host, Record("B", 1, 2), "abc", "VCR", "Other");
+    EXPECT_EQ(Rows("SELECT DeviceID, Model, DeviceTypeid FROM \"Devices\" ORDER BY rowid"), std::vector<std::string>{"1000|ABC|1"});
+    EXPECT_EQ(Rows("SELECT DeviceID FROM \"IR Codes\" ORDER BY rowid"), (std::vector<std::string>{"1000", "1000"}));
+    EXPECT_EQ(Rows("SELECT count(*) FROM \"Device Types\""), std::vector<std::string>{"1"});
+}
+
+TEST_F(Db, ASecondRunAddsRowsUnlessTheCounterMeetsTheFunction) {
+    // The match compares the FunctionID column, which holds the counter.
+    for (int run = 0; run < 2; ++run) {
+        state.FunctionIDCounter = 0;
+        SaveIRCode(state, host, Record("K1", 4, 1), "M1", "TV", "Maker");
+        SaveIRCode(state, host, Record("K2", 4, 9), "M1", "TV", "Maker");
+    }
+    // K1 (function 1) met its own row (counter 1) and was updated; K2 was added.
+    EXPECT_EQ(Rows("SELECT Label, FunctionID FROM \"IR Codes\" ORDER BY rowid"),
+              (std::vector<std::string>{"K1|1", "K2|2", "K2|2"}));
+}
+
+TEST_F(Db, TheCounterStopsTheRunBefore32768) {
+    state.FunctionIDCounter = 32766;
+    SaveIRCode(state, host, Record("A", 1, 1), "M1", "TV", "Maker");
+    EXPECT_THROW(SaveIRCode(state, host, Record("B", 1, 2), "M1", "TV", "Maker"), CapacityError);
+    EXPECT_EQ(Rows("SELECT count(*) FROM \"IR Codes\""), std::vector<std::string>{"1"});
+}
+
+TEST_F(Db, ListsShowTheNamesInUpperCase) {
+    SaveIRCode(state, host, Record("A", 1, 1), "m1", "tv", "maker");
+    SaveIRCode(state, host, Record("A", 1, 1), "m2", "vcr", "other");
+    FillDatabaseLists(state);
+    EXPECT_EQ(state.F.DvcMfglist.List, (std::vector<std::string>{"MAKER", "OTHER"}));
+    EXPECT_EQ(state.F.DvcTypeList.List, (std::vector<std::string>{"TV", "VCR"}));
+    EXPECT_EQ(state.F.DvcModelList.List, (std::vector<std::string>{"M1", "M2"}));
+    state.F.DvcModelList.Text = "M2";
+    ShowModelOwner(state);
+    EXPECT_EQ(state.F.DvcTypeList.Text, "vcr");
+    EXPECT_EQ(state.F.DvcMfglist.Text, "other");
+}
+
+TEST_F(Db, DeletesTakeTheirDependantsWithThem) {
+    SaveIRCode(state, host, Record("A", 1, 1), "Mixed Case", "TV", "Maker");
+    SaveIRCode(state, host, Record("B", 1, 2), "second", "VCR", "Maker");
+    SaveIRCode(state, host, Record("C", 1, 3), "third", "TV", "Other");
+    SaveIRCode(state, host, Record("D", 1, 4), "lonely", "Fan", "Other");
+
+    state.F.DvcMfglist.Text = "maker";
+    DeleteManufacturer(state, host);
+    EXPECT_EQ(Rows("SELECT name FROM \"Manufacturers\" ORDER BY rowid"), std::vector<std::string>{"Other"});
+    EXPECT_EQ(Rows("SELECT Model FROM \"Devices\" ORDER BY rowid"), (std::vector<std::string>{"third", "lonely"}));
+    EXPECT_EQ(Rows("SELECT Label FROM \"IR Codes\" ORDER BY rowid"), (std::vector<std::string>{"C", "D"}));
+    EXPECT_EQ(state.F.DvcMfglist.List, std::vector<std::string>{"OTHER"});
+
+    state.F.DvcTypeList.Text = "TV";
+    DeleteDeviceType(state, host);
+    EXPECT_EQ(Rows("SELECT Model FROM \"Devices\" ORDER BY rowid"), std::vector<std::string>{"lonely"});
+    EXPECT_EQ(Rows("SELECT Label FROM \"IR Codes\" ORDER BY rowid"), std::vector<std::string>{"D"});
+
+    state.F.DvcModelList.Text = "LONELY";
+    DeleteDevices(state, host, 0);
+    EXPECT_TRUE(Rows("SELECT * FROM \"Devices\" ORDER BY rowid").empty());
+    EXPECT_TRUE(Rows("SELECT * FROM \"IR Codes\" ORDER BY rowid").empty());
+
+    state.F.DvcMfglist.Text = "nobody";
+    state.F.DvcMfglist.List = {"X"};
+    DeleteManufacturer(state, host);
+    EXPECT_TRUE(state.F.DvcMfglist.List.empty());
+    EXPECT_EQ(Rows("SELECT count(*) FROM \"Manufacturers\""), std::vector<std::string>{"1"});
+
+    state.F.DvcModelList.Text = "";
+    DeleteDevices(state, host, 0);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"No Device selected, Request Cancelled"});
+}
+
+TEST_F(Db, AModelWithoutCodesDeletesOnlyItsRow) {
+    GetDeviceID(state, host, "Bare", "TV", "Maker", false);
+    SaveIRCode(state, host, Record("A", 1, 1), "Other", "TV", "Maker");
+    DeleteDevice(state, "bare");
+    EXPECT_EQ(Rows("SELECT Model FROM \"Devices\" ORDER BY rowid"), std::vector<std::string>{"Other"});
+    EXPECT_EQ(Rows("SELECT count(*) FROM \"IR Codes\""), std::vector<std::string>{"1"});
+    EXPECT_EQ(GetDeviceID(state, host, "nothing", "", "", true), 0);
+}
+
+TEST_F(Db, ValuesReachTheDatabaseAsTheyAre) {
+    const std::string tricky = "O'Brien\"; DROP TABLE \"IR Codes\"; --";
+    SaveIRCode(state, host, Record(tricky, 1, 1), tricky, tricky, tricky);
+    EXPECT_EQ(Rows("SELECT Label FROM \"IR Codes\" ORDER BY rowid"), std::vector<std::string>{tricky});
+    EXPECT_EQ(Rows("SELECT Model FROM \"Devices\" ORDER BY rowid"), std::vector<std::string>{tricky});
+}
+
+TEST_F(Db, TheDatabaseIsHeldForThisProgramAlone) {
+    ProgramState other;
+    try {
+        OpenCodeDatabase(other, path);
+        FAIL() << "opened twice";
+    } catch (const DatabaseError& e) {
+        EXPECT_STREQ(e.what(), "The data base is in use by another program");
+    }
+    EXPECT_FALSE(other.DatabaseOpen);
+    CloseCodeDatabase(state);
+    OpenCodeDatabase(other, path);
+    EXPECT_TRUE(other.DatabaseOpen);
+}
+
+TEST_F(Db, BadFilesGiveAClearMessageAndStayAsTheyWere) {
+    CloseCodeDatabase(state);
+    const std::string text = dir.Write("text.mdb", "this is not a database at all, just text of some length\n");
+    const std::string damaged = dir.Path("damaged.mdb");
+    std::filesystem::copy_file(path, damaged);
+    {
+        std::fstream f(damaged, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(100);
+        f << std::string(2000, 'x');
+    }
+    const struct {
+        const char* name;
+        std::string file;
+        const char* password;
+    } cases[] = {
+        {"not a database", text, nullptr},
+        {"another password", path, "another password"},
+        {"damaged", damaged, nullptr},
+        {"missing", dir.Path("missing.mdb"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = std::filesystem::exists(c.file) ? std::filesystem::file_size(c.file) : 0;
+        if (c.password) setenv("CORVALE_DB_PASSWORD", c.password, 1);
+        ProgramState s;
+        EXPECT_THROW(OpenCodeDatabase(s, c.file), DatabaseError);
+        unsetenv("CORVALE_DB_PASSWORD");
+        EXPECT_FALSE(s.DatabaseOpen);
+        if (before) {
+            EXPECT_EQ(std::filesystem::file_size(c.file), before);
+        }
+    }
+}
+
+TEST_F(Db, TheFileCannotBeReadWithoutThePassword) {
+    SaveIRCode(state, host, Record("SECRET KEY", 1, 1), "M1", "TV", "Maker");
+    CloseCodeDatabase(state);
+    const std::string command = "sqlcipher '" + path + "' 'SELECT count(*) FROM sqlite_master' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[256] = {};
+    const size_t n = fread(buffer, 1, sizeof buffer - 1, pipe);
+    pclose(pipe);
+    EXPECT_NE(std::string(buffer, n).find("not a database"), std::string::npos) << buffer;
+    std::ifstream raw(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find("SECRET KEY"), std::string::npos);
+    EXPECT_EQ(bytes.find("Manufacturers"), std::string::npos);
+}
+
+TEST(DbCrash, AKilledRunKeepsEveryRowWrittenBeforeIt) {
+    test::TempDir dir;
+    const std::string db = dir.Path("killed.mdb");
+    // A long Auto Generate run, killed while it writes.
+    const std::string command = std::string("'") + CORVALE_BINARY + "' pronto --library '" + CORVALE_SOURCE_DIR +
+                                "/Device Library' --db '" + db +
+                                "' --new --format NEC1 --device-code 1 --functions 0-30000 --manufacturer M "
+                                "--model X --type T > '" + dir.Path("out") + "' 2>&1 & pid=$!; sleep 1.5; "
+                                "kill -9 $pid; wait $pid 2>/dev/null; true";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ProgramState state;
+    OpenCodeDatabase(state, db);
+    Statement check = state.CodeDatabase->Prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(check.Step());
+    EXPECT_EQ(check.Text(0), "ok");
+    Statement count = state.CodeDatabase->Prepare("SELECT count(*), min(FunctionID), max(FunctionID) FROM \"IR Codes\"");
+    ASSERT_TRUE(count.Step());
+    EXPECT_GT(count.Integer(0), 0);
+    EXPECT_LT(count.Integer(0), 30001);  // it was stopped on the way
+    // Rows are whole and numbered without gaps.
+    EXPECT_EQ(count.Integer(1), 1);
+    EXPECT_EQ(count.Integer(2), count.Integer(0));
+}
+
+}  // namespace
+}  // namespace corvale

@@ -1,0 +1,258 @@
+#include "pronto/ProntoRun.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "shell/InputSelection.h"
+#include "tests/support/Database.h"
+#include "tests/support/Render.h"
+
+namespace corvale {
+namespace {
+
+struct ProntoRun : test::DatabaseTest {
+    void SetUp() override {
+        test::DatabaseTest::SetUp();
+        state.DeviceLibraryPath = test::BundledLibrary();
+        ListProtocolFiles(state);
+        ListDeviceFiles(state);
+        state.F.Output.List = {"Philips Pronto"};
+        state.F.Output.ListIndex = 0;
+        Output_Click(state, host);
+    }
+    void Choose(const std::string& device) {
+        auto& lex = state.F.Lex;
+        lex.ListIndex = static_cast<int>(std::find(lex.List.begin(), lex.List.end(), device) - lex.List.begin());
+        Lex_Click(state, host);
+    }
+};
+
+TEST_F(ProntoRun, ProcessChecksItsInputsInOrder) {
+    const struct {
+        const char* name;
+        std::function<void(ProgramState&)> arrange;
+        const char* message;
+    } cases[] = {
+        {"no device, no Auto Generate", [](ProgramState&) {},
+         "No Device File has been selected,\nand not set to Auto Generate"},
+        {"Auto Generate without a format",
+         [](ProgramState& s) {
+             s.F.Autogen.Value = true;
+             s.F.format.Select(-1);
+         },
+         "Auto Generate Selected and No Format has been selected"},
+        {"no database, whatever else is missing",
+         [](ProgramState& s) {
+             s.F.Autogen.Value = true;
+             s.F.format.Select(0);
+             CloseCodeDatabase(s);
+         },
+         "No Data base has been selected, Please open a data Base"},
+        {"no manufacturer",
+         [](ProgramState& s) {
+             s.F.Autogen.Value = true;
+             s.F.format.Select(0);
+         },
+         "Please Enter the name of the Manufacturer"},
+        {"no model",
+         [](ProgramState& s) {
+             s.F.Autogen.Value = true;
+             s.F.format.Select(0);
+             s.F.MFG.Text = "M";
+         },
+         "Please Enter the name of the Device Model"},
+        {"no device type",
+         [](ProgramState& s) {
+             s.F.Autogen.Value = true;
+             s.F.format.Select(0);
+             s.F.MFG.Text = s.F.Model.Text = "M";
+         },
+         "Please Enter the name of the Device Type"},
+        {"a device code too wide",
+         [](ProgramState& s) {
+             s.F.Autogen.Value = true;
+             s.F.format.Select(0);
+             s.F.MFG.Text = s.F.Model.Text = s.F.Device.Text = "M";
+             s.F.DC.Text = "99999999999";
+         },
+         "The Device Code 99999999999 does not fit a 32-bit number; the run does not start"},
+        {"a function code too wide",
+         [](ProgramState& s) {
+             s.F.Autogen.Value = true;
+             s.F.format.Select(0);
+             s.F.MFG.Text = s.F.Model.Text = s.F.Device.Text = "M";
+             s.F.LFC.Text = "40000";
+         },
+         "The Last Function Code 40000 does not fit a 16-bit number; the run does not start"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!state.DatabaseOpen) OpenCodeDatabase(state, path);
+        host.messages.clear();
+        F& f = state.F;
+        f.Autogen.Value = false;
+        f.Lex.ListIndex = -1;
+        f.MFG.Text = f.Model.Text = f.Device.Text = f.DC.Text = f.FFC.Text = f.LFC.Text = "";
+        c.arrange(state);
+        xqtcmd_Click(state, host);
+        EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
+        EXPECT_FALSE(host.waitPointer);
+        EXPECT_TRUE(f.xqtcmd.Enabled);
+    }
+    EXPECT_TRUE(Rows("SELECT * FROM \"IR Codes\"").empty());
+}
+
+TEST_F(ProntoRun, ADeviceRunStoresEveryKey) {
+    Choose("NEC TV");
+    xqtcmd_Click(state, host);
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+    EXPECT_EQ(Rows("SELECT count(*), min(FunctionID), max(FunctionID) FROM \"IR Codes\""),
+              std::vector<std::string>{"7|1|7"});
+    EXPECT_EQ(Rows("SELECT Label, ButtonID, Details, Carrier, OnceCounter, RepeatCounter FROM \"IR Codes\" "
+                   "ORDER BY rowid LIMIT 1"),
+              std::vector<std::string>{"POWER|4|0x0000|106|34|2"});
+    EXPECT_EQ(state.F.DvcModelList.List, std::vector<std::string>{"DEMO 1"});
+    EXPECT_EQ(state.F.status.Text, "");
+    EXPECT_TRUE(state.F.xqtcmd.Enabled);
+
+    // The same device again adds a second set of rows.
+    xqtcmd_Click(state, host);
+    EXPECT_EQ(Rows("SELECT count(*) FROM \"IR Codes\""), std::vector<std::string>{"14"});
+}
+
+TEST_F(ProntoRun, RC5KeysUseTheirCompactForm) {
+    Choose("PHILIPS TV");
+    xqtcmd_Click(state, host);
+    EXPECT_EQ(Rows("SELECT Label, ButtonID, FunctionID, Details, IRcode FROM \"IR Codes\" ORDER BY rowid LIMIT 1"),
+              std::vector<std::string>{"POWER|12|1|0x5000|00 12"});
+}
+
+TEST_F(ProntoRun, ASwitchSetRunStoresSixteenModels) {
+    Choose("XANTECH RC68");
+    ASSERT_TRUE(state.Switches.SwitchVaries);
+    xqtcmd_Click(state, host);
+    std::vector<std::string> models;
+    for (const char* digit : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C", "D", "E", "F"})
+        models.push_back(std::string("RC68-") + digit + "/3");
+    std::vector<std::string> stored;
+    for (const auto& row : Rows("SELECT Model FROM \"Devices\" ORDER BY rowid")) stored.push_back(row);
+    EXPECT_EQ(stored, models);
+    // RC68-A/3 holds device code 105 (A and 3), and FunctionIDs run on from set to set.
+    EXPECT_EQ(Rows("SELECT DISTINCT c.ButtonID FROM \"IR Codes\" c JOIN \"Devices\" d ON c.DeviceID = d.DeviceID "
+                   "WHERE d.Model = 'RC68-A/3'"),
+              std::vector<std::string>{"105"});
+    EXPECT_EQ(Rows("SELECT count(*), min(FunctionID), max(FunctionID) FROM \"IR Codes\""),
+              std::vector<std::string>{"64|1|64"});
+    EXPECT_EQ(state.F.Model.Text, "RC68-F/3");
+    EXPECT_EQ(state.KeyTable[1].OnceCodes[1].DeviceCode, 15 + 96);
+}
+
+TEST_F(ProntoRun, AFixedXantechSettingIsAnOrdinaryRun) {
+    Choose("XANTECH RC68 A3");
+    xqtcmd_Click(state, host);
+    EXPECT_EQ(Rows("SELECT Model FROM \"Devices\""), std::vector<std::string>{"RC68-A/3"});
+    EXPECT_EQ(Rows("SELECT DISTINCT ButtonID FROM \"IR Codes\""), std::vector<std::string>{"105"});
+}
+
+TEST_F(ProntoRun, OpenAndClose) {
+    LoadDB_Click(state, host);  // close the fixture's database
+    EXPECT_FALSE(state.DatabaseOpen);
+    EXPECT_EQ(state.F.LoadDB.Caption, "Open");
+    EXPECT_EQ(state.F.dbname.Text, "");
+    EXPECT_FALSE(state.F.DBmfgDEL.Enabled || state.F.DBtypDEL.Enabled || state.F.DBdvcDel.Enabled);
+
+    host.files.push_back(std::nullopt);  // cancelled
+    LoadDB_Click(state, host);
+    EXPECT_FALSE(state.DatabaseOpen);
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_EQ(host.dialogs[0].Filter, "MDB Files (*.mdb)|*.mdb");
+    EXPECT_EQ(host.dialogs[0].InitialName, dir.Path("program/Generated Corvales/*.mdb"));
+
+    host.files.push_back(path);
+    LoadDB_Click(state, host);
+    EXPECT_TRUE(state.DatabaseOpen);
+    EXPECT_EQ(state.F.LoadDB.Caption, "Close");
+    EXPECT_EQ(state.F.dbname.Text, path);
+    EXPECT_TRUE(state.F.DBmfgDEL.Enabled && state.F.DBtypDEL.Enabled && state.F.DBdvcDel.Enabled);
+    EXPECT_TRUE(host.messages.empty());
+
+    LoadDB_Click(state, host);
+    host.files.push_back(dir.Write("junk.mdb", "junk"));
+    LoadDB_Click(state, host);
+    EXPECT_FALSE(state.DatabaseOpen);
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(state.F.LoadDB.Caption, "Open");
+}
+
+TEST_F(ProntoRun, NewKeepsTheOldFileAsBak) {
+    SaveIRCode(state, host, Record("OLD", 1, 1), "M1", "TV", "Maker");
+    NewDB_Click(state, host);  // a database is open: nothing happens
+    EXPECT_TRUE(host.dialogs.empty());
+    LoadDB_Click(state, host);
+
+    host.files.push_back(path);
+    NewDB_Click(state, host);
+    EXPECT_TRUE(state.DatabaseOpen);
+    EXPECT_TRUE(Rows("SELECT * FROM \"IR Codes\"").empty());
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path("program/Generated Corvales")));
+    CloseCodeDatabase(state);
+    OpenCodeDatabase(state, dir.Path("codes.bak"));
+    EXPECT_EQ(Rows("SELECT Label FROM \"IR Codes\""), std::vector<std::string>{"OLD"});
+}
+
+TEST_F(ProntoRun, NewWithoutTheTemplate) {
+    LoadDB_Click(state, host);
+    std::filesystem::remove(dir.Path("program/Empty_Tamsel.mdb"));
+    host.files.push_back(dir.Path("fresh.mdb"));
+    NewDB_Click(state, host);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Could not locate Empty Data base template"});
+    EXPECT_FALSE(state.DatabaseOpen);
+}
+
+TEST_F(ProntoRun, DeleteButtonsAskFirst) {
+    SaveIRCode(state, host, Record("A", 1, 1), "M1", "TV", "Maker");
+    FillDatabaseLists(state);
+    F& f = state.F;
+
+    f.DvcMfglist.Text = "";
+    DBmfgDEL_Click(state, host);
+    EXPECT_EQ(host.messages.back(), "No Manufacturer selected, Request Cancelled");
+
+    f.DvcMfglist.Text = "MAKER";
+    host.answers.push_back(MsgAnswer::No);
+    DBmfgDEL_Click(state, host);
+    EXPECT_EQ(host.messages.back(), "This will delete all devices of this Manufacturer, Proceed?");
+    EXPECT_EQ(Rows("SELECT count(*) FROM \"Devices\""), std::vector<std::string>{"1"});
+
+    host.messages.clear();
+    f.DvcTypeList.Text = "";
+    DBtypDEL_Click(state, host);
+    EXPECT_TRUE(host.messages.empty());
+
+    f.DvcTypeList.Text = "TV";
+    host.answers.push_back(MsgAnswer::Yes);
+    DBtypDEL_Click(state, host);
+    EXPECT_EQ(host.messages.back(), "This will delete all devices of this type, Proceed?");
+    EXPECT_TRUE(Rows("SELECT * FROM \"Devices\"").empty());
+    EXPECT_TRUE(Rows("SELECT * FROM \"IR Codes\"").empty());
+
+    SaveIRCode(state, host, Record("A", 1, 1), "M2", "TV", "Maker");
+    f.DvcModelList.Text = "m2";
+    host.messages.clear();
+    DBdvcDel_Click(state, host);
+    EXPECT_TRUE(host.messages.empty());  // no question for a model
+    EXPECT_TRUE(Rows("SELECT * FROM \"Devices\"").empty());
+}
+
+TEST_F(ProntoRun, ChoosingAModelShowsItsOwners) {
+    SaveIRCode(state, host, Record("A", 1, 1), "M1", "Tv", "Maker");
+    state.F.DvcModelList.Text = "M1";
+    DvcModelList_Click(state, host);
+    EXPECT_EQ(state.F.DvcTypeList.Text, "Tv");
+    EXPECT_EQ(state.F.DvcMfglist.Text, "Maker");
+}
+
+}  // namespace
+}  // namespace corvale
