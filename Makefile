@@ -47,6 +47,7 @@ test-asan: deps
 # Speed figures for the README's performance section.
 bench: build
 	./$(BUILD)/corvale_bench
+	./$(BUILD)/corvale_db_bench
 	bench/render_vs_irsimsend.sh $(BUILD)/corvale
 
 # Each reader's fuzz target for a bounded time; the library's own files seed

@@ -1,0 +1,97 @@
+// The Pronto frame worked through its real widgets.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <filesystem>
+
+#include "pronto/Database.h"
+#include "shell/FView.h"
+#include "tests/support/Render.h"
+#include "tests/support/ScriptedQtHost.h"
+#include "tests/support/TempDir.h"
+
+namespace corvale {
+namespace {
+
+struct ProntoView : ::testing::Test {
+    test::TempDir dir;
+    ProgramState state;
+    test::ScriptedQtHost host;
+    std::unique_ptr<FView> view;
+
+    void SetUp() override {
+        state.ProgramFolder = dir.MakeFolder("program");
+        std::filesystem::copy_file(CORVALE_TEMPLATE, dir.Path("program/Empty_Tamsel.mdb"));
+        state.DeviceLibraryPath = test::BundledLibrary();
+        view = std::make_unique<FView>(state, host);
+        ASSERT_TRUE(StartProgram(state, host));
+        host.RefreshViews();
+    }
+    void Click(const char* name) {
+        auto* button = view->findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isEnabled()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    void ChooseDevice(const QString& name) {
+        auto* lex = view->findChild<QListWidget*>("Lex");
+        auto items = lex->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        QTest::mouseClick(lex->viewport(), Qt::LeftButton, {}, lex->visualItemRect(items[0]).center());
+    }
+    int64_t Count(const char* table) {
+        Statement count = state.CodeDatabase->Prepare((std::string("SELECT count(*) FROM \"") + table + "\"").c_str());
+        count.Step();
+        return count.Integer(0);
+    }
+};
+
+TEST_F(ProntoView, NewProcessAndDelete) {
+    const std::string file = dir.Path("program/Generated Corvales/tv.mdb");
+    host.files.push_back(file);
+    Click("NewDB");
+    ASSERT_TRUE(state.DatabaseOpen) << (host.messages.empty() ? "" : host.messages[0]);
+    EXPECT_EQ(view->findChild<QAbstractButton*>("LoadDB")->text(), "Close");
+    EXPECT_EQ(view->findChild<QLineEdit*>("dbname")->text().toStdString(), file);
+
+    ChooseDevice("SONY TV");
+    Click("xqtcmd");
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+    EXPECT_EQ(Count("IR Codes"), 8);
+    auto* models = view->findChild<QComboBox*>("DvcModelList");
+    ASSERT_EQ(models->count(), 1);
+    EXPECT_EQ(models->itemText(0), "RM-DEMO");
+    EXPECT_TRUE(view->findChild<QAbstractButton*>("xqtcmd")->isEnabled());
+
+    // Choosing the model shows its owners; deleting the manufacturer asks first.
+    emit models->activated(0);  // as a choice in the list makes it
+    EXPECT_EQ(view->findChild<QComboBox*>("DvcMfglist")->currentText(), "SONY");
+    EXPECT_EQ(view->findChild<QComboBox*>("DvcTypeList")->currentText(), "TV");
+    host.answers.push_back(MsgAnswer::Yes);
+    Click("DBmfgDEL");
+    EXPECT_EQ(host.messages, std::vector<std::string>{"This will delete all devices of this Manufacturer, Proceed?"});
+    EXPECT_EQ(Count("Devices"), 0);
+    EXPECT_EQ(Count("IR Codes"), 0);
+
+    Click("LoadDB");
+    EXPECT_FALSE(state.DatabaseOpen);
+    EXPECT_EQ(view->findChild<QAbstractButton*>("LoadDB")->text(), "Open");
+    EXPECT_FALSE(view->findChild<QAbstractButton*>("DBdvcDel")->isEnabled());
+
+    host.files.push_back(file);
+    Click("LoadDB");
+    EXPECT_TRUE(state.DatabaseOpen);
+}
+
+TEST_F(ProntoView, ProcessWithoutADatabaseSaysSo) {
+    ChooseDevice("NEC TV");
+    Click("xqtcmd");
+    EXPECT_EQ(host.messages, std::vector<std::string>{"No Data base has been selected, Please open a data Base"});
+}
+
+}  // namespace
+}  // namespace corvale
