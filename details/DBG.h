@@ -1,16 +1,54 @@
 // The details window: one member per control, named as the control.
 #pragma once
 
+#include <array>
+#include <vector>
+
 #include "shell/Controls.h"
 
 namespace corvale {
 
+// A straight line of the waveform, in twips of the window's client area.
+struct Segment {
+    int x1, y1, x2, y2;
+    bool operator==(const Segment&) const = default;
+};
+
+// A rectangle outline of the design.
+struct Shape {
+    int Left, Top, Width, Height;
+};
+
 struct DBG {
+    std::string Caption = "IR Database Entry Details";
+    int Width = 8625, Height = 5160, Left = 0, Top = 0;  // client area, twips
+    bool Created = false;  // made on first use, then kept
     bool Visible = false;
-    Button Skip{{}, "Skip"};
-    TextBox BurstList;            // the listing of the code on show
-    Label ONC, RPT;               // its once and repeat pair counts
+
+    Label Label7{{}, "IR Protocol"}, IRP{{}, "IRP"};
+    Label Label8{{}, "Manufacturer"}, MFG{{}, "MFG"};
+    Label Label9{{}, "Model"}, MDL{{}, "MDL"};
+    Label Label10{{}, "Type"}, TYP{{}, "TYP"};
+    Label Label3{{}, "Device"}, DVC{{}, "DVC"};
+    Label Label4{{}, "Key"}, KEY{{}, "KEY"};
+    Label Label6{{}, "Key Label"}, LBL{{}, "LBL"};
+    Label Label1{{}, "Frequency"}, FRQ{{}, "40,000 HZ"};
+    Label Label2{{}, "Burst Pair Count"}, BPC{{}, "BPC"};
+    Label Label11{{}, "Once Count"}, ONC{{}, "ONC"};
+    Label Label5{{}, "Repeat Count"}, RPT{{}, "RPT"};
+    TextBox BurstList{{}, "Text1"};
     CheckBox HexOPT{{}, "HEX Display"};
+    Button Next{{}, "Next"};
+    Button Skip{{}, "Skip"};
+    Button Finish{{}, "Finish"};
+    Label Label12{{}, "Waveform"};
+    std::array<OptionButton, 3> Option1{OptionButton{{}, "x1/2"}, OptionButton{{}, "x1", true}, OptionButton{{}, "x2"}};
+    Button Command1{{}, "Adjust Suffix Display"};
+    Shape Shape1{100, 3980, 8415, 1095};
+    Shape Shape2{120, 3960, 8415, 1095};
+
+    // The waveform as last drawn.
+    std::vector<Segment> Waveform;
 };
 
 }  // namespace corvale

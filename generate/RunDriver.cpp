@@ -5,6 +5,7 @@
 #include "defs/Subroutines.h"
 #include "generate/Expand.h"
 #include "pronto/Pronto.h"
+#include "slinke/Slinke.h"
 #include "shell/Corvale.h"
 #include "shell/RunGuard.h"
 
@@ -151,7 +152,11 @@ void AutoGenerateCode(ProgramState& state, Host& host, int k, int32_t deviceCode
 void DispatchCode(ProgramState& state, Host& host, int k, const std::string& formatName) {
     const OutputTargetFlags& target = state.OutputTarget;
     // Each output's encoder takes the code here, tested in this order.
-    if (target.NirvisTxOnly) return;
+    if (target.NirvisTxOnly) {
+        const bool isKey = !state.F.Autogen.Value && k < static_cast<int>(state.KeyTable.size());
+        AddRawKeyLine(state, host, isKey ? state.KeyTable[k].Label : state.IRCodeRecord.Label, formatName);
+        return;
+    }
     if (target.AdiLeopard) return;
     if (!target.PhilipsPronto) return;
     const std::string& protocol = state.ProtocolDef.ProtocolName;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "defs/Subroutines.h"
+#include "details/Details.h"
 #include "pronto/DBaccess.h"
 #include "shell/Corvale.h"
 
@@ -88,6 +89,7 @@ void EncodeProntoCode(ProgramState& state, Host& host, const std::string& protoc
     r.IRcode.clear();
     for (int i = 1; i <= sequence.Length; ++i)
         r.IRcode += std::to_string(ToLong(std::abs(static_cast<double>(sequence.Durations[i])) / period)) + " ";
+    if (state.F.Check1.Value) ShowCodeDetails(state, host, protocolName);
     SaveCurrentCode(state, host);
 }
 

@@ -43,6 +43,15 @@ struct ProgramState {
     // Told of every code stored (the command line lists them).
     std::function<void(const corvale::IRCodeRecord&)> CodeStored;
 
+    // The Slink-e code file being assembled.
+    std::string SlinkText;
+    std::string SlinkFileName;
+    std::string SlinkFilePath;  // the file the last run wrote
+    bool CdjFailed = false;
+
+    // The ADI encoder's answer for the key on show (0 none, 1 go on, 2 all).
+    int16_t AdiKeyAction = 0;
+
     // The code being generated.
     CurrentCodes Codes;
     BurstSequence CurrentSequence;

@@ -18,6 +18,7 @@
 
 #include "pronto/ProntoRun.h"
 #include "shell/InputSelection.h"
+#include "slinke/SlinkeRun.h"
 
 namespace corvale {
 
@@ -220,8 +221,8 @@ QWidget* FView::BuildSlinkFrame() {
     options->addWidget(MakeOption(f.Opttxonly, "Opttxonly"));
     options->addWidget(MakeOption(f.OptTxRx, "OptTxRx"));
     form->addRow(options);
-    form->addRow(MakeButton(f.cmdSlinkXqt, "cmdSlinkXqt"));
-    form->addRow(MakeButton(f.CmdSlinkDone, "CmdSlinkDone"));
+    form->addRow(MakeButton(f.cmdSlinkXqt, "cmdSlinkXqt", cmdSlinkXqt_Click));
+    form->addRow(MakeButton(f.CmdSlinkDone, "CmdSlinkDone", CmdSlinkDone_Click));
     return MakeFrame(f.Slnk, "Slnk", form);
 }
 

@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "cli/CommandLine.h"
+#include "details/DBGView.h"
 #include "shell/Corvale.h"
 #include "shell/FView.h"
 #include "shell/QtHost.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     state.ProgramFolder = corvale::RunningProgramFolder();
     corvale::QtHost host;
     corvale::FView view(state, host);
+    corvale::DBGView details(state, host);
     if (!corvale::StartProgram(state, host)) return 0;
     host.RefreshViews();
     return app.exec();

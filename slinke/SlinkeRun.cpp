@@ -1,8 +1,42 @@
 #include "slinke/SlinkeRun.h"
 
+#include <filesystem>
+
+#include "defs/Subroutines.h"
+#include "generate/RunDriver.h"
 #include "shell/Corvale.h"
+#include "shell/RunGuard.h"
+#include "slinke/Slinke.h"
 
 namespace corvale {
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+// One form of both, so that a key is written as once part and repeat part.
+void MergeForms(ProtocolDef& p) {
+    if (p.OnceForm.empty() && !p.RepeatForm.empty()) {
+        p.OnceForm = p.RepeatForm;
+        p.RepeatForm.clear();
+        return;
+    }
+    if (p.RepeatForm.empty()) return;
+    if (p.OnceForm != p.RepeatForm) {
+        if (p.OnceForm.back() == ']' && p.RepeatForm.front() == '[')
+            p.OnceForm = p.OnceForm.substr(0, p.OnceForm.size() - 1) + " " + p.RepeatForm.substr(1);
+        else p.OnceForm += "," + p.RepeatForm;
+    }
+    p.RepeatForm.clear();
+}
+
+struct WaitPointer {
+    Host& host;
+    explicit WaitPointer(Host& h) : host(h) { host.SetWaitPointer(true); }
+    ~WaitPointer() { host.SetWaitPointer(false); }
+};
+
+}  // namespace
 
 void SelectNirvisTxOnly(ProgramState& state) {
     state.OutputTarget.NirvisTxOnly = true;
@@ -25,6 +59,74 @@ void ShowSlinkOptions(ProgramState& state) {
     state.DBG.Skip.Visible = false;
     state.OutputTarget.PhilipsPronto = false;
     state.OutputTarget.AdiLeopard = false;
+}
+
+void cmdSlinkXqt_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        const F& f = state.F;
+        if (!f.Autogen.Value && f.Lex.ListIndex < 0) {
+            host.MsgBox("No Device File has been selected,\nand not set to Auto Generate");
+            return;
+        }
+        if (f.Autogen.Value && f.format.Text.empty()) {
+            host.MsgBox("Auto Generate Selected and No Format has been selected");
+            return;
+        }
+        WaitPointer wait(host);
+        RunSlinke(state, host);
+    });
+}
+
+void CmdSlinkDone_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] { EndProgram(state, host); });
+}
+
+void RunSlinke(ProgramState& state, Host& host) {
+    F& f = state.F;
+    AutoGenerateRange range;
+    if (!ReadAutoGenerateRange(state, host, range)) return;
+    RunGuard guard(f);
+    if (f.txtdescr.Text.empty()) f.txtdescr.Text = f.MFG.Text + "-" + f.Model.Text;
+    f.SlinkEntryCount.Text.clear();
+    f.slinkkeyname.Text.clear();
+    state.SlinkFileName = CleanFileName(f.txtdescr.Text);
+    state.SlinkFilePath.clear();
+    const std::string folder = SlinkeLibrary(state);
+    if (!FolderExists(folder)) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec) throw std::runtime_error("The folder " + folder + " could not be made: " + ec.message());
+    }
+
+    ProtocolDef& protocol = state.ProtocolDef;
+    const bool rc = protocol.ProtocolName == "RC5" || protocol.ProtocolName == "RC6";
+    state.SlinkText = "Desc=" + Trim(f.txtdescr.Text) + (rc ? "(RC5)" : "") + kCrLf;
+    state.SlinkText += std::string("type=irtxonly") + kCrLf + "sleep=0" + kCrLf;
+
+    // The protocol file gives the forms back at the end, however the run ends.
+    struct Reload {
+        ProgramState& state;
+        Host& host;
+        std::string name;
+        ~Reload() {
+            try {
+                LoadProtocol(state, host, name);
+            } catch (...) {
+            }
+        }
+    } reload{state, host, protocol.ProtocolName};
+    MergeForms(protocol);
+
+    if (state.OutputTarget.NirvisTxRx) {
+        WriteCdjFile(state, host);
+        return;
+    }
+    state.SlinkText += "carrier=" + f.txtcarrier.Text + kCrLf;
+    f.SlinkEntryCount.Text = "0";
+    f.xqtcmd.Enabled = false;
+    GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
+    state.SlinkFilePath = WriteSlinkFile(state, state.SlinkFileName);
+    f.xqtcmd.Enabled = true;
 }
 
 }  // namespace corvale

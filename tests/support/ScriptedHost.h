@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,12 @@ public:
     }
     void ProcessEvents() override {
         ++eventPumps;
-        if (actions.empty()) return;
+        if (actions.empty()) {
+            // A wait that nothing in the script ends would never return.
+            if (++idlePumps > 100000) throw std::runtime_error("the script has nothing left to press");
+            return;
+        }
+        idlePumps = 0;
         auto action = std::move(actions.front());
         actions.pop_front();
         action();
@@ -45,6 +51,7 @@ public:
     std::deque<std::function<void()>> actions;
     ScreenSize screen{19200, 14400};
     int eventPumps = 0;
+    int idlePumps = 0;
     bool waitPointer = false;
     bool ended = false;
 

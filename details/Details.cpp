@@ -1,0 +1,116 @@
+#include "details/Details.h"
+
+#include <cmath>
+
+#include "defs/Subroutines.h"
+#include "details/Waveform.h"
+#include "pronto/Pronto.h"
+#include "shell/Corvale.h"
+#include "slinke/Slinke.h"
+
+namespace corvale {
+
+namespace {
+
+// "38.00 KHZ"
+std::string Kilohertz(int32_t frequency) {
+    const int64_t hundredths = std::llround(frequency / 10.0);
+    const int64_t whole = hundredths / 100, part = std::llabs(hundredths % 100);
+    return (hundredths < 0 && whole == 0 ? "-" : "") + std::to_string(whole) + "." + (part < 10 ? "0" : "") +
+           std::to_string(part) + " KHZ";
+}
+
+void SetCounterLabels(DBG& dbg, bool visible) {
+    dbg.Label11.Visible = dbg.ONC.Visible = dbg.Label2.Visible = dbg.BPC.Visible = visible;
+    dbg.HexOPT.Enabled = visible;
+}
+
+}  // namespace
+
+void FillBurstList(ProgramState& state) {
+    DBG& dbg = state.DBG;
+    const OutputTargetFlags& target = state.OutputTarget;
+    if (target.PhilipsPronto) {
+        SetCounterLabels(dbg, true);
+        ListProntoCode(state);
+    } else if (target.NirvisTxOnly) {
+        SetCounterLabels(dbg, false);
+        ListSlinkBursts(state);
+    } else if (target.AdiLeopard) {
+        SetCounterLabels(dbg, false);
+        ListRawBursts(state);
+    }
+}
+
+void ShowCodeDetails(ProgramState& state, Host& host, const std::string& formatName) {
+    DBG& dbg = state.DBG;
+    const F& f = state.F;
+    const IRCodeRecord& r = state.IRCodeRecord;
+    if (!dbg.Created) {
+        const ScreenSize screen = host.Screen();
+        dbg.Left = (screen.Width - dbg.Width) / 2;
+        dbg.Top = (screen.Height - dbg.Height) / 2;
+        dbg.Created = true;
+    }
+    dbg.MDL.Caption = f.Model.Text;
+    dbg.MFG.Caption = f.DvcMfglist.Text;
+    dbg.TYP.Caption = f.DvcTypeList.Text;
+    dbg.IRP.Caption = formatName;
+    dbg.DVC.Caption = std::to_string(r.ButtonID);
+    dbg.KEY.Caption = std::to_string(r.FunctionID);
+    dbg.FRQ.Caption = Kilohertz(state.ProtocolDef.Frequency);
+    dbg.BPC.Caption = std::to_string(ToInteger(static_cast<double>(r.OnceCounter) + r.RepeatCounter));
+    dbg.ONC.Caption = std::to_string(r.OnceCounter);
+    dbg.RPT.Caption = std::to_string(r.RepeatCounter);
+    dbg.LBL.Caption = r.Label;
+    FillBurstList(state);
+    dbg.Next.Enabled = true;
+    dbg.Visible = true;
+    DrawWaveform(state);
+    // The run waits here while every window stays live; a button's click
+    // ends the wait by disabling Next, and so does the end of the program.
+    while (dbg.Next.Enabled && !state.Ended) host.ProcessEvents();
+    dbg.Next.Enabled = false;
+    dbg.Visible = false;
+}
+
+void Next_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        state.DBG.Next.Enabled = false;
+        if (state.OutputTarget.AdiLeopard) state.AdiKeyAction = 1;
+    });
+}
+
+void Skip_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        state.DBG.Next.Enabled = false;
+        if (state.OutputTarget.AdiLeopard) state.AdiKeyAction = 0;
+    });
+}
+
+void Finish_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        state.F.Check1.Value = false;
+        state.DBG.Next.Enabled = false;
+        state.DBG.Visible = false;
+        if (state.OutputTarget.AdiLeopard) state.AdiKeyAction = 2;
+        host.ProcessEvents();
+    });
+}
+
+void HexOPT_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] { FillBurstList(state); });
+}
+
+void Option1_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] { DrawWaveform(state); });
+}
+
+void Command1_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        state.SuffixAdjust = ToInteger(static_cast<double>(state.SuffixAdjust) + 5);
+        DrawWaveform(state);
+    });
+}
+
+}  // namespace corvale

@@ -1,0 +1,24 @@
+// The details window's behaviour: showing a code and waiting for the user.
+#pragma once
+
+#include <string>
+
+namespace corvale {
+
+class Host;
+struct ProgramState;
+
+// Shows the current code and returns when the user has pressed Next, Skip
+// or Finish (or the program is ending).
+void ShowCodeDetails(ProgramState& state, Host& host, const std::string& formatName);
+void FillBurstList(ProgramState& state);
+
+// Event handlers of DBG.
+void Next_Click(ProgramState& state, Host& host);
+void Skip_Click(ProgramState& state, Host& host);
+void Finish_Click(ProgramState& state, Host& host);
+void HexOPT_Click(ProgramState& state, Host& host);
+void Option1_Click(ProgramState& state, Host& host);
+void Command1_Click(ProgramState& state, Host& host);
+
+}  // namespace corvale

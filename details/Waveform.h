@@ -1,0 +1,29 @@
+// The waveform of a code as line segments in twips of the details window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "details/DBG.h"
+#include "generate/CurrentCode.h"
+
+namespace corvale {
+
+struct ProgramState;
+
+constexpr int kLowLevel = 4800;   // a space
+constexpr int kHighLevel = 4200;  // a mark
+
+// The lines that draw `sequence`, the shortest duration `unitWidth` twips
+// wide; `suffixAdjust` (0, 5, 10 ...) sets which durations are breaks.
+std::vector<Segment> WaveformSegments(const BurstSequence& sequence, const std::string& protocolName,
+                                      int16_t unitWidth, int16_t suffixAdjust);
+
+// 20, 40 or 80 twips, as the scale options say.
+int16_t UnitWidth(const DBG& dbg);
+
+// Draws the current code into the details window.
+void DrawWaveform(ProgramState& state);
+
+}  // namespace corvale

@@ -1,0 +1,250 @@
+#include "slinke/Slinke.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+#include "defs/Subroutines.h"
+#include "details/Details.h"
+#include "equation/Equation.h"
+#include "pronto/Pronto.h"
+#include "shell/Corvale.h"
+
+namespace corvale {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+// A one or zero bit's whole time from its "on off" text.
+int32_t BitTime(const std::string& text) {
+    std::string rest = text;
+    const std::string first = GetToken(rest, " ");
+    return ToInteger(std::abs(LeadingValue(first))) + ToInteger(std::abs(LeadingValue(rest)));
+}
+
+int16_t BitCount(const std::string& countText) {
+    return IsNumberText(countText) ? ToInteger(LeadingValue(countText)) : int16_t{0};
+}
+
+struct XqtcmdOff {
+    Button& button;
+    explicit XqtcmdOff(Button& b) : button(b) { button.Enabled = false; }
+    ~XqtcmdOff() { button.Enabled = true; }
+};
+
+}  // namespace
+
+std::string SlinkeLibrary(const ProgramState& state) { return JoinPath(state.ProgramFolder, "Slinke Library"); }
+
+void AddRawKeyLine(ProgramState& state, Host& host, const std::string& label, const std::string& formatName) {
+    const BurstSequence& sequence = state.CurrentSequence;
+    std::string& text = state.SlinkText;
+    text += kCrLf;
+    for (int i = 1; i <= sequence.Length && i <= kMaxDurations; ++i) text += std::to_string(sequence.Durations[i]) + " ";
+    text += ":" + label + kCrLf;
+    F& f = state.F;
+    f.slinkkeyname.Text = label;
+    f.SlinkEntryCount.Text = std::to_string(ToLong(LeadingValue(f.SlinkEntryCount.Text)) + 1);
+    host.ProcessEvents();
+    if (f.Check1.Value) ShowCodeDetails(state, host, formatName);
+}
+
+void WriteCdjFile(ProgramState& state, Host& host) {
+    F& f = state.F;
+    XqtcmdOff off(f.xqtcmd);
+    state.CdjFailed = false;
+    std::string& text = state.SlinkText;
+    for (const std::string& line : {std::string("type=ir"), std::string("group="), "carrier=" + f.txtcarrier.Text,
+                                    "repeat=" + f.TxtRpt.Text,
+                                    std::string("pause="), "zero=" + f.TxtZero.Text, "one=" + f.TxtOne.Text,
+                                    "start=" + f.TxtStart.Text})
+        text += line + kCrLf;
+    int32_t average = 0;
+    const std::string lines = BuildCdjKeyLines(state, host, average);
+    if (state.CdjFailed) return;
+    ResolveStopExtent(state, host, average);
+    text += "stop=" + f.txtStop.Text + kCrLf + "prefix=" + kCrLf + "suffix=" + kCrLf + kCrLf + lines;
+    state.SlinkFilePath = WriteSlinkFile(state, state.SlinkFileName);
+}
+
+std::string BuildCdjKeyLines(ProgramState& state, Host& host, int32_t& totalTime) {
+    std::string result;
+    totalTime = 0;
+    F& f = state.F;
+    const int n = static_cast<int>(state.KeyTable.size()) - 1;
+    for (int i = 1; i <= n; ++i) {
+        const KeyEntry key = state.KeyTable[i];
+        f.SlinkEntryCount.Text = std::to_string(i);
+        f.slinkkeyname.Text = key.Label;
+        const bool once = key.OnceCodes.size() > 1;
+        // A key with no code at all sends nothing: its line has no bits.
+        if (!once && key.RepeatCodes.size() < 2) {
+            result += ":" + key.Label + kCrLf;
+            continue;
+        }
+        const KeyCode& code = once ? key.OnceCodes[1] : key.RepeatCodes[1];
+        state.Codes.CurrentFunction = code.FunctionCode;
+        state.Codes.CurrentDevice = code.DeviceCode;
+        for (int d = 1; d <= key.DefineCount && d < static_cast<int>(key.KeyDefines.size()); ++d)
+            AddDefine(state.ProtocolDef.Defines, state.ProtocolDef.TimeBase, key.KeyDefines[d], true, host);
+        if (UpperCase(code.Protocol) == state.ProtocolDef.ProtocolName) {
+            // The run merged the repeat form into the once form.
+            result += EncodeCdjForm(state, host, state.ProtocolDef.OnceForm, totalTime) + ":" + key.Label + kCrLf;
+        } else {
+            const ProtocolDef saved = state.ProtocolDef;
+            if (LoadProtocol(state, host, code.Protocol)) {
+                const std::string form = once ? state.ProtocolDef.OnceForm : state.ProtocolDef.RepeatForm;
+                const std::string bits = EncodeCdjForm(state, host, form, totalTime);
+                state.ProtocolDef = saved;
+                result += bits + ":" + key.Label + kCrLf;
+            } else {
+                host.MsgBox("Protocol " + code.Protocol + " Not in Device Library");
+            }
+        }
+        if (state.CdjFailed) return result;
+    }
+    totalTime = n > 0 ? ToLong(static_cast<double>(totalTime) / n) : 0;
+    return result;
+}
+
+std::string EncodeCdjForm(ProgramState& state, Host& host, const std::string& form, int32_t& totalTime) {
+    DefinesTable& table = state.ProtocolDef.Defines;
+    for (size_t i = 1; i < table.size(); ++i) {
+        DefineEntry& entry = table[i];
+        if (entry.Type != Variable) continue;
+        if (entry.Text == "DEVICE") entry.Value = state.Codes.CurrentDevice;
+        else if (entry.Text == "FUNCTION") entry.Value = state.Codes.CurrentFunction;
+        else if (entry.Text == "EXTENSION") entry.Value = state.Codes.CurrentExtension;
+    }
+    std::string bits;
+    int32_t keyTime = 0;
+    int32_t value = 0;
+    std::string rest = form;
+    bool first = true;
+    while (!rest.empty()) {
+        std::string item = GetToken(rest, ",");
+        const bool atStart = first;
+        first = false;
+        // Raw items at the ends of the form stand in the start and stop lines.
+        if (!item.empty() && item[0] == '[') {
+            if (atStart || rest.empty()) continue;
+            host.MsgBox("Nirvis CDJ format can not handle embedded raw data");
+            state.CdjFailed = true;
+            return bits;
+        }
+        const bool complement = !item.empty() && (item[0] == '-' || item[0] == '~');
+        if (complement) item.erase(0, 1);
+        const std::string valueText = GetToken(item, ":");
+        const std::string& countText = item;
+        if (IsNumberText(valueText)) {
+            value = ToLong(LeadingValue(valueText));
+        } else {
+            const int at = FindDefine(table, valueText);
+            const int16_t type = at ? table[at].Type : 0;
+            if (type >= Number && type <= Variable) {
+                value = EvaluateLabel(table, state.Codes, host, valueText);
+            } else if ((type == RawData || type == Extent) && !rest.empty()) {
+                host.MsgBox(type == RawData ? "Nirvis CDJ format can not handle embedded raw data"
+                                            : "Nirvis CDJ format can not handle embedded timing");
+                state.CdjFailed = true;
+                return bits;
+            }
+        }
+        if (complement) value = ToLong(std::pow(2.0, LeadingValue(countText)) - 1 - value);
+        bits += EncodeCdjBits(state, value, BitCount(countText), keyTime, state.ProtocolDef.BitOrder);
+    }
+    totalTime = AddTime(totalTime, keyTime);
+    return bits;
+}
+
+std::string EncodeCdjBits(ProgramState& state, int32_t value, int16_t bitCount, int32_t& totalTime,
+                          const std::string& bitOrder) {
+    const int32_t oneTime = BitTime(state.F.TxtOne.Text);
+    const int32_t zeroTime = BitTime(state.F.TxtZero.Text);
+    std::string s;
+    double v = value;
+    const bool msbFirst = bitOrder == "MSB";
+    for (int i = bitCount; i >= 1; --i) {
+        const double weight = std::pow(2.0, i - 1);
+        char bit = '0';
+        if (weight <= v) {
+            bit = '1';
+            v -= weight;
+            totalTime = AddTime(totalTime, oneTime);
+        } else {
+            totalTime = AddTime(totalTime, zeroTime);
+        }
+        if (msbFirst) s += bit;
+        else s.insert(s.begin(), bit);
+    }
+    return s;
+}
+
+void ResolveStopExtent(ProgramState& state, Host& host, int32_t average) {
+    std::string& stop = state.F.txtStop.Text;
+    if (stop.empty()) return;
+    std::string start = state.F.TxtStart.Text;
+    int32_t startTime = 0;
+    while (!start.empty()) {
+        const std::string token = GetToken(start, " ");
+        startTime = ToLong(startTime + std::abs(LeadingValue(token)));
+    }
+    const double frame = static_cast<double>(average) + startTime;
+    std::string tokens = stop, result;
+    while (!tokens.empty()) {
+        const std::string token = GetToken(tokens, " ");
+        if (!token.empty() && token[0] == '^') {
+            const double gap = std::abs(LeadingValue(token.substr(1))) - frame;
+            if (gap < 0) {
+                host.MsgBox("The Stop text " + stop + " has an extent shorter than the frame of " +
+                            ShortestDecimal(frame) + " us; its gap is written as 0");
+                result += "0 ";
+            } else {
+                result += "-" + ShortestDecimal(gap) + " ";
+            }
+        } else {
+            result += token + " ";
+        }
+    }
+    stop = Trim(result);
+}
+
+std::string WriteSlinkFile(ProgramState& state, const std::string& name) {
+    const std::string folder = SlinkeLibrary(state);
+    const std::string path = JoinPath(folder, name + ".cde");
+    // Written beside the target and renamed over it: a failure never leaves
+    // half a file where a good one was.
+    std::random_device random;
+    const std::string partial = path + ".partial-" + std::to_string(random());
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out << state.SlinkText << kCrLf;
+        out.close();
+        if (!out) {
+            const std::string reason = std::strerror(errno);
+            std::error_code ignored;
+            fs::remove(partial, ignored);
+            throw std::runtime_error("The code file " + path + " could not be written: " + reason);
+        }
+    }
+    std::error_code ec;
+    fs::rename(partial, path, ec);
+    if (ec) {
+        fs::remove(partial, ec);
+        throw std::runtime_error("The code file " + path + " could not be written: " + ec.message());
+    }
+    state.SlinkText.clear();
+    return path;
+}
+
+// The same microsecond listing as the raw one of the Pronto module.
+void ListSlinkBursts(ProgramState& state) { ListRawBursts(state); }
+
+}  // namespace corvale

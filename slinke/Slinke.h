@@ -1,0 +1,30 @@
+// The Slink-e code file: its raw form (every key as its durations) and its
+// CDJ form (every key as a bit string under a timing header).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace corvale {
+
+class Host;
+struct ProgramState;
+
+// Appends one key in the raw form: its durations, ":" and its name.
+void AddRawKeyLine(ProgramState& state, Host& host, const std::string& label, const std::string& formatName);
+// The whole CDJ pass: the timing header, the key lines and the file.
+void WriteCdjFile(ProgramState& state, Host& host);
+std::string BuildCdjKeyLines(ProgramState& state, Host& host, int32_t& totalTime);
+std::string EncodeCdjForm(ProgramState& state, Host& host, const std::string& form, int32_t& totalTime);
+std::string EncodeCdjBits(ProgramState& state, int32_t value, int16_t bitCount, int32_t& totalTime,
+                          const std::string& bitOrder);
+void ResolveStopExtent(ProgramState& state, Host& host, int32_t average);
+// Writes the assembled text to "Slinke Library/<name>.cde" beside the
+// program and returns the file's path.
+std::string WriteSlinkFile(ProgramState& state, const std::string& name);
+void ListSlinkBursts(ProgramState& state);
+
+// The folder of the code files.
+std::string SlinkeLibrary(const ProgramState& state);
+
+}  // namespace corvale

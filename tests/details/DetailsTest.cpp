@@ -1,0 +1,125 @@
+#include "details/Details.h"
+
+#include <gtest/gtest.h>
+
+#include "details/Waveform.h"
+#include "tests/support/Library.h"
+
+namespace corvale {
+namespace {
+
+struct Details : test::LibraryTest {
+    void SetUp() override {
+        test::LibraryTest::SetUp();
+        state.ProtocolDef.Frequency = 36000;
+        state.ProtocolDef.ProtocolName = "NEC1";
+        state.F.DvcMfglist.Text = "MAKER";
+        state.F.DvcTypeList.Text = "TV";
+        state.F.Model.Text = "M1";
+        IRCodeRecord& r = state.IRCodeRecord;
+        r.ButtonID = 4;
+        r.FunctionID = 8;
+        r.Label = "POWER";
+        r.OnceCounter = 34;
+        r.RepeatCounter = 2;
+        r.IRcode = "343 172 21";
+        BurstSequence& s = state.CurrentSequence;
+        s.Durations[1] = 9024;
+        s.Durations[2] = -4512;
+        s.Durations[3] = 564;
+        s.Durations[4] = -40000;
+        s.Length = s.OnceLength = 4;
+        host.screen = {20000, 16000};
+    }
+    void Press(void (*handler)(ProgramState&, Host&)) {
+        host.actions.push_back([this, handler] { handler(state, host); });
+    }
+};
+
+TEST_F(Details, ShowsTheCodeAndWaitsForTheUser) {
+    bool shown = false;
+    host.actions.push_back([&] { shown = state.DBG.Visible && state.DBG.Next.Enabled; });
+    Press(Next_Click);
+    ShowCodeDetails(state, host, "NEC1");
+    EXPECT_TRUE(shown);
+    const DBG& d = state.DBG;
+    EXPECT_EQ(d.IRP.Caption, "NEC1");
+    EXPECT_EQ(d.MFG.Caption, "MAKER");
+    EXPECT_EQ(d.MDL.Caption, "M1");
+    EXPECT_EQ(d.TYP.Caption, "TV");
+    EXPECT_EQ(d.DVC.Caption, "4");
+    EXPECT_EQ(d.KEY.Caption, "8");
+    EXPECT_EQ(d.LBL.Caption, "POWER");
+    EXPECT_EQ(d.FRQ.Caption, "36.00 KHZ");
+    EXPECT_EQ(d.BPC.Caption, "36");
+    EXPECT_EQ(d.ONC.Caption, "34");
+    EXPECT_EQ(d.RPT.Caption, "2");
+    EXPECT_EQ(d.BurstList.Text.substr(0, 20), "0000 0111 0034 0002 ");
+    EXPECT_FALSE(d.Waveform.empty());
+    EXPECT_FALSE(d.Visible);
+    EXPECT_FALSE(d.Next.Enabled);
+    // Made on first use, centred on the screen.
+    EXPECT_EQ(d.Left, (20000 - 8625) / 2);
+    EXPECT_EQ(d.Top, (16000 - 5160) / 2);
+}
+
+TEST_F(Details, TheButtonsAnswerTheAdiEncoder) {
+    state.OutputTarget = OutputTargetFlags{false, false, false, true};
+    const struct {
+        void (*button)(ProgramState&, Host&);
+        int16_t action;
+        bool showDetails;
+    } cases[] = {{Next_Click, 1, true}, {Skip_Click, 0, true}, {Finish_Click, 2, false}};
+    for (const auto& c : cases) {
+        state.F.Check1.Value = true;
+        state.AdiKeyAction = 7;
+        Press(c.button);
+        ShowCodeDetails(state, host, "NEC1");
+        EXPECT_EQ(state.AdiKeyAction, c.action);
+        EXPECT_EQ(state.F.Check1.Value, c.showDetails);
+    }
+    state.OutputTarget = OutputTargetFlags{};
+    state.AdiKeyAction = 7;
+    Press(Skip_Click);
+    ShowCodeDetails(state, host, "NEC1");
+    EXPECT_EQ(state.AdiKeyAction, 7);  // only the ADI output listens
+}
+
+TEST_F(Details, EachOutputListsInItsOwnTerms) {
+    DBG& d = state.DBG;
+    state.OutputTarget = OutputTargetFlags{false, true, false, false};
+    FillBurstList(state);
+    EXPECT_EQ(d.BurstList.Text, "9024 -4512 0564 -40000 \r\n\r\n");
+    EXPECT_FALSE(d.ONC.Visible || d.BPC.Visible || d.Label11.Visible || d.Label2.Visible);
+    EXPECT_TRUE(d.RPT.Visible);
+    EXPECT_FALSE(d.HexOPT.Enabled);
+
+    state.OutputTarget = OutputTargetFlags{true, false, false, false};
+    d.ONC.Caption = "34";
+    d.RPT.Caption = "2";
+    d.HexOPT.Value = true;
+    HexOPT_Click(state, host);
+    EXPECT_EQ(d.BurstList.Text.substr(0, 20), "0000 006F 0022 0002 ");
+    EXPECT_TRUE(d.ONC.Visible && d.HexOPT.Enabled);
+}
+
+TEST_F(Details, ScaleAndAdjustmentRedrawAtOnce) {
+    DrawWaveform(state);
+    const auto atX1 = state.DBG.Waveform;
+    SelectOption(state.DBG.Option1[2], state.DBG.Option1[1]);
+    Option1_Click(state, host);
+    EXPECT_NE(state.DBG.Waveform, atX1);
+    Command1_Click(state, host);
+    Command1_Click(state, host);
+    EXPECT_EQ(state.SuffixAdjust, 10);
+}
+
+TEST_F(Details, ClosingTheMainWindowEndsTheWait) {
+    host.actions.push_back([this] { F_QueryUnload(state, host); });
+    ShowCodeDetails(state, host, "NEC1");
+    EXPECT_TRUE(state.Ended);
+    EXPECT_FALSE(state.DBG.Visible);
+}
+
+}  // namespace
+}  // namespace corvale
