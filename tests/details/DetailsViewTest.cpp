@@ -1,0 +1,122 @@
+// A Pronto run with "Show Details" ticked, worked through the real windows.
+// With CORVALE_SCREENSHOT set to a file name, the details window showing the
+// first code is saved there as a PNG.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+
+#include "details/DBGView.h"
+#include "shell/FView.h"
+#include "tests/support/Render.h"
+#include "tests/support/ScriptedQtHost.h"
+#include "tests/support/TempDir.h"
+
+namespace corvale {
+namespace {
+
+struct DetailsView : ::testing::Test {
+    test::TempDir dir;
+    ProgramState state;
+    test::ScriptedQtHost host;
+    std::unique_ptr<FView> main;
+    std::unique_ptr<DBGView> details;
+    // Steps taken while a code is on show, one per code.
+    std::deque<std::function<void()>> steps;
+    QTimer timer;
+    int shown = 0;
+
+    void SetUp() override {
+        state.ProgramFolder = dir.MakeFolder("program");
+        std::filesystem::copy_file(CORVALE_TEMPLATE, dir.Path("program/Empty_Tamsel.mdb"));
+        state.DeviceLibraryPath = test::BundledLibrary();
+        main = std::make_unique<FView>(state, host);
+        details = std::make_unique<DBGView>(state, host);
+        ASSERT_TRUE(StartProgram(state, host));
+        host.RefreshViews();
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* next = details->findChild<QAbstractButton*>("Next");
+            if (!details->isVisible() || !next->isEnabled() || steps.empty()) return;
+            ++shown;
+            auto step = std::move(steps.front());
+            steps.pop_front();
+            step();
+        });
+        timer.start(5);
+    }
+    template <class W>
+    W* In(QWidget* window, const char* name) {
+        auto* widget = window->findChild<W*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    void Click(QWidget* window, const char* name) { QTest::mouseClick(In<QAbstractButton>(window, name), Qt::LeftButton); }
+    void Run(const QString& device) {
+        host.files.push_back(dir.Path("codes.mdb"));
+        Click(main.get(), "NewDB");
+        auto* lex = In<QListWidget>(main.get(), "Lex");
+        auto item = lex->findItems(device, Qt::MatchExactly).front();
+        QTest::mouseClick(lex->viewport(), Qt::LeftButton, {}, lex->visualItemRect(item).center());
+        Click(main.get(), "Check1");
+        ASSERT_TRUE(state.F.Check1.Value);
+        Click(main.get(), "xqtcmd");
+    }
+};
+
+TEST_F(DetailsView, EveryCodeStopsInTheWindowUntilNext) {
+    std::vector<QString> labels;
+    for (int i = 0; i < 7; ++i)
+        steps.push_back([this, &labels, i] {
+            labels.push_back(In<QLabel>(details.get(), "LBL")->text());
+            if (i == 0) {
+                EXPECT_EQ(In<QLabel>(details.get(), "FRQ")->text(), "38.00 KHZ");
+                EXPECT_EQ(In<QLabel>(details.get(), "IRP")->text(), "NEC1");
+                EXPECT_EQ(In<QLabel>(details.get(), "ONC")->text(), "34");
+                EXPECT_EQ(In<QLabel>(details.get(), "RPT")->text(), "2");
+                EXPECT_EQ(In<QLabel>(details.get(), "BPC")->text(), "36");
+                auto* list = In<QPlainTextEdit>(details.get(), "BurstList");
+                EXPECT_TRUE(list->toPlainText().startsWith("0000 0106 0034 0002")) << list->toPlainText().toStdString();
+                // HEX Display re-lists the code at once.
+                Click(details.get(), "HexOPT");
+                EXPECT_TRUE(list->toPlainText().startsWith("0000 006A 0022 0002")) << list->toPlainText().toStdString();
+                if (const char* file = std::getenv("CORVALE_SCREENSHOT")) details->grab().save(file);
+            }
+            Click(details.get(), "Next");
+        });
+    Run("NEC TV");
+    EXPECT_EQ(shown, 7);
+    EXPECT_EQ(labels, (std::vector<QString>{"POWER", "MUTE", "VOL+", "VOL-", "CH+", "CH-", "INPUT"}));
+    EXPECT_FALSE(details->isVisible());
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+}
+
+TEST_F(DetailsView, FinishShowsNoFurtherCodes) {
+    steps.push_back([this] { Click(details.get(), "Next"); });
+    steps.push_back([this] { Click(details.get(), "Finish"); });
+    Run("NEC TV");
+    EXPECT_EQ(shown, 2);
+    EXPECT_FALSE(In<QCheckBox>(main.get(), "Check1")->isChecked());
+    EXPECT_FALSE(state.F.Check1.Value);
+    // Every code was stored all the same.
+    Statement count = state.CodeDatabase->Prepare("SELECT count(*) FROM \"IR Codes\"");
+    count.Step();
+    EXPECT_EQ(count.Integer(0), 7);
+}
+
+TEST_F(DetailsView, ClosingTheMainWindowWhileACodeIsOnShowEndsTheRun) {
+    steps.push_back([this] { main->close(); });
+    Run("NEC TV");
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(state.Ended);
+    EXPECT_FALSE(details->isVisible());
+}
+
+}  // namespace
+}  // namespace corvale
