@@ -12,6 +12,7 @@
 #include "generate/RunDriver.h"
 #include "pronto/DBaccess.h"
 #include "pronto/ProntoRun.h"
+#include "slinke/SlinkeRun.h"
 #include "shell/Corvale.h"
 #include "shell/InputSelection.h"
 
@@ -179,13 +180,25 @@ int Pronto(const Input& input, const std::string& file, bool makeNew, const std:
     return 0;
 }
 
+int Slinke(const Input& input, bool cdj, const std::string& description, const std::string& outDir) {
+    ProgramState state;
+    HeadlessHost host;
+    if (!Prepare(state, host, input, cdj ? 2 : 1)) return 1;
+    if (!description.empty()) state.F.txtdescr.Text = description;
+    state.SlinkeFolder = outDir;
+    cmdSlinkXqt_Click(state, host);
+    if (state.SlinkFilePath.empty()) return 1;
+    std::cout << state.SlinkFilePath << '\n';
+    return 0;
+}
+
 }  // namespace
 
 bool IsCommand(int argc, char** argv) {
     if (argc < 2) return false;
     // Options of the toolkit (-platform, -style) start with one dash.
     const std::string first = argv[1];
-    return first == "render" || first == "pronto" || first == "-h" || first.rfind("--", 0) == 0;
+    return first == "render" || first == "pronto" || first == "slinke" || first == "-h" || first.rfind("--", 0) == 0;
 }
 
 int Run(int argc, char** argv) {
@@ -211,6 +224,14 @@ int Run(int argc, char** argv) {
     pronto->add_option("--manufacturer", manufacturer, "manufacturer of an Auto Generate run");
     pronto->add_option("--model", model, "device model of an Auto Generate run");
     pronto->add_option("--type", type, "device type of an Auto Generate run");
+    bool cdj = false;
+    std::string description, outDir;
+    CLI::App* slinke = app.add_subcommand(
+        "slinke", "Write the Slink-e code file as Process does in the Slink-e frame and print its path.");
+    AddInputOptions(*slinke, input);
+    slinke->add_flag("--cdj", cdj, "the CDJ form (Nirvis Tx/Rx) instead of the raw form (Nirvis TX Only)");
+    slinke->add_option("--description", description, "the description (default: manufacturer-model)");
+    slinke->add_option("--out-dir", outDir, "the folder of the file (default: Slinke Library beside the program)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -222,6 +243,7 @@ int Run(int argc, char** argv) {
     try {
         if (render->parsed()) return Render(input, target);
         if (pronto->parsed()) return Pronto(input, db, makeNew, manufacturer, model, type);
+        if (slinke->parsed()) return Slinke(input, cdj, description, outDir);
     } catch (const UsageError& e) {
         std::cerr << e.what() << '\n';
         return 2;

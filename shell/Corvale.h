@@ -46,7 +46,8 @@ struct ProgramState {
     // The Slink-e code file being assembled.
     std::string SlinkText;
     std::string SlinkFileName;
-    std::string SlinkFilePath;  // the file the last run wrote
+    std::string SlinkFilePath;     // the file the last run wrote
+    std::string SlinkeFolder;      // set by the command line; else beside the program
     bool CdjFailed = false;
 
     // The ADI encoder's answer for the key on show (0 none, 1 go on, 2 all).

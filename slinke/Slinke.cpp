@@ -41,7 +41,9 @@ struct XqtcmdOff {
 
 }  // namespace
 
-std::string SlinkeLibrary(const ProgramState& state) { return JoinPath(state.ProgramFolder, "Slinke Library"); }
+std::string SlinkeLibrary(const ProgramState& state) {
+    return state.SlinkeFolder.empty() ? JoinPath(state.ProgramFolder, "Slinke Library") : state.SlinkeFolder;
+}
 
 void AddRawKeyLine(ProgramState& state, Host& host, const std::string& label, const std::string& formatName) {
     const BurstSequence& sequence = state.CurrentSequence;

@@ -1,0 +1,238 @@
+#include "slinke/Slinke.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "slinke/SlinkeRun.h"
+#include "shell/InputSelection.h"
+#include "tests/support/Library.h"
+#include "tests/support/Render.h"
+
+namespace corvale {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct Slinke : test::LibraryTest {
+    void SetUp() override {
+        test::LibraryTest::SetUp();
+        state.ProgramFolder = dir.MakeFolder("program");
+        state.F.TxtOne.Text = "560 1690";
+        state.F.TxtZero.Text = "560 560";
+    }
+    void Sequence(std::vector<int32_t> durations) {
+        state.CurrentSequence = BurstSequence{};
+        for (size_t i = 0; i < durations.size(); ++i) state.CurrentSequence.Durations[i + 1] = durations[i];
+        state.CurrentSequence.Length = static_cast<int16_t>(durations.size());
+    }
+    // A protocol with the given form, loaded, with D and F the current codes.
+    void Protocol(const std::string& form, const std::string& order = "LSB", std::vector<std::string> lines = {}) {
+        std::string content = "PROTOCOL=P\r\nBITORDER=" + order + "\r\nFORM=" + form + "\r\n";
+        for (const auto& line : lines) content += line + "\r\n";
+        dir.Write("Device Library/p.irp", content);
+        ASSERT_TRUE(LoadProtocol(state, host, "P"));
+    }
+    std::string Bits(const std::string& form, int32_t device, int32_t function) {
+        state.Codes.CurrentDevice = device;
+        state.Codes.CurrentFunction = function;
+        int32_t total = 0;
+        return EncodeCdjForm(state, host, form, total);
+    }
+};
+
+TEST_F(Slinke, RawKeyLines) {
+    Sequence({9000, -4500, 560});
+    AddRawKeyLine(state, host, "POWER", "NEC1");
+    Sequence({});
+    AddRawKeyLine(state, host, "EMPTY", "NEC1");
+    EXPECT_EQ(state.SlinkText, "\r\n9000 -4500 560 :POWER\r\n\r\n:EMPTY\r\n");
+    EXPECT_EQ(state.F.slinkkeyname.Text, "EMPTY");
+    EXPECT_EQ(state.F.SlinkEntryCount.Text, "2");
+}
+
+TEST_F(Slinke, CdjBitStrings) {
+    Protocol("D:8,F:8", "LSB", {"DEFINE R = [1 -1]", "DEFINE E = ^1000"});
+    const struct {
+        const char* form;
+        const char* bits;
+    } lsb[] = {
+        {"D:8,F:8", "1000000001000000"},
+        {"~D:8", "01111111"},  // 254, least significant bit first
+        {"5:3", "101"},
+        {"7:2", "11"},         // filled greedily from the top bit
+        {"D:0,F", ""},         // no bits without a count
+        {"D:8,R", "10000000"}, // raw data may end the form
+        {"D:8,E", "10000000"}, // and so may an extent
+        {"[16 -8],D:4,[1 ^108000]", "1000"},  // raw items at the ends stand in start and stop
+        {"UNKNOWN:4", "0000"},
+        {"D:8,UNKNOWN:4", "10000000" "1000"},  // the previous value, once more
+    };
+    for (const auto& c : lsb) {
+        SCOPED_TRACE(c.form);
+        EXPECT_EQ(Bits(c.form, 1, 2), c.bits);
+    }
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_FALSE(state.CdjFailed);
+    Protocol("D:8,F:8", "MSB");
+    EXPECT_EQ(Bits("D:8,F:8", 1, 2), "0000000100000010");
+    EXPECT_EQ(Bits("~D:8", 1, 2), "11111110");
+    int32_t total = 0;
+    EXPECT_EQ(EncodeCdjBits(state, -5, 3, total, "MSB"), "000");
+    EXPECT_EQ(total, 3 * 1120);
+}
+
+TEST_F(Slinke, RawDataOrTimingInsideAFormFails) {
+    Protocol("D:8", "LSB", {"DEFINE R = [1 -1]", "DEFINE E = ^1000"});
+    const struct {
+        const char* form;
+        const char* message;
+    } cases[] = {
+        {"R,D:8", "Nirvis CDJ format can not handle embedded raw data"},
+        {"E,D:8", "Nirvis CDJ format can not handle embedded timing"},
+        {"D:8,[1 -1],D:8", "Nirvis CDJ format can not handle embedded raw data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        host.messages.clear();
+        state.CdjFailed = false;
+        Bits(c.form, 1, 2);
+        EXPECT_TRUE(state.CdjFailed);
+        EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
+    }
+}
+
+TEST_F(Slinke, StopExtentsBecomeTheGapThatCompletesTheFrame) {
+    const struct {
+        const char* start;
+        const char* stop;
+        int32_t average;
+        const char* resolved;
+        bool message;
+    } cases[] = {
+        {"9000 4500", "560 ^108000", 30000, "560 -64500", false},
+        {"9000 -4500", "560 ^108000", 30000, "560 -64500", false},
+        {"9000 4500", "560 -1000", 30000, "560 -1000", false},
+        {"", "", 30000, "", false},
+        {"9000 4500", "560 ^20000", 30000, "560 0", true},  // shorter than the frame
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stop);
+        host.messages.clear();
+        state.F.TxtStart.Text = c.start;
+        state.F.txtStop.Text = c.stop;
+        ResolveStopExtent(state, host, c.average);
+        EXPECT_EQ(state.F.txtStop.Text, c.resolved);
+        EXPECT_EQ(host.messages.size(), c.message ? 1u : 0u);
+    }
+}
+
+TEST_F(Slinke, TheDetailsListingBreaksAfterLongDurations) {
+    Sequence({560, -4500, 10000, -10000, 9999});
+    ListSlinkBursts(state);
+    EXPECT_EQ(state.DBG.BurstList.Text, "0560 -4500 10000 \r\n\r\n-10000 \r\n\r\n9999 ");
+}
+
+struct SlinkeRun : Slinke {
+    void SetUp() override {
+        Slinke::SetUp();
+        state.DeviceLibraryPath = test::BundledLibrary();
+        ListProtocolFiles(state);
+        ListDeviceFiles(state);
+    }
+    void Choose(const std::string& device, int output) {
+        state.F.Output.List = {"Philips Pronto", "Nirvis TX Only", "Nirvis Tx/Rx", "ADI Leopard"};
+        state.F.Output.ListIndex = output;
+        Output_Click(state, host);
+        auto& lex = state.F.Lex;
+        lex.ListIndex = static_cast<int>(std::find(lex.List.begin(), lex.List.end(), device) - lex.List.begin());
+        Lex_Click(state, host);
+    }
+};
+
+TEST_F(SlinkeRun, GoldenFilesOfTwoDevicesInBothForms) {
+    const bool update = std::getenv("CORVALE_UPDATE_GOLDEN") != nullptr;
+    const auto golden = std::filesystem::path(CORVALE_SOURCE_DIR) / "tests/fixtures/slinke";
+    for (const char* device : {"NEC TV", "SAMSUNG TV"}) {
+        for (int output : {1, 2}) {
+            SCOPED_TRACE(std::string(device) + (output == 1 ? " raw" : " CDJ"));
+            Choose(device, output);
+            const ProtocolDef before = state.ProtocolDef;
+            cmdSlinkXqt_Click(state, host);
+            EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+            ASSERT_FALSE(state.SlinkFilePath.empty());
+            EXPECT_EQ(state.ProtocolDef.OnceForm, before.OnceForm);  // the forms come back
+            EXPECT_EQ(state.ProtocolDef.RepeatForm, before.RepeatForm);
+            const auto path = golden / (std::string(device) + (output == 1 ? ".cde" : ".cdj.cde"));
+            if (update) std::filesystem::copy_file(state.SlinkFilePath, path, std::filesystem::copy_options::overwrite_existing);
+            EXPECT_EQ(ReadFile(state.SlinkFilePath), ReadFile(path.string()));
+        }
+    }
+}
+
+TEST_F(SlinkeRun, DescriptionFileNameAndHeader) {
+    Choose("PHILIPS TV", 1);
+    state.F.txtdescr.Text = " A/B:C ";
+    cmdSlinkXqt_Click(state, host);
+    EXPECT_EQ(state.SlinkFilePath, dir.Path("program/Slinke Library/ ABC .cde"));
+    const std::string text = ReadFile(state.SlinkFilePath);
+    EXPECT_EQ(text.substr(0, text.find("\r\n")), "Desc=A/B:C(RC5)");
+    EXPECT_EQ(text.substr(text.size() - 4), "\r\n\r\n");
+
+    // An empty description is the manufacturer and the model.
+    Choose("NEC TV", 1);
+    state.F.txtdescr.Text = "";
+    cmdSlinkXqt_Click(state, host);
+    EXPECT_EQ(state.F.txtdescr.Text, "NEC-DEMO 1");
+    EXPECT_EQ(ReadFile(state.SlinkFilePath).substr(0, 16), "Desc=NEC-DEMO 1\r");
+}
+
+TEST_F(SlinkeRun, ProcessRefusesWithoutInput) {
+    Choose("NEC TV", 1);
+    state.F.Lex.ListIndex = -1;
+    cmdSlinkXqt_Click(state, host);
+    state.F.Autogen.Value = true;
+    state.F.format.Select(-1);
+    cmdSlinkXqt_Click(state, host);
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"No Device File has been selected,\nand not set to Auto Generate",
+                                                       "Auto Generate Selected and No Format has been selected"}));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("program/Slinke Library")));
+}
+
+TEST_F(SlinkeRun, RawDevicesAndAutoGenerate) {
+    Choose("RAW DEMO", 1);
+    cmdSlinkXqt_Click(state, host);
+    const std::string text = ReadFile(state.SlinkFilePath);
+    EXPECT_NE(text.find("\r\n1300 -400 1300 -400 400 -1200 1300 -400 400 -1200 400 -1200 400 -7600 :POWER\r\n"),
+              std::string::npos);
+
+    Choose("NEC TV", 1);
+    state.F.Autogen.Value = true;
+    SelectFormat(state.F.format, "NEC1");
+    state.F.DC.Text = "3";
+    state.F.FFC.Text = "7";
+    state.F.LFC.Text = "8";
+    state.F.txtdescr.Text = "auto";
+    cmdSlinkXqt_Click(state, host);
+    const std::string autoText = ReadFile(state.SlinkFilePath);
+    EXPECT_NE(autoText.find(":Function: 007\r\n"), std::string::npos);
+    EXPECT_NE(autoText.find(":Function: 008\r\n"), std::string::npos);
+}
+
+TEST_F(SlinkeRun, AFileThatCannotBeWrittenSaysWhere) {
+    Choose("NEC TV", 1);
+    dir.Write("program/Slinke Library", "a file where the folder should be");
+    cmdSlinkXqt_Click(state, host);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].find("Slinke Library"), std::string::npos) << host.messages[0];
+    EXPECT_EQ(ReadFile(dir.Path("program/Slinke Library")), "a file where the folder should be");
+    EXPECT_FALSE(state.ProtocolDef.RepeatForm.empty());  // the forms came back all the same
+}
+
+}  // namespace
+}  // namespace corvale

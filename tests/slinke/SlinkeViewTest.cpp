@@ -1,0 +1,49 @@
+// The Slink-e frame worked through its real widgets.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <filesystem>
+
+#include "shell/FView.h"
+#include "tests/support/Render.h"
+#include "tests/support/ScriptedQtHost.h"
+#include "tests/support/TempDir.h"
+
+namespace corvale {
+namespace {
+
+TEST(SlinkeView, ProcessWritesTheFileOfTheChosenDevice) {
+    test::TempDir dir;
+    ProgramState state;
+    test::ScriptedQtHost host;
+    state.ProgramFolder = dir.MakeFolder("program");
+    state.DeviceLibraryPath = test::BundledLibrary();
+    FView view(state, host);
+    ASSERT_TRUE(StartProgram(state, host));
+    host.RefreshViews();
+
+    auto* output = view.findChild<QListWidget*>("Output");
+    QTest::mouseClick(output->viewport(), Qt::LeftButton, {}, output->visualItemRect(output->item(1)).center());
+    ASSERT_TRUE(view.findChild<QWidget*>("Slnk")->isVisible());
+    auto* lex = view.findChild<QListWidget*>("Lex");
+    auto item = lex->findItems("SONY TV", Qt::MatchExactly).front();
+    QTest::mouseClick(lex->viewport(), Qt::LeftButton, {}, lex->visualItemRect(item).center());
+    EXPECT_EQ(view.findChild<QLineEdit*>("txtdescr")->text(), "SONY-RM-DEMO");
+    EXPECT_EQ(view.findChild<QLineEdit*>("TxtStart")->text(), "2400 -600");
+
+    QTest::mouseClick(view.findChild<QAbstractButton*>("cmdSlinkXqt"), Qt::LeftButton);
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("program/Slinke Library/SONY-RM-DEMO.cde")));
+    EXPECT_EQ(view.findChild<QLineEdit*>("SlinkEntryCount")->text(), "8");
+    EXPECT_EQ(view.findChild<QLineEdit*>("slinkkeyname")->text(), "SLEEP");
+    EXPECT_TRUE(view.findChild<QAbstractButton*>("cmdSlinkXqt")->isEnabled());
+
+    QTest::mouseClick(view.findChild<QAbstractButton*>("CmdSlinkDone"), Qt::LeftButton);
+    EXPECT_TRUE(state.Ended);
+}
+
+}  // namespace
+}  // namespace corvale
