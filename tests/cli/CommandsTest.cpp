@@ -1,0 +1,49 @@
+// corvale pronto and corvale slinke from the command line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/Render.h"
+#include "tests/support/RunCommand.h"
+
+namespace corvale {
+namespace {
+
+std::string Library() { return "--library '" + test::BundledLibrary() + "'"; }
+
+TEST(Commands, ProntoStoresAndListsTheCodes) {
+    test::TempDir dir;
+    const std::string db = dir.Path("codes.mdb");
+    auto result = test::RunCorvale("pronto " + Library() + " --db '" + db + "' --new 'NEC TV'");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.substr(0, 20), "POWER\t4\t8\t0x0000\t343");
+    EXPECT_NE(result.out.find("\n7 rows written\n"), std::string::npos) << result.out;
+
+    // Again with --new: the first file is kept as codes.bak.
+    result = test::RunCorvale("pronto " + Library() + " --db '" + db +
+                              "' --new --format RC5 --device-code 0 --functions 12-13 --manufacturer Philips "
+                              "--model M --type TV");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "Function: 012\t0\t12\t0x5000\t00 12\nFunction: 013\t0\t13\t0x5000\t00 13\n2 rows written\n");
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("codes.bak")));
+
+    result = test::RunCorvale("pronto " + Library() + " --db '" + dir.Path("missing.mdb") + "' 'NEC TV'");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("missing.mdb"), std::string::npos) << result.err;
+    result = test::RunCorvale("pronto " + Library() + " 'NEC TV'");
+    EXPECT_EQ(result.status, 2);
+}
+
+TEST(Commands, SlinkeWritesTheFileAndPrintsItsPath) {
+    test::TempDir dir;
+    auto result = test::RunCorvale("slinke " + Library() + " --cdj --description 'A/B' --out-dir '" + dir.Path() +
+                                   "' 'SAMSUNG TV'");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, dir.Path("AB.cde") + "\n");
+    result = test::RunCorvale("slinke " + Library() + " --cdj --out-dir '" + dir.Path() + "' 'PHILIPS DVD'");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Nirvis CDJ format can not handle embedded raw data\n");
+}
+
+}  // namespace
+}  // namespace corvale
