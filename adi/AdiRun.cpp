@@ -1,8 +1,53 @@
 #include "adi/AdiRun.h"
 
+#include "defs/Subroutines.h"
+#include "details/Details.h"
+#include "generate/RunDriver.h"
 #include "shell/Corvale.h"
 
 namespace corvale {
+
+namespace {
+
+constexpr int kUnit = 40;             // microseconds in one unit of a code byte
+constexpr int kMostUnits = 126;       // in one byte
+constexpr uint8_t kMarkBit = 128;
+constexpr double kAdiClock = 4608000;  // hertz, divided by CarrierDivisor + 1
+constexpr int kMostDurations = 200;
+
+const char* const kTooComplex = "This IR Command is too complex for the ADI format";
+
+}  // namespace
+
+bool EncodeAdiDurations(const int32_t* durations, int count, std::array<uint8_t, 200>& bytes) {
+    bytes.fill(0);
+    size_t p = 0;
+    auto put = [&](int value) {
+        if (p >= bytes.size()) return false;
+        bytes[p++] = static_cast<uint8_t>(value);
+        return true;
+    };
+    for (int i = 0; i < count; ++i) {
+        const int64_t n = (static_cast<int64_t>(durations[i]) + 39) / kUnit;  // toward zero
+        if (n >= 0) {
+            int64_t m = n + 2;
+            for (; m > kMostUnits; m -= kMostUnits)
+                if (!put(kMarkBit + kMostUnits)) return false;
+            if (!put(static_cast<int>(kMarkBit + m))) return false;
+        } else {
+            int64_t m = -n;
+            if (m > 2) m -= 2;
+            for (; m > kMostUnits; m -= kMostUnits)
+                if (!put(kMostUnits)) return false;
+            if (!put(static_cast<int>(m))) return false;
+        }
+    }
+    return true;
+}
+
+uint8_t AdiCarrierDivisor(int32_t frequency) {
+    return static_cast<uint8_t>(ToLong(kAdiClock / frequency - 1) & 0xFF);
+}
 
 void ShowAdiOptions(ProgramState& state) {
     F& f = state.F;
@@ -16,6 +61,73 @@ void ShowAdiOptions(ProgramState& state) {
     f.cmdADIOpen.Enabled = true;
     state.DBG.Skip.Visible = true;
     state.OutputTarget = OutputTargetFlags{false, false, false, true};
+}
+
+void EncodeAdiKey(ProgramState& state, Host& host, const std::string& label, const std::string& formatName) {
+    const BurstSequence& sequence = state.CurrentSequence;
+    const F& f = state.F;
+    if (sequence.Length > kMostDurations) {
+        host.MsgBox(kTooComplex);
+        return;
+    }
+    const int32_t frequency = state.ProtocolDef.Frequency;
+    if (frequency <= 0) {
+        host.MsgBox("The protocol " + formatName + " has no carrier frequency; the key " + label +
+                    " gets no ADI record");
+        return;
+    }
+    LirRecord record;
+    record.CarrierDivisor = AdiCarrierDivisor(frequency);
+    record.Description = (Normalize(f.MFG.Text) + "/" + Normalize(f.Model.Text) + ":" + Normalize(label) +
+                          std::string(kDescriptionLength, ' '))
+                             .substr(0, kDescriptionLength);
+    state.F.AdiNewKey.Text = label;
+    if (!EncodeAdiDurations(sequence.Durations.data() + 1, sequence.Length, record.CodeBytes)) {
+        host.MsgBox(kTooComplex);
+        return;
+    }
+    state.AdiRecord = record;
+
+    if (!f.Check1.Value) {
+        // Waits for Add, Next Key or All Keys (All Keys stops the asking).
+        if (state.AdiKeyAction != 2) {
+            state.AdiKeyAction = 0;
+            while (state.AdiKeyAction == 0 && !state.Ended) host.ProcessEvents();
+        }
+        if (state.AdiKeyAction == 2) AddLirRecord(state, host);
+        host.ProcessEvents();
+        return;
+    }
+    ShowCodeDetails(state, host, formatName);
+    if (state.AdiKeyAction >= 1) AddLirRecord(state, host);
+}
+
+void RunAdi(ProgramState& state, Host& host) {
+    F& f = state.F;
+    AutoGenerateRange range;
+    if (!ReadAutoGenerateRange(state, host, range)) return;
+    f.cmdADIxqt.Enabled = false;
+    f.cmdADInxtKey.Enabled = true;
+    f.cmdadiall.Enabled = true;
+    f.CmdADIadd.Enabled = true;
+    // Each run asks afresh.
+    state.AdiKeyAction = 0;
+    GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
+}
+
+void cmdADIxqt_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        const F& f = state.F;
+        if (!f.Autogen.Value && f.Lex.ListIndex < 0) {
+            host.MsgBox("No Device File has been selected,\nand not set to Auto Generate");
+            return;
+        }
+        if (f.Autogen.Value && f.format.Text.empty()) {
+            host.MsgBox("Auto Generate Selected and No Format has been selected");
+            return;
+        }
+        RunAdi(state, host);
+    });
 }
 
 }  // namespace corvale

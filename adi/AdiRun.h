@@ -1,10 +1,24 @@
 // The ADI frame: its set-up, the ADI encoder and the ADI run.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <string>
+
 namespace corvale {
 
+class Host;
 struct ProgramState;
 
 void ShowAdiOptions(ProgramState& state);
+// Builds the record of the current code and adds it, or not, as the user
+// answers.
+void EncodeAdiKey(ProgramState& state, Host& host, const std::string& label, const std::string& formatName);
+void RunAdi(ProgramState& state, Host& host);
+void cmdADIxqt_Click(ProgramState& state, Host& host);
+
+// The code bytes of the durations, 40 us a unit; false when they do not fit.
+bool EncodeAdiDurations(const int32_t* durations, int count, std::array<uint8_t, 200>& bytes);
+uint8_t AdiCarrierDivisor(int32_t frequency);
 
 }  // namespace corvale

@@ -4,6 +4,7 @@
 
 #include "defs/Subroutines.h"
 #include "generate/Expand.h"
+#include "adi/AdiRun.h"
 #include "pronto/Pronto.h"
 #include "slinke/Slinke.h"
 #include "shell/Corvale.h"
@@ -151,13 +152,18 @@ void AutoGenerateCode(ProgramState& state, Host& host, int k, int32_t deviceCode
 
 void DispatchCode(ProgramState& state, Host& host, int k, const std::string& formatName) {
     const OutputTargetFlags& target = state.OutputTarget;
+    // A device's key is named by its entry; an auto-generated code by its record.
+    const bool isKey = !state.F.Autogen.Value && k >= 1 && k < static_cast<int>(state.KeyTable.size());
+    const std::string label = isKey ? state.KeyTable[k].Label : state.IRCodeRecord.Label;
     // Each output's encoder takes the code here, tested in this order.
     if (target.NirvisTxOnly) {
-        const bool isKey = !state.F.Autogen.Value && k < static_cast<int>(state.KeyTable.size());
-        AddRawKeyLine(state, host, isKey ? state.KeyTable[k].Label : state.IRCodeRecord.Label, formatName);
+        AddRawKeyLine(state, host, label, formatName);
         return;
     }
-    if (target.AdiLeopard) return;
+    if (target.AdiLeopard) {
+        EncodeAdiKey(state, host, label, formatName);
+        return;
+    }
     if (!target.PhilipsPronto) return;
     const std::string& protocol = state.ProtocolDef.ProtocolName;
     if (protocol != "RC5" && protocol != "RC6") {
@@ -166,9 +172,9 @@ void DispatchCode(ProgramState& state, Host& host, int k, const std::string& for
     }
     // An auto-generated code has no key entry: it is one code, named as
     // its record names it.
-    if (state.F.Autogen.Value || k >= static_cast<int>(state.KeyTable.size())) {
+    if (!isKey) {
         KeyEntry generated;
-        generated.Label = state.IRCodeRecord.Label;
+        generated.Label = label;
         generated.OnceCodes.push_back({protocol, state.Codes.CurrentDevice, state.Codes.CurrentFunction, 1});
         EncodeRC5RC6Code(state, host, generated, protocol);
         return;

@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "adi/LirFile.h"
 #include "defs/Device.h"
 #include "defs/Protocol.h"
 #include "defs/ProtocolIndex.h"
@@ -50,6 +52,11 @@ struct ProgramState {
     std::string SlinkeFolder;      // set by the command line; else beside the program
     bool CdjFailed = false;
 
+    // The ADI key file in memory; element 0 holds no record.
+    std::vector<LirRecord> LirRecords = std::vector<LirRecord>(1);
+    int16_t LirRecordNumber = 0;
+    bool LirModified = false;
+    LirRecord AdiRecord;  // the record of the key generated last
     // The ADI encoder's answer for the key on show (0 none, 1 go on, 2 all).
     int16_t AdiKeyAction = 0;
 

@@ -16,6 +16,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "adi/AdiRun.h"
+#include "adi/LirEditor.h"
 #include "pronto/ProntoRun.h"
 #include "shell/InputSelection.h"
 #include "slinke/SlinkeRun.h"
@@ -229,10 +231,10 @@ QWidget* FView::BuildSlinkFrame() {
 QWidget* FView::BuildAdiFrame() {
     F& f = state_.F;
     auto* layout = Column();
-    layout->addWidget(MakeButton(f.cmdADIxqt, "cmdADIxqt"));
+    layout->addWidget(MakeButton(f.cmdADIxqt, "cmdADIxqt", cmdADIxqt_Click));
     auto* answers = new QHBoxLayout;
-    answers->addWidget(MakeButton(f.cmdadiall, "cmdadiall"));
-    answers->addWidget(MakeButton(f.cmdADInxtKey, "cmdADInxtKey"));
+    answers->addWidget(MakeButton(f.cmdadiall, "cmdadiall", cmdadiall_Click));
+    answers->addWidget(MakeButton(f.cmdADInxtKey, "cmdADInxtKey", cmdADInxtKey_Click));
     layout->addLayout(answers);
     auto* key = new QFormLayout;
     QLabel* keyLabel = MakeCaption("Key", "lblAdiNewKey");
@@ -252,7 +254,9 @@ QWidget* FView::BuildAdiFrame() {
                          &f.cmdADIrpl,   &f.cmdADIprior, &f.cmdADINext, &f.cmdADIdone};
     const char* names[] = {"cmdAdiNew", "cmdADIOpen", "cmdADIsave", "CmdADIadd", "cmdadiDelete",
                            "cmdADIrpl", "cmdADIprior", "cmdADINext", "cmdADIdone"};
-    for (int i = 0; i < 9; ++i) grid->addWidget(MakeButton(*buttons[i], names[i]), i / 3, i % 3);
+    const Handler clicks[] = {cmdAdiNew_Click,   cmdADIOpen_Click, cmdADIsave_Click,  CmdADIadd_Click, cmdadiDelete_Click,
+                              cmdADIrpl_Click,   cmdADIprior_Click, cmdADINext_Click, cmdADIdone_Click};
+    for (int i = 0; i < 9; ++i) grid->addWidget(MakeButton(*buttons[i], names[i], clicks[i]), i / 3, i % 3);
     file->addLayout(grid);
     auto* fields = new QFormLayout;
     QLabel* fileLabel = MakeCaption("File", "lblADIFileName");

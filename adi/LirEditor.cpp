@@ -1,0 +1,73 @@
+#include "adi/LirEditor.h"
+
+#include "adi/LirFile.h"
+#include "shell/Corvale.h"
+
+namespace corvale {
+
+void cmdAdiNew_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        F& f = state.F;
+        f.ADIFileName.Text = "NEW";
+        f.cmdADIxqt.Enabled = f.cmdADIsave.Enabled = true;
+        f.cmdADInxtKey.Enabled = f.cmdadiall.Enabled = f.cmdAdiNew.Enabled = f.cmdADIOpen.Enabled = false;
+        EmptyLirSet(state);
+        ShowLirRecord(state);
+    });
+}
+
+void cmdADIOpen_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] { OpenLirFile(state, host); });
+}
+
+void cmdADIsave_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] { SaveLirFile(state, host); });
+}
+
+void CmdADIadd_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        AddLirRecord(state, host);
+        // A waiting encoder goes on without adding the key a second time.
+        state.AdiKeyAction = 1;
+    });
+}
+
+void cmdadiall_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] { state.AdiKeyAction = 2; });
+}
+
+void cmdADInxtKey_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] { state.AdiKeyAction = 1; });
+}
+
+void cmdadiDelete_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] { DeleteLirRecord(state); });
+}
+
+void cmdADIrpl_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] { ReplaceLirRecord(state); });
+}
+
+void cmdADIprior_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] { PriorLirRecord(state); });
+}
+
+void cmdADINext_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] { NextLirRecord(state); });
+}
+
+void cmdADIdone_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        // Changes not saved yet are not lost without asking.
+        if (state.LirModified) {
+            const MsgAnswer answer =
+                host.MsgBox("The ADI records have changes that are not saved.\r\nSave them first?",
+                            MsgButtons::YesNoCancel);
+            if (answer == MsgAnswer::Cancel) return;
+            if (answer == MsgAnswer::Yes && !SaveLirFile(state, host)) return;
+        }
+        EndProgram(state, host);
+    });
+}
+
+}  // namespace corvale
