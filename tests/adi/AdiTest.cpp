@@ -1,0 +1,398 @@
+#include "adi/AdiRun.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "adi/LirEditor.h"
+#include "adi/LirFile.h"
+#include "defs/Subroutines.h"
+#include "details/Details.h"
+#include "shell/InputSelection.h"
+#include "tests/support/Library.h"
+#include "tests/support/Render.h"
+
+namespace corvale {
+namespace {
+
+std::vector<int> Bytes(const std::array<uint8_t, 200>& bytes) {
+    std::vector<int> out;
+    for (uint8_t b : bytes) {
+        if (b == 0) break;
+        out.push_back(b);
+    }
+    return out;
+}
+
+TEST(AdiEncoder, CodeBytesInFortyMicrosecondUnits) {
+    const struct {
+        int32_t duration;
+        std::vector<int> bytes;
+    } cases[] = {
+        {560, {144}},   {-560, {11}},  {1690, {173}}, {-1690, {39}},  {9000, {254, 229}}, {-4500, {109}},
+        {5000, {254, 129}}, {-40000, {126, 126, 126, 126, 126, 126, 126, 115}}, {0, {130}}, {-40, {130}},
+        {-1, {130}}, {-78, {130}}, {-79, {1}}, {-80, {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.duration);
+        std::array<uint8_t, 200> bytes;
+        ASSERT_TRUE(EncodeAdiDurations(&c.duration, 1, bytes));
+        EXPECT_EQ(Bytes(bytes), c.bytes);
+    }
+    // 200 one-byte durations fill the record; one more byte does not fit.
+    std::vector<int32_t> durations(200, 560);
+    std::array<uint8_t, 200> bytes;
+    EXPECT_TRUE(EncodeAdiDurations(durations.data(), 200, bytes));
+    durations[0] = 9000;
+    EXPECT_FALSE(EncodeAdiDurations(durations.data(), 200, bytes));
+    const int32_t huge = 2000000000;
+    EXPECT_FALSE(EncodeAdiDurations(&huge, 1, bytes));
+}
+
+TEST(AdiEncoder, CarrierDivisors) {
+    const struct {
+        int32_t frequency;
+        int divisor;
+    } cases[] = {{36000, 127}, {38000, 120}, {40000, 114}, {56000, 81}, {30000, 153}, {17000, 14}};
+    for (const auto& c : cases) EXPECT_EQ(AdiCarrierDivisor(c.frequency), c.divisor) << c.frequency;
+}
+
+struct Adi : test::LibraryTest {
+    void SetUp() override {
+        test::LibraryTest::SetUp();
+        state.ProgramFolder = dir.MakeFolder("program");
+        state.F.MFG.Text = "Acme Corp";
+        state.F.Model.Text = "tv 1";
+        state.ProtocolDef.Frequency = 38000;
+        ShowAdiOptions(state);
+    }
+    void Sequence(int count, int32_t duration = 560) {
+        BurstSequence& s = state.CurrentSequence;
+        s = BurstSequence{};
+        for (int i = 1; i <= count; ++i) s.Durations[i] = i % 2 ? duration : -duration;
+        s.Length = s.OnceLength = static_cast<int16_t>(count);
+    }
+    LirRecord Record(const std::string& description, uint8_t divisor = 1) {
+        LirRecord r;
+        r.CarrierDivisor = divisor;
+        r.CodeBytes[0] = 144;
+        r.Reserved[5] = 7;
+        r.Description = (description + std::string(32, ' ')).substr(0, 32);
+        return r;
+    }
+    void SetRecords(std::vector<LirRecord> records, int16_t current) {
+        state.LirRecords.assign(1, LirRecord{});
+        for (auto& r : records) state.LirRecords.push_back(r);
+        state.LirRecordNumber = current;
+    }
+};
+
+TEST_F(Adi, TheRecordOfAKey) {
+    Sequence(4);
+    state.AdiKeyAction = 2;
+    EncodeAdiKey(state, host, "Vol Up", "NEC1");
+    const LirRecord& r = state.AdiRecord;
+    EXPECT_EQ(r.CarrierDivisor, 120);
+    EXPECT_EQ(r.Description, "ACMECORP/TV1:VOLUP" + std::string(14, ' '));
+    EXPECT_EQ(Bytes(r.CodeBytes), (std::vector<int>{144, 11, 144, 11}));
+    EXPECT_EQ(state.F.AdiNewKey.Text, "Vol Up");
+    EXPECT_EQ(state.LirRecords.size(), 2u);  // All Keys: added without asking
+    state.F.MFG.Text = "A very long manufacturer name";
+    EncodeAdiKey(state, host, "KEY", "NEC1");
+    EXPECT_EQ(state.AdiRecord.Description, "AVERYLONGMANUFACTURERNAME/TV1:KE");
+}
+
+TEST_F(Adi, TooComplexKeysAndMissingCarriersGetNoRecord) {
+    state.AdiKeyAction = 2;
+    Sequence(200);
+    EncodeAdiKey(state, host, "K200", "NEC1");
+    EXPECT_EQ(state.LirRecords.size(), 2u);
+    Sequence(201);
+    EncodeAdiKey(state, host, "K201", "NEC1");
+    Sequence(101, 9000);  // two bytes each: 202 bytes
+    EncodeAdiKey(state, host, "LONG", "NEC1");
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"This IR Command is too complex for the ADI format",
+                                                       "This IR Command is too complex for the ADI format"}));
+    state.ProtocolDef.Frequency = 0;
+    Sequence(4);
+    EncodeAdiKey(state, host, "NOCARRIER", "RAWISH");
+    EXPECT_NE(host.messages.back().find("NOCARRIER"), std::string::npos);
+    EXPECT_EQ(state.LirRecords.size(), 2u);
+}
+
+TEST_F(Adi, TheEncoderWaitsForTheUsersAnswer) {
+    Sequence(2);
+    const struct {
+        const char* name;
+        void (*button)(ProgramState&, Host&);
+        size_t records;
+        int16_t action;
+    } cases[] = {
+        {"Add adds the key once", CmdADIadd_Click, 1, 1},
+        {"Next Key adds nothing", cmdADInxtKey_Click, 0, 1},
+        {"All Keys adds it", cmdadiall_Click, 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmptyLirSet(state);
+        state.AdiKeyAction = 0;
+        host.actions.push_back([this, &c] { c.button(state, host); });
+        EncodeAdiKey(state, host, "KEY", "NEC1");
+        EXPECT_EQ(state.LirRecords.size() - 1, c.records);
+        EXPECT_EQ(state.AdiKeyAction, c.action);
+    }
+}
+
+TEST_F(Adi, ShowRecordSplitsTheDescription) {
+    SetRecords({Record("ABC/TV1:POWER"), LirRecord{}}, 1);
+    ShowLirRecord(state);
+    EXPECT_EQ(state.F.ADIFileDevice.Text, "ABC/TV1");
+    EXPECT_EQ(state.F.AdiFileKey.Text, "POWER");
+    state.LirRecordNumber = 2;
+    ShowLirRecord(state);
+    EXPECT_EQ(state.F.ADIFileDevice.Text, "??????????");
+    EXPECT_EQ(state.F.AdiFileKey.Text, "??????????");
+}
+
+TEST_F(Adi, DeletingRecords) {
+    const struct {
+        const char* name;
+        int records;
+        int16_t current;
+        int16_t after;
+        std::vector<std::string> left;
+    } cases[] = {
+        {"the only record", 1, 1, 0, {}},
+        {"the last of three", 3, 3, 2, {"R1", "R2"}},
+        {"the first of three", 3, 1, 1, {"R2", "R3"}},
+        {"the middle of three", 3, 2, 2, {"R1", "R3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<LirRecord> records;
+        for (int i = 1; i <= c.records; ++i) records.push_back(Record("D:R" + std::to_string(i)));
+        SetRecords(records, c.current);
+        state.LirModified = false;
+        DeleteLirRecord(state);
+        EXPECT_EQ(state.LirRecordNumber, c.after);
+        std::vector<std::string> left;
+        for (size_t i = 1; i < state.LirRecords.size(); ++i) left.push_back(state.LirRecords[i].Description.substr(2, 2));
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(state.F.adiFsize.Caption, std::to_string(c.left.size()));
+        EXPECT_TRUE(state.LirModified);
+    }
+}
+
+TEST_F(Adi, MovingAndReplacing) {
+    SetRecords({Record("D:A"), Record("D:B")}, 1);
+    PriorLirRecord(state);
+    EXPECT_EQ(state.LirRecordNumber, 1);
+    NextLirRecord(state);
+    EXPECT_EQ(state.LirRecordNumber, 2);
+    EXPECT_EQ(state.F.ADIRecnmb.Text, "2");
+    NextLirRecord(state);
+    EXPECT_EQ(state.LirRecordNumber, 2);
+
+    state.AdiRecord = Record("D:NEW");
+    state.LirModified = false;
+    cmdADIrpl_Click(state, host);
+    EXPECT_EQ(state.LirRecords.size(), 3u);
+    EXPECT_EQ(state.LirRecords[2].Description.substr(0, 5), "D:NEW");
+    EXPECT_EQ(state.F.AdiFileKey.Text, "NEW");
+    EXPECT_TRUE(state.LirModified);
+
+    // On an empty set the record becomes record 1.
+    EmptyLirSet(state);
+    state.LirRecordNumber = 0;
+    cmdADIrpl_Click(state, host);
+    EXPECT_EQ(state.LirRecords.size(), 2u);
+    EXPECT_EQ(state.LirRecordNumber, 1);
+}
+
+TEST_F(Adi, FilesOpenAndSaveByteForByte) {
+    std::string bytes;
+    for (int r = 0; r < 2; ++r)
+        for (int i = 0; i < 256; ++i) bytes += static_cast<char>((i * 7 + r * 3) % 256);
+    const std::string two = dir.Write("two.lir", bytes);
+    const std::string more = dir.Write("more.lir", bytes + std::string(88, 'x'));
+    const std::string tiny = dir.Write("tiny.lir", std::string(100, 'x'));
+
+    for (const std::string& file : {two, more}) {
+        SCOPED_TRACE(file);
+        host.files.push_back(file);
+        cmdADIOpen_Click(state, host);
+        EXPECT_EQ(state.LirRecords.size(), 3u);
+        EXPECT_EQ(state.F.adiFsize.Caption, "2");
+        EXPECT_EQ(state.LirRecordNumber, 1);
+        EXPECT_FALSE(state.LirModified);
+        EXPECT_TRUE(state.F.cmdADIxqt.Enabled && state.F.cmdADIsave.Enabled && state.F.CmdADIadd.Enabled);
+        EXPECT_FALSE(state.F.cmdAdiNew.Enabled || state.F.cmdADIOpen.Enabled || state.F.cmdadiall.Enabled);
+    }
+    // Saving over the file asks first; Yes writes the two records back as they were.
+    host.answers.push_back(MsgAnswer::Yes);
+    state.LirModified = true;
+    cmdADIsave_Click(state, host);
+    EXPECT_EQ(host.messages.back(), more + " Already exists\r\nDo you wish to write Over it?");
+    std::ifstream in(more, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), bytes);
+    EXPECT_FALSE(state.LirModified);
+
+    host.answers.push_back(MsgAnswer::Cancel);
+    DeleteLirRecord(state);
+    cmdADIsave_Click(state, host);
+    EXPECT_EQ(std::filesystem::file_size(more), 512u);
+
+    host.files.push_back(tiny);
+    cmdADIOpen_Click(state, host);
+    EXPECT_EQ(state.LirRecords.size(), 1u);
+    EXPECT_EQ(state.F.ADIFileDevice.Text, "??????????");
+
+    host.files.push_back(std::nullopt);
+    cmdADIOpen_Click(state, host);
+    EXPECT_EQ(host.messages.back(), "Cancel was selected.");
+}
+
+TEST_F(Adi, ANewSetIsSavedUnderTheNameChosen) {
+    cmdAdiNew_Click(state, host);
+    EXPECT_EQ(state.F.ADIFileName.Text, "NEW");
+    state.AdiRecord = Record("D:K");
+    CmdADIadd_Click(state, host);
+    host.files.push_back(dir.Path("program/ADI Library/new.lir"));
+    cmdADIsave_Click(state, host);
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_EQ(host.dialogs[0].InitialName, dir.Path("program/ADI Library/*.lir"));
+    EXPECT_EQ(std::filesystem::file_size(dir.Path("program/ADI Library/new.lir")), 256u);
+    EXPECT_EQ(state.F.ADIFileName.Text, dir.Path("program/ADI Library/new.lir"));
+
+    // A name typed that does not exist yet is written without a question.
+    state.F.ADIFileName.Text = dir.Path("typed.lir");
+    cmdADIsave_Click(state, host);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("typed.lir")));
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(Adi, AFailedSaveSaysWhereAndKeepsWhatWasThere) {
+    SetRecords({Record("D:A")}, 1);
+    // A folder where the file should go cannot be replaced; a missing
+    // folder cannot take the file.
+    const std::string folder = dir.MakeFolder("taken.lir");
+    dir.Write("taken.lir/inside", "kept");
+    for (const std::string& target : {folder, dir.Path("missing/x.lir")}) {
+        SCOPED_TRACE(target);
+        host.messages.clear();
+        state.F.ADIFileName.Text = target;
+        state.LirModified = true;
+        cmdADIsave_Click(state, host);
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_NE(host.messages[0].find(target), std::string::npos) << host.messages[0];
+        EXPECT_TRUE(state.LirModified);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("taken.lir/inside")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3);  // no partial file left
+}
+
+TEST_F(Adi, DoneAsksBeforeLosingChanges) {
+    const struct {
+        MsgAnswer answer;
+        bool ended;
+    } cases[] = {{MsgAnswer::Cancel, false}, {MsgAnswer::No, true}};
+    for (const auto& c : cases) {
+        state.Ended = false;
+        state.LirModified = true;
+        host.answers.push_back(c.answer);
+        cmdADIdone_Click(state, host);
+        EXPECT_EQ(state.Ended, c.ended);
+    }
+    state.Ended = false;
+    state.LirModified = true;
+    state.F.ADIFileName.Text = dir.Path("done.lir");
+    host.answers.push_back(MsgAnswer::Yes);
+    cmdADIdone_Click(state, host);
+    EXPECT_TRUE(state.Ended);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("done.lir")));
+}
+
+struct AdiRun : test::LibraryTest {
+    void SetUp() override {
+        test::LibraryTest::SetUp();
+        state.ProgramFolder = dir.MakeFolder("program");
+        state.DeviceLibraryPath = test::BundledLibrary();
+        ListProtocolFiles(state);
+        ListDeviceFiles(state);
+        state.F.Output.List = {"ADI Leopard"};
+        state.F.Output.ListIndex = 0;
+        Output_Click(state, host);
+        auto& lex = state.F.Lex;
+        lex.ListIndex = static_cast<int>(std::find(lex.List.begin(), lex.List.end(), "SONY TV") - lex.List.begin());
+        Lex_Click(state, host);
+        cmdAdiNew_Click(state, host);
+    }
+    // Presses the button when the encoder asks for an answer for `key`.
+    struct Answer {
+        AdiRun* test;
+        std::string key;
+        void (*button)(ProgramState&, Host&);
+        void operator()() const {
+            if (test->state.AdiKeyAction != 0 || test->state.F.AdiNewKey.Text != key) {
+                test->host.actions.push_front(*this);
+                return;
+            }
+            button(test->state, test->host);
+        }
+    };
+    void WhenAsked(const std::string& key, void (*button)(ProgramState&, Host&)) {
+        host.actions.push_back(Answer{this, key, button});
+    }
+};
+
+TEST_F(AdiRun, AllKeysAddsTheCurrentAndEveryFollowingKey) {
+    WhenAsked("POWER", CmdADIadd_Click);
+    WhenAsked("MUTE", cmdADInxtKey_Click);
+    WhenAsked("VOL+", cmdadiall_Click);
+    cmdADIxqt_Click(state, host);
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+    // POWER added, MUTE skipped, VOL+ and the five after it added.
+    std::vector<std::string> keys;
+    for (size_t i = 1; i < state.LirRecords.size(); ++i) {
+        const std::string& d = state.LirRecords[i].Description;
+        keys.push_back(Trim(d.substr(d.find(':') + 1)));
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"POWER", "VOL+", "VOL-", "CH+", "CH-", "DISPLAY", "SLEEP"}));
+    // "Recognize" sends each code once: one Sony frame of 26 durations,
+    // its final gap taking six bytes.
+    EXPECT_EQ(Bytes(state.LirRecords[1].CodeBytes).size(), 25u + 6u);
+    EXPECT_FALSE(state.F.cmdADIxqt.Enabled);
+    EXPECT_TRUE(state.F.cmdADInxtKey.Enabled && state.F.cmdadiall.Enabled && state.F.CmdADIadd.Enabled);
+
+    // A new run asks again.
+    cmdAdiNew_Click(state, host);
+    WhenAsked("POWER", cmdADInxtKey_Click);
+    WhenAsked("MUTE", cmdadiall_Click);
+    cmdADIxqt_Click(state, host);
+    EXPECT_EQ(state.LirRecords.size(), 8u);
+}
+
+TEST_F(AdiRun, WithDetailsSkipLeavesAKeyOutAndNextKeepsIt) {
+    state.F.Check1.Value = true;
+    host.actions.push_back([this] { Skip_Click(state, host); });
+    host.actions.push_back([this] { Next_Click(state, host); });
+    host.actions.push_back([this] { Finish_Click(state, host); });
+    cmdADIxqt_Click(state, host);
+    EXPECT_EQ(state.LirRecords.size(), 1u + 7u);  // MUTE, VOL+ (Finish) and the five after it
+    EXPECT_EQ(Trim(state.LirRecords[1].Description.substr(state.LirRecords[1].Description.find(':') + 1)), "MUTE");
+    EXPECT_FALSE(state.F.Check1.Value);
+}
+
+TEST_F(AdiRun, TransmitSendsEveryCodeAsOftenAsItsCount) {
+    SelectOption(state.F.ADIoptTX, state.F.ADIoptRX);
+    WhenAsked("POWER", cmdadiall_Click);
+    cmdADIxqt_Click(state, host);
+    // The Sony code's three frames.
+    EXPECT_EQ(Bytes(state.LirRecords[1].CodeBytes).size(), 3u * (25u + 6u));
+}
+
+}  // namespace
+}  // namespace corvale
