@@ -9,6 +9,8 @@
 #include <string>
 
 #include "defs/Subroutines.h"
+#include "adi/AdiRun.h"
+#include "adi/LirFile.h"
 #include "generate/RunDriver.h"
 #include "pronto/DBaccess.h"
 #include "pronto/ProntoRun.h"
@@ -192,13 +194,53 @@ int Slinke(const Input& input, bool cdj, const std::string& description, const s
     return 0;
 }
 
+std::string RightTrimmed(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+    return text;
+}
+
+int AdiDump(const std::string& file) {
+    const std::vector<LirRecord> records = ReadLirRecords(file);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const LirRecord& r = records[i];
+        std::cout << i + 1 << '\t' << static_cast<int>(r.CarrierDivisor) << '\t' << RightTrimmed(r.Description) << '\t';
+        for (size_t b = 0; b < r.CodeBytes.size() && r.CodeBytes[b] != 0; ++b)
+            std::cout << (b ? " " : "") << static_cast<int>(r.CodeBytes[b]);
+        std::cout << '\n';
+    }
+    return 0;
+}
+
+int Adi(const Input& input, const std::string& file, bool transmit) {
+    ProgramState state;
+    HeadlessHost host;
+    if (!Prepare(state, host, input, 3)) return 1;
+    F& f = state.F;
+    if (transmit) SelectOption(f.ADIoptTX, f.ADIoptRX);
+    if (FileExists(file)) LoadLirSet(state, file);
+    else EmptyLirSet(state);
+    f.ADIFileName.Text = file;
+    const size_t before = state.LirRecords.size();
+    // Every key is added, as "All Keys" answers.
+    host.answer = [&] {
+        if (state.AdiKeyAction == 0) state.AdiKeyAction = 2;
+    };
+    cmdADIxqt_Click(state, host);
+    if (!SaveLirFile(state, host)) return 1;
+    for (size_t i = before; i < state.LirRecords.size(); ++i)
+        std::cout << i << '\t' << RightTrimmed(state.LirRecords[i].Description) << '\n';
+    std::cout << state.LirRecords.size() - 1 << " records\n";
+    return 0;
+}
+
 }  // namespace
 
 bool IsCommand(int argc, char** argv) {
     if (argc < 2) return false;
     // Options of the toolkit (-platform, -style) start with one dash.
     const std::string first = argv[1];
-    return first == "render" || first == "pronto" || first == "slinke" || first == "-h" || first.rfind("--", 0) == 0;
+    return first == "render" || first == "pronto" || first == "slinke" || first == "adi" || first == "-h" ||
+           first.rfind("--", 0) == 0;
 }
 
 int Run(int argc, char** argv) {
@@ -232,6 +274,15 @@ int Run(int argc, char** argv) {
     slinke->add_flag("--cdj", cdj, "the CDJ form (Nirvis Tx/Rx) instead of the raw form (Nirvis TX Only)");
     slinke->add_option("--description", description, "the description (default: manufacturer-model)");
     slinke->add_option("--out-dir", outDir, "the folder of the file (default: Slinke Library beside the program)");
+    std::string lirFile, dump;
+    bool transmit = false;
+    CLI::App* adi = app.add_subcommand(
+        "adi", "Add every key to an ADI key file as Start Processing does with All Keys, save it, and print one "
+               "line per record added and the number of records; or --dump a file's records.");
+    AddInputOptions(*adi, input);
+    adi->add_option("--file", lirFile, "the key file (its records are kept and added to)");
+    adi->add_flag("--transmit", transmit, "send every code as often as its count (default: Recognize, once)");
+    adi->add_option("--dump", dump, "print each record of a key file: number, divisor, description, code bytes");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -244,6 +295,11 @@ int Run(int argc, char** argv) {
         if (render->parsed()) return Render(input, target);
         if (pronto->parsed()) return Pronto(input, db, makeNew, manufacturer, model, type);
         if (slinke->parsed()) return Slinke(input, cdj, description, outDir);
+        if (adi->parsed()) {
+            if (!dump.empty()) return AdiDump(dump);
+            if (lirFile.empty()) throw UsageError("--file is required");
+            return Adi(input, lirFile, transmit);
+        }
     } catch (const UsageError& e) {
         std::cerr << e.what() << '\n';
         return 2;

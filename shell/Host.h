@@ -2,6 +2,7 @@
 // windows, the headless host the command line, a scripted host the tests.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,12 +42,16 @@ public:
     MsgAnswer MsgBox(const std::string& text, MsgButtons buttons) override;
     std::optional<std::string> OpenFileDialog(const FileDialogRequest&) override { return {}; }
     std::optional<std::string> SaveFileDialog(const FileDialogRequest&) override { return {}; }
-    void ProcessEvents() override {}
+    // Nothing waits for a user here; a command may answer for one.
+    void ProcessEvents() override {
+        if (answer) answer();
+    }
     void SetWaitPointer(bool) override {}
     void EndProgram() override { ended = true; }
     ScreenSize Screen() override { return {19200, 14400}; }
 
     MsgAnswer questionAnswer = MsgAnswer::Yes;  // given to Yes/No questions
+    std::function<void()> answer;               // run whenever events would be processed
     bool ended = false;
 };
 

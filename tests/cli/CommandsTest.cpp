@@ -1,6 +1,7 @@
 // corvale pronto and corvale slinke from the command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/support/Render.h"
@@ -43,6 +44,26 @@ TEST(Commands, SlinkeWritesTheFileAndPrintsItsPath) {
     result = test::RunCorvale("slinke " + Library() + " --cdj --out-dir '" + dir.Path() + "' 'PHILIPS DVD'");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "Nirvis CDJ format can not handle embedded raw data\n");
+}
+
+TEST(Commands, AdiAddsEveryKeyAndDumpsTheFile) {
+    test::TempDir dir;
+    const std::string file = dir.Path("keys.lir");
+    auto result = test::RunCorvale("adi " + Library() + " --file '" + file + "' 'NEC TV'");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.substr(0, 18), "1\tNEC/DEMO1:POWER\n");
+    EXPECT_NE(result.out.find("\n7 records\n"), std::string::npos) << result.out;
+    EXPECT_EQ(std::filesystem::file_size(file), 7u * 256u);
+
+    // A second run appends to the records the file has.
+    result = test::RunCorvale("adi " + Library() + " --file '" + file +
+                              "' --format SONY12 --device-code 1 --functions 21-21");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "8\t/:FUNCTION:021\n8 records\n");
+    result = test::RunCorvale("adi --dump '" + file + "'");
+    ASSERT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.substr(0, 41), "1\t120\tNEC/DEMO1:POWER\t254 230 109 145 11 ");
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 8);
 }
 
 }  // namespace
