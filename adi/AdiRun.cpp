@@ -4,6 +4,7 @@
 #include "details/Details.h"
 #include "generate/RunDriver.h"
 #include "shell/Corvale.h"
+#include "shell/InputSelection.h"
 
 namespace corvale {
 
@@ -117,15 +118,7 @@ void RunAdi(ProgramState& state, Host& host) {
 
 void cmdADIxqt_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
-        const F& f = state.F;
-        if (!f.Autogen.Value && f.Lex.ListIndex < 0) {
-            host.MsgBox("No Device File has been selected,\nand not set to Auto Generate");
-            return;
-        }
-        if (f.Autogen.Value && f.format.Text.empty()) {
-            host.MsgBox("Auto Generate Selected and No Format has been selected");
-            return;
-        }
+        if (!InputChosen(state, host)) return;
         RunAdi(state, host);
     });
 }

@@ -1,11 +1,9 @@
 #include "adi/LirFile.h"
 
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <stdexcept>
 
 #include "defs/Subroutines.h"
@@ -69,26 +67,9 @@ std::vector<LirRecord> ReadLirRecords(const std::string& path) {
 }
 
 void WriteLirRecords(const std::string& path, const std::vector<LirRecord>& records) {
-    std::random_device random;
-    const std::string partial = path + ".partial-" + std::to_string(random());
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        for (const LirRecord& record : records) out << LirBytes(record);
-        out.close();
-        if (!out) {
-            const std::string reason = std::strerror(errno);
-            std::error_code ignored;
-            fs::remove(partial, ignored);
-            throw std::runtime_error("The ADI file " + path + " could not be written: " + reason);
-        }
-    }
-    std::error_code ec;
-    fs::rename(partial, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
-        throw std::runtime_error("The ADI file " + path + " could not be written: " + ec.message());
-    }
+    std::string bytes;
+    for (const LirRecord& record : records) bytes += LirBytes(record);
+    WriteFileReplacing(path, bytes, "The ADI file");
 }
 
 void EmptyLirSet(ProgramState& state) { state.LirRecords.assign(1, LirRecord{}); }

@@ -1,6 +1,9 @@
 #include "defs/Subroutines.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <random>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -348,6 +351,25 @@ std::string ShortestDecimal(double value) {
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, format);
     if (ec != std::errc()) return "0";
     return std::string(buffer, end);
+}
+
+void WriteFileReplacing(const std::string& path, const std::string& content, const std::string& what) {
+    std::random_device random;
+    const std::string partial = path + ".partial-" + std::to_string(random());
+    auto fail = [&](const std::string& reason) {
+        std::error_code ignored;
+        fs::remove(partial, ignored);
+        throw std::runtime_error(what + " " + path + " could not be written: " + reason);
+    };
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out << content;
+        out.close();
+        if (!out) fail(std::strerror(errno));
+    }
+    std::error_code ec;
+    fs::rename(partial, path, ec);
+    if (ec) fail(ec.message());
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {

@@ -79,6 +79,11 @@ bool FileExists(const std::string& path);
 // The shortest decimal form of a number: 4500, -560, 562.5.
 std::string ShortestDecimal(double value);
 
+// Writes `content` to `path` through a file beside it that is renamed over
+// it, so a failure never leaves half a file where a good one was; fails
+// with a message naming `what` and the path.
+void WriteFileReplacing(const std::string& path, const std::string& content, const std::string& what);
+
 // Joins a folder and a name with the host's separator.
 std::string JoinPath(const std::string& folder, const std::string& name);
 

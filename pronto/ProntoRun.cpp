@@ -6,6 +6,7 @@
 #include "generate/RunDriver.h"
 #include "pronto/DBaccess.h"
 #include "shell/Corvale.h"
+#include "shell/InputSelection.h"
 
 namespace corvale {
 
@@ -19,13 +20,6 @@ std::string TemplatePath(const ProgramState& state) { return JoinPath(state.Prog
 FileDialogRequest DatabaseDialog(const ProgramState& state) {
     return {"MDB Files (*.mdb)|*.mdb", JoinPath(DatabaseFolder(state), "*.mdb")};
 }
-
-// The normal pointer comes back however the command ends.
-struct WaitPointer {
-    Host& host;
-    explicit WaitPointer(Host& h) : host(h) { host.SetWaitPointer(true); }
-    ~WaitPointer() { host.SetWaitPointer(false); }
-};
 
 void OpenedState(ProgramState& state) {
     F& f = state.F;
@@ -68,15 +62,7 @@ void SelectProntoOutput(ProgramState& state) {
 
 void xqtcmd_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
-        const F& f = state.F;
-        if (!f.Autogen.Value && f.Lex.ListIndex < 0) {
-            host.MsgBox("No Device File has been selected,\nand not set to Auto Generate");
-            return;
-        }
-        if (f.Autogen.Value && f.format.Text.empty()) {
-            host.MsgBox("Auto Generate Selected and No Format has been selected");
-            return;
-        }
+        if (!InputChosen(state, host)) return;
         WaitPointer wait(host);
         RunProntoDatabase(state, host);
     });

@@ -36,6 +36,18 @@ public:
     virtual ScreenSize Screen() = 0;
 };
 
+// The hourglass while a command runs; the arrow comes back however it ends.
+class WaitPointer {
+public:
+    explicit WaitPointer(Host& host) : host_(host) { host_.SetWaitPointer(true); }
+    ~WaitPointer() { host_.SetWaitPointer(false); }
+    WaitPointer(const WaitPointer&) = delete;
+    WaitPointer& operator=(const WaitPointer&) = delete;
+
+private:
+    Host& host_;
+};
+
 // Serves the command line: messages go to standard error, nothing waits.
 class HeadlessHost : public Host {
 public:

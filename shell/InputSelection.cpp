@@ -86,6 +86,19 @@ void Output_Click(ProgramState& state, Host& host) {
     });
 }
 
+bool InputChosen(ProgramState& state, Host& host) {
+    const F& f = state.F;
+    if (!f.Autogen.Value && f.Lex.ListIndex < 0) {
+        host.MsgBox("No Device File has been selected,\nand not set to Auto Generate");
+        return false;
+    }
+    if (f.Autogen.Value && f.format.Text.empty()) {
+        host.MsgBox("Auto Generate Selected and No Format has been selected");
+        return false;
+    }
+    return true;
+}
+
 void ShowDeviceInfo(ProgramState& state) {
     F& f = state.F;
     const ProtocolDef& protocol = state.ProtocolDef;

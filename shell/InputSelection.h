@@ -14,6 +14,9 @@ void Autogen_Click(ProgramState& state, Host& host);
 void Output_Click(ProgramState& state, Host& host);
 
 void ShowDeviceInfo(ProgramState& state);
+// Whether a run has its input: a device chosen, or a protocol for Auto
+// Generate; shows why not otherwise.
+bool InputChosen(ProgramState& state, Host& host);
 // Raw burst text with labels replaced and time-base multiples in microseconds.
 std::string ExpandRawText(const ProtocolDef& protocol, std::string text);
 

@@ -2,11 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <stdexcept>
 
 #include "defs/Subroutines.h"
 #include "details/Details.h"
@@ -15,8 +10,6 @@
 #include "shell/Corvale.h"
 
 namespace corvale {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -221,27 +214,7 @@ void ResolveStopExtent(ProgramState& state, Host& host, int32_t average) {
 std::string WriteSlinkFile(ProgramState& state, const std::string& name) {
     const std::string folder = SlinkeLibrary(state);
     const std::string path = JoinPath(folder, name + ".cde");
-    // Written beside the target and renamed over it: a failure never leaves
-    // half a file where a good one was.
-    std::random_device random;
-    const std::string partial = path + ".partial-" + std::to_string(random());
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << state.SlinkText << kCrLf;
-        out.close();
-        if (!out) {
-            const std::string reason = std::strerror(errno);
-            std::error_code ignored;
-            fs::remove(partial, ignored);
-            throw std::runtime_error("The code file " + path + " could not be written: " + reason);
-        }
-    }
-    std::error_code ec;
-    fs::rename(partial, path, ec);
-    if (ec) {
-        fs::remove(partial, ec);
-        throw std::runtime_error("The code file " + path + " could not be written: " + ec.message());
-    }
+    WriteFileReplacing(path, state.SlinkText + kCrLf, "The code file");
     state.SlinkText.clear();
     return path;
 }

@@ -5,6 +5,7 @@
 #include "defs/Subroutines.h"
 #include "generate/RunDriver.h"
 #include "shell/Corvale.h"
+#include "shell/InputSelection.h"
 #include "shell/RunGuard.h"
 #include "slinke/Slinke.h"
 
@@ -29,12 +30,6 @@ void MergeForms(ProtocolDef& p) {
     }
     p.RepeatForm.clear();
 }
-
-struct WaitPointer {
-    Host& host;
-    explicit WaitPointer(Host& h) : host(h) { host.SetWaitPointer(true); }
-    ~WaitPointer() { host.SetWaitPointer(false); }
-};
 
 }  // namespace
 
@@ -63,15 +58,7 @@ void ShowSlinkOptions(ProgramState& state) {
 
 void cmdSlinkXqt_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
-        const F& f = state.F;
-        if (!f.Autogen.Value && f.Lex.ListIndex < 0) {
-            host.MsgBox("No Device File has been selected,\nand not set to Auto Generate");
-            return;
-        }
-        if (f.Autogen.Value && f.format.Text.empty()) {
-            host.MsgBox("Auto Generate Selected and No Format has been selected");
-            return;
-        }
+        if (!InputChosen(state, host)) return;
         WaitPointer wait(host);
         RunSlinke(state, host);
     });
