@@ -156,6 +156,9 @@ TEST_F(MainWindowView, EachOutputShowsItsFrame) {
         const OutputTargetFlags& t = state.OutputTarget;
         EXPECT_EQ(t.PhilipsPronto + t.NirvisTxOnly + t.NirvisTxRx + t.AdiLeopard, 1);
         EXPECT_TRUE(t.*c.flag);
+        // With CORVALE_SCREENSHOT_DIR set, each frame's window is saved there.
+        if (const char* folder = std::getenv("CORVALE_SCREENSHOT_DIR"))
+            view->grab().save(QString("%1/main-%2.png").arg(folder, c.frame));
     }
 }
 
