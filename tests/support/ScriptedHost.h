@@ -9,25 +9,15 @@
 #include <vector>
 
 #include "shell/Host.h"
+#include "tests/support/Script.h"
 
 namespace corvale::test {
 
-class ScriptedHost : public Host {
+class ScriptedHost : public Host, public Script {
 public:
-    MsgAnswer MsgBox(const std::string& text, MsgButtons buttons) override {
-        messages.push_back(text);
-        if (buttons == MsgButtons::OK) return MsgAnswer::OK;
-        if (answers.empty()) return MsgAnswer::Cancel;
-        MsgAnswer answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::optional<std::string> OpenFileDialog(const FileDialogRequest& request) override {
-        return NextFile(request);
-    }
-    std::optional<std::string> SaveFileDialog(const FileDialogRequest& request) override {
-        return NextFile(request);
-    }
+    MsgAnswer MsgBox(const std::string& text, MsgButtons buttons) override { return Answer(text, buttons); }
+    std::optional<std::string> OpenFileDialog(const FileDialogRequest& request) override { return NextFile(request); }
+    std::optional<std::string> SaveFileDialog(const FileDialogRequest& request) override { return NextFile(request); }
     void ProcessEvents() override {
         ++eventPumps;
         if (actions.empty()) {
@@ -44,25 +34,12 @@ public:
     void EndProgram() override { ended = true; }
     ScreenSize Screen() override { return screen; }
 
-    std::vector<std::string> messages;
-    std::deque<MsgAnswer> answers;
-    std::deque<std::optional<std::string>> files;  // nullopt: the user cancels
-    std::vector<FileDialogRequest> dialogs;
-    std::deque<std::function<void()>> actions;
+    std::deque<std::function<void()>> actions;  // run one at each event pump
     ScreenSize screen{19200, 14400};
     int eventPumps = 0;
     int idlePumps = 0;
     bool waitPointer = false;
     bool ended = false;
-
-private:
-    std::optional<std::string> NextFile(const FileDialogRequest& request) {
-        dialogs.push_back(request);
-        if (files.empty()) return std::nullopt;
-        auto file = files.front();
-        files.pop_front();
-        return file;
-    }
 };
 
 }  // namespace corvale::test

@@ -1,0 +1,37 @@
+// What a test's host answers: messages are recorded, questions and file
+// dialogs are answered in turn from queues.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/Host.h"
+
+namespace corvale::test {
+
+struct Script {
+    std::vector<std::string> messages;
+    std::deque<MsgAnswer> answers;
+    std::deque<std::optional<std::string>> files;  // nullopt: the user cancels
+    std::vector<FileDialogRequest> dialogs;
+
+    MsgAnswer Answer(const std::string& text, MsgButtons buttons) {
+        messages.push_back(text);
+        if (buttons == MsgButtons::OK) return MsgAnswer::OK;
+        if (answers.empty()) return MsgAnswer::Cancel;
+        MsgAnswer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::optional<std::string> NextFile(const FileDialogRequest& request) {
+        dialogs.push_back(request);
+        if (files.empty()) return std::nullopt;
+        auto file = files.front();
+        files.pop_front();
+        return file;
+    }
+};
+
+}  // namespace corvale::test
