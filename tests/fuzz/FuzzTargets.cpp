@@ -8,6 +8,7 @@
 
 #include "defs/Subroutines.h"
 #include "shell/Corvale.h"
+#include "generate/RunDriver.h"
 #include "shell/InputSelection.h"
 
 namespace corvale::fuzz {
@@ -26,6 +27,8 @@ public:
     void EndProgram() override {}
     ScreenSize Screen() override { return {}; }
 };
+
+void IgnoreCode(ProgramState&, Host&, int, const std::string&) {}
 
 // One library folder per process, rewritten for every input and removed at
 // the end.
@@ -62,9 +65,13 @@ void ProtocolReader(const uint8_t* data, size_t size) {
     QuietHost host;
     state.DeviceLibraryPath = LibraryFolder();
     ListProtocolFiles(state);
-    for (const std::string& name : state.F.format.List) {
-        Guarded(host, [&] { LoadProtocol(state, host, name); });
+    // Each protocol is loaded and a few of its codes are generated.
+    state.F.Autogen.Value = true;
+    for (int i = 0; i < state.F.format.ListCount(); ++i) {
+        state.F.format.Select(i);
+        Guarded(host, [&] { LoadProtocol(state, host, state.F.format.Text); });
         ShowDeviceInfo(state);
+        Guarded(host, [&] { GenerateCodes(state, host, state.F.format.Text, 3, 0, 2, IgnoreCode); });
     }
 }
 
@@ -77,6 +84,13 @@ void DeviceReader(const uint8_t* data, size_t size) {
     ListDeviceFiles(state);
     state.F.Lex.ListIndex = 0;
     Lex_Click(state, host);
+    // Every key of the device is expanded, for every kind of output.
+    state.F.Output.List = {"Philips Pronto", "Nirvis TX Only", "Nirvis Tx/Rx", "ADI Leopard"};
+    for (int output = 0; output < 4; ++output) {
+        state.F.Output.ListIndex = output;
+        Output_Click(state, host);
+        Guarded(host, [&] { GenerateCodes(state, host, state.F.format.Text, 0, 0, 0, IgnoreCode); });
+    }
 }
 
 }  // namespace corvale::fuzz
