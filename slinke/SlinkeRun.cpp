@@ -112,6 +112,8 @@ void RunSlinke(ProgramState& state, Host& host) {
     f.SlinkEntryCount.Text = "0";
     f.xqtcmd.Enabled = false;
     GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
+    // A run ended by closing the program leaves the old file as it was.
+    if (state.Ended) return;
     state.SlinkFilePath = WriteSlinkFile(state, state.SlinkFileName);
     f.xqtcmd.Enabled = true;
 }

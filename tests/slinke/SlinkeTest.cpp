@@ -224,6 +224,17 @@ TEST_F(SlinkeRun, RawDevicesAndAutoGenerate) {
     EXPECT_NE(autoText.find(":Function: 008\r\n"), std::string::npos);
 }
 
+TEST_F(SlinkeRun, ClosingTheProgramDuringARunWritesNoHalfFile) {
+    Choose("NEC TV", 1);
+    state.F.Check1.Value = true;
+    host.actions.push_back([] {});  // the pump of the first key line
+    host.actions.push_back([this] { F_QueryUnload(state, host); });
+    cmdSlinkXqt_Click(state, host);
+    EXPECT_TRUE(state.Ended);
+    EXPECT_TRUE(state.SlinkFilePath.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("program/Slinke Library/NEC-DEMO 1.cde")));
+}
+
 TEST_F(SlinkeRun, AFileThatCannotBeWrittenSaysWhere) {
     Choose("NEC TV", 1);
     dir.Write("program/Slinke Library", "a file where the folder should be");
