@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "adi/AdiRun.h"
 #include "adi/LirEditor.h"
@@ -49,21 +50,6 @@ QStringList ToQtList(const std::vector<std::string>& list) {
     QStringList out;
     for (const auto& item : list) out << ToQt(item);
     return out;
-}
-
-template <class W>
-bool SameItems(W* widget, const QStringList& items) {
-    if (widget->count() != items.size()) return false;
-    for (int i = 0; i < items.size(); ++i)
-        if (widget->itemText(i) != items[i]) return false;
-    return true;
-}
-
-bool SameItems(QListWidget* widget, const QStringList& items) {
-    if (widget->count() != items.size()) return false;
-    for (int i = 0; i < items.size(); ++i)
-        if (widget->item(i)->text() != items[i]) return false;
-    return true;
 }
 
 QVBoxLayout* Column() {
@@ -403,12 +389,15 @@ QWidget* FView::MakeMultiText(TextBox& model, const char* name, QLabel* buddy) {
 QWidget* FView::MakeList(ListBox& model, const char* name, QLabel* buddy, const char* spoken, Handler click) {
     auto* list = new QListWidget;
     list->setObjectName(name);
-    refreshers_.push_back([&model, list] {
+    // The entries are rebuilt only when the model's list changed: a run
+    // refreshes the window at every key, and a library may list thousands.
+    auto shown = std::make_shared<std::vector<std::string>>();
+    refreshers_.push_back([&model, list, shown] {
         QSignalBlocker block(list);
-        QStringList items = ToQtList(model.List);
-        if (!SameItems(list, items)) {
+        if (*shown != model.List) {
             list->clear();
-            list->addItems(items);
+            list->addItems(ToQtList(model.List));
+            *shown = model.List;
         }
         int index = model.ListIndex < list->count() ? model.ListIndex : -1;
         if (list->currentRow() != index) list->setCurrentRow(index);
@@ -428,12 +417,13 @@ QWidget* FView::MakeCombo(ComboBox& model, const char* name, QLabel* buddy, cons
     combo->setObjectName(name);
     combo->setEditable(model.Editable);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    refreshers_.push_back([&model, combo] {
+    auto shown = std::make_shared<std::vector<std::string>>();
+    refreshers_.push_back([&model, combo, shown] {
         QSignalBlocker block(combo);
-        QStringList items = ToQtList(model.List);
-        if (!SameItems(combo, items)) {
+        if (*shown != model.List) {
             combo->clear();
-            combo->addItems(items);
+            combo->addItems(ToQtList(model.List));
+            *shown = model.List;
         }
         int index = model.ListIndex < combo->count() ? model.ListIndex : -1;
         if (combo->currentIndex() != index) combo->setCurrentIndex(index);
