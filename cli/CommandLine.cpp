@@ -117,9 +117,7 @@ char* WriteDurations(char* out, const char* name, const BurstSequence& sequence,
 
 // One code as one line of JSON.
 void WriteCode(const ProgramState& s, int k) {
-    // A device's key is named by its entry, as the encoders name it.
-    const bool isKey = !s.F.Autogen.Value && k < static_cast<int>(s.KeyTable.size());
-    const std::string& key = isKey ? s.KeyTable[k].Label : s.IRCodeRecord.Label;
+    const std::string key = CodeName(s, k);
     const BurstSequence& sequence = s.CurrentSequence;
     const std::string head = "{\"key\":" + nlohmann::json(Utf8(key)).dump() +
                              ",\"device\":" + std::to_string(s.IRCodeRecord.ButtonID) +

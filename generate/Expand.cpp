@@ -66,12 +66,30 @@ void ExpandCode(ProgramState& state, Host& host, const KeyCode& code, int i, boo
         }
     };
 
-    if (UpperCase(code.Protocol) == state.ProtocolDef.ProtocolName) {
-        expand();
-        return;
+    if (UpperCase(code.Protocol) == state.ProtocolDef.ProtocolName) expand();
+    else if (!WithProtocol(state, host, code.Protocol, expand))
+        host.MsgBox("Protocol " + code.Protocol + " Not in Device Library");
+}
+
+}  // namespace
+
+void RefreshCodeLabels(ProgramState& state) {
+    DefinesTable& table = state.ProtocolDef.Defines;
+    for (size_t i = 1; i < table.size(); ++i) {
+        DefineEntry& entry = table[i];
+        if (entry.Type != Variable) continue;
+        if (entry.Text == "DEVICE") entry.Value = state.Codes.CurrentDevice;
+        else if (entry.Text == "FUNCTION") entry.Value = state.Codes.CurrentFunction;
+        else if (entry.Text == "EXTENSION") entry.Value = state.Codes.CurrentExtension;
     }
-    // Another protocol for this code alone: the device's protocol, and the
-    // format list's choice, come back afterwards however the code ends.
+}
+
+void ApplyKeyDefines(ProgramState& state, Host& host, const KeyEntry& key) {
+    for (int d = 1; d <= key.DefineCount && d < static_cast<int>(key.KeyDefines.size()); ++d)
+        AddDefine(state.ProtocolDef.Defines, state.ProtocolDef.TimeBase, key.KeyDefines[d], true, host);
+}
+
+bool WithProtocol(ProgramState& state, Host& host, const std::string& name, const std::function<void()>& body) {
     struct Restore {
         ProgramState& state;
         ProtocolDef saved;
@@ -83,14 +101,10 @@ void ExpandCode(ProgramState& state, Host& host, const KeyCode& code, int i, boo
             state.F.format.Text = formatText;
         }
     } restore{state, state.ProtocolDef, state.F.format.ListIndex, state.F.format.Text};
-    if (!LoadProtocol(state, host, code.Protocol)) {
-        host.MsgBox("Protocol " + code.Protocol + " Not in Device Library");
-        return;
-    }
-    expand();
+    if (!LoadProtocol(state, host, name)) return false;
+    body();
+    return true;
 }
-
-}  // namespace
 
 void ExpandKey(ProgramState& state, Host& host, int k) {
     KeyEntry& key = state.KeyTable.at(k);
@@ -98,8 +112,7 @@ void ExpandKey(ProgramState& state, Host& host, int k) {
     state.IRCodeRecord.Label = key.Label;
     sequence.Length = sequence.OnceLength = sequence.RepeatLength = 0;
 
-    for (int d = 1; d <= key.DefineCount && d < static_cast<int>(key.KeyDefines.size()); ++d)
-        AddDefine(state.ProtocolDef.Defines, state.ProtocolDef.TimeBase, key.KeyDefines[d], true, host);
+    ApplyKeyDefines(state, host, key);
 
     // With "Recognize" chosen for the ADI output, every code is sent once.
     const bool onePass = state.OutputTarget.AdiLeopard && state.F.ADIoptRX.Value;
@@ -132,13 +145,7 @@ int16_t ExpandForm(ProgramState& state, Host& host, const std::string& form, Bur
                    int16_t passes) {
     ProtocolDef& protocol = state.ProtocolDef;
     if (protocol.TimeBase == 0) protocol.TimeBase = 1;
-    for (size_t i = 1; i < protocol.Defines.size(); ++i) {
-        DefineEntry& entry = protocol.Defines[i];
-        if (entry.Type != Variable) continue;
-        if (entry.Text == "DEVICE") entry.Value = state.Codes.CurrentDevice;
-        else if (entry.Text == "FUNCTION") entry.Value = state.Codes.CurrentFunction;
-        else if (entry.Text == "EXTENSION") entry.Value = state.Codes.CurrentExtension;
-    }
+    RefreshCodeLabels(state);
     target.Durations.fill(0);
     int16_t index = 0;
     for (int pass = 1; pass <= passes; ++pass) {

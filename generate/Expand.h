@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "defs/Device.h"
@@ -26,5 +27,15 @@ void EmitBits(ProgramState& state, int32_t value, const std::string& countText, 
 void EmitLabel(ProgramState& state, Host& host, const std::string& name, const std::string& countText,
                BurstSequence& target, int16_t& index, bool complement);
 void EmitRawData(ProgramState& state, Host& host, std::string raw, BurstSequence& target, int16_t& index);
+
+// Gives the labels that stand for DEVICE, FUNCTION and EXTENSION the
+// current codes' values.
+void RefreshCodeLabels(ProgramState& state);
+// Applies a key's own label assignments (E=2) to the protocol in force.
+void ApplyKeyDefines(ProgramState& state, Host& host, const KeyEntry& key);
+// Runs `body` with the protocol `name` in force for one code, then gives
+// back the device's protocol and the format list's choice, however `body`
+// ends; false, running nothing, when the library has no such protocol.
+bool WithProtocol(ProgramState& state, Host& host, const std::string& name, const std::function<void()>& body);
 
 }  // namespace corvale

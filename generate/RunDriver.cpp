@@ -57,6 +57,11 @@ bool ReadAutoGenerateRange(ProgramState& state, Host& host, AutoGenerateRange& r
     return true;
 }
 
+std::string CodeName(const ProgramState& state, int k) {
+    const bool isKey = !state.F.Autogen.Value && k >= 1 && k < static_cast<int>(state.KeyTable.size());
+    return isKey ? state.KeyTable[k].Label : state.IRCodeRecord.Label;
+}
+
 std::string FunctionLabel(int k) {
     std::string digits = std::to_string(std::abs(k));
     if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
@@ -83,8 +88,6 @@ void GenerateCodes(ProgramState& state, Host& host, const std::string& formatNam
     const int last = autogen ? lastFunction : static_cast<int>(state.KeyTable.size()) - 1;
     for (int k = first; k <= last && !state.Ended; ++k) {
         ClearCurrentCode(state);
-        const bool isKey = !f.Autogen.Value && k < static_cast<int>(state.KeyTable.size());
-        const std::string key = isKey ? state.KeyTable[k].Label : FunctionLabel(k);
         try {
             if (f.format.Text == "RAW") {
                 if (!LoadRawKey(state, host, k)) return;
@@ -94,9 +97,9 @@ void GenerateCodes(ProgramState& state, Host& host, const std::string& formatNam
                 ExpandKey(state, host, k);
             }
         } catch (const CapacityError& e) {
-            StopRun(e.what(), key);
+            StopRun(e.what(), CodeName(state, k));
         } catch (const OverflowError& e) {
-            StopRun(e.what(), key);
+            StopRun(e.what(), CodeName(state, k));
         }
         dispatch(state, host, k, formatName);
     }
@@ -152,9 +155,8 @@ void AutoGenerateCode(ProgramState& state, Host& host, int k, int32_t deviceCode
 
 void DispatchCode(ProgramState& state, Host& host, int k, const std::string& formatName) {
     const OutputTargetFlags& target = state.OutputTarget;
-    // A device's key is named by its entry; an auto-generated code by its record.
+    const std::string label = CodeName(state, k);
     const bool isKey = !state.F.Autogen.Value && k >= 1 && k < static_cast<int>(state.KeyTable.size());
-    const std::string label = isKey ? state.KeyTable[k].Label : state.IRCodeRecord.Label;
     // Each output's encoder takes the code here, tested in this order.
     if (target.NirvisTxOnly) {
         AddRawKeyLine(state, host, label, formatName);

@@ -35,6 +35,10 @@ struct AutoGenerateRange {
 // False, after a message naming the field, when a text does not fit.
 bool ReadAutoGenerateRange(ProgramState& state, Host& host, AutoGenerateRange& range);
 
+// The name an encoder gives code k: its key's label, or for an
+// auto-generated code the label of its record.
+std::string CodeName(const ProgramState& state, int k);
+
 // "Function: 007"
 std::string FunctionLabel(int k);
 

@@ -6,6 +6,7 @@
 #include "defs/Subroutines.h"
 #include "details/Details.h"
 #include "equation/Equation.h"
+#include "generate/Expand.h"
 #include "pronto/Pronto.h"
 #include "shell/Corvale.h"
 
@@ -87,21 +88,18 @@ std::string BuildCdjKeyLines(ProgramState& state, Host& host, int32_t& totalTime
         const KeyCode& code = once ? key.OnceCodes[1] : key.RepeatCodes[1];
         state.Codes.CurrentFunction = code.FunctionCode;
         state.Codes.CurrentDevice = code.DeviceCode;
-        for (int d = 1; d <= key.DefineCount && d < static_cast<int>(key.KeyDefines.size()); ++d)
-            AddDefine(state.ProtocolDef.Defines, state.ProtocolDef.TimeBase, key.KeyDefines[d], true, host);
+        ApplyKeyDefines(state, host, key);
         if (UpperCase(code.Protocol) == state.ProtocolDef.ProtocolName) {
             // The run merged the repeat form into the once form.
             result += EncodeCdjForm(state, host, state.ProtocolDef.OnceForm, totalTime) + ":" + key.Label + kCrLf;
         } else {
-            const ProtocolDef saved = state.ProtocolDef;
-            if (LoadProtocol(state, host, code.Protocol)) {
-                const std::string form = once ? state.ProtocolDef.OnceForm : state.ProtocolDef.RepeatForm;
-                const std::string bits = EncodeCdjForm(state, host, form, totalTime);
-                state.ProtocolDef = saved;
-                result += bits + ":" + key.Label + kCrLf;
-            } else {
-                host.MsgBox("Protocol " + code.Protocol + " Not in Device Library");
-            }
+            std::string bits;
+            const bool loaded = WithProtocol(state, host, code.Protocol, [&] {
+                const ProtocolDef& p = state.ProtocolDef;
+                bits = EncodeCdjForm(state, host, once ? p.OnceForm : p.RepeatForm, totalTime);
+            });
+            if (loaded) result += bits + ":" + key.Label + kCrLf;
+            else host.MsgBox("Protocol " + code.Protocol + " Not in Device Library");
         }
         if (state.CdjFailed) return result;
     }
@@ -110,14 +108,8 @@ std::string BuildCdjKeyLines(ProgramState& state, Host& host, int32_t& totalTime
 }
 
 std::string EncodeCdjForm(ProgramState& state, Host& host, const std::string& form, int32_t& totalTime) {
-    DefinesTable& table = state.ProtocolDef.Defines;
-    for (size_t i = 1; i < table.size(); ++i) {
-        DefineEntry& entry = table[i];
-        if (entry.Type != Variable) continue;
-        if (entry.Text == "DEVICE") entry.Value = state.Codes.CurrentDevice;
-        else if (entry.Text == "FUNCTION") entry.Value = state.Codes.CurrentFunction;
-        else if (entry.Text == "EXTENSION") entry.Value = state.Codes.CurrentExtension;
-    }
+    RefreshCodeLabels(state);
+    const DefinesTable& table = state.ProtocolDef.Defines;
     std::string bits;
     int32_t keyTime = 0;
     int32_t value = 0;
