@@ -10,8 +10,8 @@ namespace corvale {
 
 namespace {
 
-constexpr int kUnit = 40;             // microseconds in one unit of a code byte
-constexpr int kMostUnits = 126;       // in one byte
+constexpr int kUnit = 40;        // microseconds in one unit of a code byte
+constexpr int kMostUnits = 126;  // in one byte
 constexpr uint8_t kMarkBit = 128;
 constexpr double kAdiClock = 4608000;  // hertz, divided by CarrierDivisor + 1
 constexpr int kMostDurations = 200;
@@ -46,9 +46,7 @@ bool EncodeAdiDurations(const int32_t* durations, int count, std::array<uint8_t,
     return true;
 }
 
-uint8_t AdiCarrierDivisor(int32_t frequency) {
-    return static_cast<uint8_t>(ToLong(kAdiClock / frequency - 1) & 0xFF);
-}
+uint8_t AdiCarrierDivisor(int32_t frequency) { return static_cast<uint8_t>(ToLong(kAdiClock / frequency - 1) & 0xFF); }
 
 void ShowAdiOptions(ProgramState& state) {
     F& f = state.F;

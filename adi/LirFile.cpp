@@ -25,7 +25,9 @@ void ShowCount(ProgramState& state) { state.F.adiFsize.Caption = std::to_string(
 
 void ShowNumber(ProgramState& state) { state.F.ADIRecnmb.Text = std::to_string(state.LirRecordNumber); }
 
-FileDialogRequest LirDialog(const std::string& folder) { return {"LIR Files (*.lir)|*.lir", JoinPath(folder, "*.lir")}; }
+FileDialogRequest LirDialog(const std::string& folder) {
+    return {"LIR Files (*.lir)|*.lir", JoinPath(folder, "*.lir")};
+}
 
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");
@@ -93,8 +95,8 @@ void OpenLirFile(ProgramState& state, Host& host) {
         return;
     }
     f.ADIFileName.Text = *chosen;
-    for (Button* on : {&f.cmdADIxqt, &f.cmdADIsave, &f.CmdADIadd, &f.cmdadiDelete, &f.cmdADIrpl, &f.cmdADINext,
-                       &f.cmdADIprior})
+    for (Button* on :
+         {&f.cmdADIxqt, &f.cmdADIsave, &f.CmdADIadd, &f.cmdadiDelete, &f.cmdADIrpl, &f.cmdADINext, &f.cmdADIprior})
         on->Enabled = true;
     for (Button* off : {&f.cmdADInxtKey, &f.cmdadiall, &f.cmdAdiNew, &f.cmdADIOpen}) off->Enabled = false;
     try {
@@ -116,8 +118,8 @@ bool SaveLirFile(ProgramState& state, Host& host) {
     if (f.ADIFileName.Text == "NEW" || f.ADIFileName.Text.empty()) {
         name = ask();
     } else if (FileExists(f.ADIFileName.Text)) {
-        const MsgAnswer answer = host.MsgBox(
-            f.ADIFileName.Text + " Already exists\r\nDo you wish to write Over it?", MsgButtons::YesNoCancel);
+        const MsgAnswer answer = host.MsgBox(f.ADIFileName.Text + " Already exists\r\nDo you wish to write Over it?",
+                                             MsgButtons::YesNoCancel);
         if (answer == MsgAnswer::Cancel) return false;
         name = answer == MsgAnswer::Yes ? std::optional<std::string>(f.ADIFileName.Text) : ask();
     } else {

@@ -17,9 +17,9 @@ constexpr size_t kReservedBytes = 23;
 constexpr size_t kDescriptionLength = 32;
 
 struct LirRecord {
-    uint8_t CarrierDivisor = 0;                    // offset 0
-    std::array<uint8_t, kCodeBytes> CodeBytes{};   // offset 1, ended by the first 0
-    std::array<uint8_t, kReservedBytes> Reserved{};  // offset 201
+    uint8_t CarrierDivisor = 0;                                       // offset 0
+    std::array<uint8_t, kCodeBytes> CodeBytes{};                      // offset 1, ended by the first 0
+    std::array<uint8_t, kReservedBytes> Reserved{};                   // offset 201
     std::string Description = std::string(kDescriptionLength, '\0');  // offset 224
 
     bool operator==(const LirRecord&) const = default;

@@ -3,20 +3,20 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdio>
-#include <vector>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
-#include "defs/Subroutines.h"
 #include "adi/AdiRun.h"
 #include "adi/LirFile.h"
+#include "defs/Subroutines.h"
 #include "generate/RunDriver.h"
 #include "pronto/DBaccess.h"
 #include "pronto/ProntoRun.h"
-#include "slinke/SlinkeRun.h"
 #include "shell/Corvale.h"
 #include "shell/InputSelection.h"
+#include "slinke/SlinkeRun.h"
 
 namespace corvale::cli {
 
@@ -215,8 +215,10 @@ int Adi(const Input& input, const std::string& file, bool transmit) {
     if (!Prepare(state, host, input, 3)) return 1;
     F& f = state.F;
     if (transmit) SelectOption(f.ADIoptTX, f.ADIoptRX);
-    if (FileExists(file)) LoadLirSet(state, file);
-    else EmptyLirSet(state);
+    if (FileExists(file))
+        LoadLirSet(state, file);
+    else
+        EmptyLirSet(state);
     f.ADIFileName.Text = file;
     const size_t before = state.LirRecords.size();
     // Every key is added, as "All Keys" answers.
@@ -242,22 +244,25 @@ bool IsCommand(int argc, char** argv) {
 }
 
 int Run(int argc, char** argv) {
-    CLI::App app{"Corvale: IR code sets from protocol and device descriptions.\n"
-                 "Without a command the window opens."};
+    CLI::App app{
+        "Corvale: IR code sets from protocol and device descriptions.\n"
+        "Without a command the window opens."};
     app.require_subcommand(1);
     Input input;
     std::string target = "pronto";
-    CLI::App* render = app.add_subcommand(
-        "render", "Write each generated code as one JSON object per line: key, device, function, frequency, "
-                  "once and repeat durations (signed microseconds).");
+    CLI::App* render =
+        app.add_subcommand("render",
+                           "Write each generated code as one JSON object per line: key, device, function, frequency, "
+                           "once and repeat durations (signed microseconds).");
     AddInputOptions(*render, input);
     render->add_option("--target", target, "the output the expansion is made for")
         ->check(CLI::IsMember({"pronto", "slinke", "slinke-cdj", "adi"}));
     std::string db, manufacturer, model, type;
     bool makeNew = false;
     CLI::App* pronto = app.add_subcommand(
-        "pronto", "Store the codes in an IR-code database as Process does; one line per stored code "
-                  "(label, device, function, Details, IRcode) and a last line with the number of rows written.");
+        "pronto",
+        "Store the codes in an IR-code database as Process does; one line per stored code "
+        "(label, device, function, Details, IRcode) and a last line with the number of rows written.");
     AddInputOptions(*pronto, input);
     pronto->add_option("--db", db, "the database file")->required();
     pronto->add_flag("--new", makeNew, "make the database from the empty template (an existing file is kept as .bak)");
@@ -275,8 +280,9 @@ int Run(int argc, char** argv) {
     std::string lirFile, dump;
     bool transmit = false;
     CLI::App* adi = app.add_subcommand(
-        "adi", "Add every key to an ADI key file as Start Processing does with All Keys, save it, and print one "
-               "line per record added and the number of records; or --dump a file's records.");
+        "adi",
+        "Add every key to an ADI key file as Start Processing does with All Keys, save it, and print one "
+        "line per record added and the number of records; or --dump a file's records.");
     AddInputOptions(*adi, input);
     adi->add_option("--file", lirFile, "the key file (its records are kept and added to)");
     adi->add_flag("--transmit", transmit, "send every code as often as its count (default: Recognize, once)");

@@ -16,8 +16,10 @@ int FindDefine(const DefinesTable& table, const std::string& label) {
 
 void AddDefine(DefinesTable& table, int16_t timeBase, std::string text, bool override, Host& host) {
     std::string separator;
-    if (UpperCase(text).find(" AS ") != std::string::npos) separator = " AS ";
-    else if (text.find('=') != std::string::npos) separator = "=";
+    if (UpperCase(text).find(" AS ") != std::string::npos)
+        separator = " AS ";
+    else if (text.find('=') != std::string::npos)
+        separator = "=";
     else {
         host.MsgBox("Badly formed DEFINES directive, '" + text + "'");
         return;
@@ -33,8 +35,10 @@ void AddDefine(DefinesTable& table, int16_t timeBase, std::string text, bool ove
     DefineEntry entry = existing != 0 ? table[existing] : DefineEntry{label, "", 0, 0};
     entry.Text = text;
     entry.Type = ClassifyDefine(table, entry, timeBase);
-    if (existing != 0) table[existing] = std::move(entry);
-    else table.push_back(std::move(entry));
+    if (existing != 0)
+        table[existing] = std::move(entry);
+    else
+        table.push_back(std::move(entry));
 }
 
 int16_t ClassifyDefine(const DefinesTable& table, DefineEntry& entry, int16_t timeBase) {

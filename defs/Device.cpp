@@ -56,8 +56,8 @@ void ReadCodeItems(std::string text, std::vector<KeyCode>& codes, const DeviceLo
             std::string head = GetToken(item, ":");
             std::string valueText;
             if (!item.empty()) {
-                code.Protocol = head.size() >= 1 && head[0] == '(' ? head.substr(1, head.size() >= 2 ? head.size() - 2 : 0)
-                                                                    : head;
+                code.Protocol =
+                    head.size() >= 1 && head[0] == '(' ? head.substr(1, head.size() >= 2 ? head.size() - 2 : 0) : head;
                 valueText = item;
             } else {
                 code.Protocol = load.formatName;
@@ -181,8 +181,10 @@ void LoadDeviceFile(ProgramState& state, Host& host, const std::string& name) {
         }
         if (line.empty()) continue;
         try {
-            if (load.inKeys) ReadKeyLine(state, host, line, load, file.LineNumber(), fileName);
-            else if (!ReadHeaderLine(state, host, line, load)) return;
+            if (load.inKeys)
+                ReadKeyLine(state, host, line, load, file.LineNumber(), fileName);
+            else if (!ReadHeaderLine(state, host, line, load))
+                return;
         } catch (const std::exception& e) {
             host.MsgBox(LineMessage(e.what(), file.LineNumber(), fileName, line));
         }
@@ -211,8 +213,7 @@ void ExtractKeyDefines(std::string& codes, KeyEntry& entry) {
     codes = kept + tail;
 }
 
-void ParseKeyCode(std::string text, KeyCode& code, bool hex, int32_t deviceCode, bool bigEndian,
-                  int16_t repeatCount) {
+void ParseKeyCode(std::string text, KeyCode& code, bool hex, int32_t deviceCode, bool bigEndian, int16_t repeatCount) {
     if (text.find(':') != std::string::npos) {
         std::string head = GetToken(text, ":");
         if (!head.empty() && head[0] == '(') head = head.substr(1, head.size() >= 2 ? head.size() - 2 : 0);
@@ -234,12 +235,12 @@ int32_t SwapCodeBytes(int32_t value, bool bigEndian) {
     return (value & ~0xFF) / 256 + 256 * (value & 0xFF);
 }
 
-int16_t DeviceCodeFromSwitches(SwitchState& switches, Host& host, const std::string& first,
-                               const std::string& second) {
+int16_t DeviceCodeFromSwitches(SwitchState& switches, Host& host, const std::string& first, const std::string& second) {
     if (first == "*") {
         if (second == "*") {
-            host.MsgBox("Varying both switch settings will produce 256 device sets, Not Permitted\n"
-                        "Loading of device File aborted");
+            host.MsgBox(
+                "Varying both switch settings will produce 256 device sets, Not Permitted\n"
+                "Loading of device File aborted");
             return -1;
         }
         switches.SecondSwitch = SwitchSetting(second);

@@ -18,9 +18,9 @@ struct ProtocolDef {
     std::string ProtocolName;
     std::string OnceForm;
     std::string RepeatForm;
-    int32_t Frequency = 0;    // hertz
-    int16_t RepeatCount = 0;  // default count of a key code
-    int16_t TimeBase = 0;     // microseconds; at least 1 after a load
+    int32_t Frequency = 0;                                   // hertz
+    int16_t RepeatCount = 0;                                 // default count of a key code
+    int16_t TimeBase = 0;                                    // microseconds; at least 1 after a load
     int32_t OneOn = 0, OneOff = 0, ZeroOn = 0, ZeroOff = 0;  // microseconds
     DefinesTable Defines = DefinesTable(1);
 };

@@ -39,10 +39,9 @@ void ProtocolIndex::Rebuild(const std::string& folder) {
     CloseWatch();
     // The watch starts before the scan, so a change made during it is seen.
     watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch_ >= 0 &&
-        inotify_add_watch(watch_, folder.c_str(),
-                          IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
-                              IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF) < 0)
+    if (watch_ >= 0 && inotify_add_watch(watch_, folder.c_str(),
+                                         IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM |
+                                             IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF) < 0)
         CloseWatch();
 
     folder_ = folder;

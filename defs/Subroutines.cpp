@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <random>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -20,9 +20,7 @@ namespace {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) {
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool IsOctDigit(char c) { return c >= '0' && c <= '7'; }
 int DigitValue(char c) {
     if (IsDigit(c)) return c - '0';
@@ -102,8 +100,7 @@ std::string Trim(std::string_view text) {
 
 double LeadingValue(std::string_view text) {
     // Most texts are a few plain digits: read them without the general scan.
-    if (!text.empty() && text.size() <= 9 &&
-        std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c); })) {
+    if (!text.empty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c); })) {
         int value = 0;
         for (char c : text) value = value * 10 + (c - '0');
         return value;
@@ -201,8 +198,10 @@ std::string GetToken(std::string& text, std::string_view sep) {
         const size_t at = text.find_first_of(std::string{sep[0], '"'});
         if (at == std::string::npos || text[at] != '"') {
             std::string token = Trim(std::string_view(text).substr(0, at == std::string::npos ? text.size() : at));
-            if (at == std::string::npos) text.clear();
-            else text = Trim(std::string_view(text).substr(at + 1));
+            if (at == std::string::npos)
+                text.clear();
+            else
+                text = Trim(std::string_view(text).substr(at + 1));
             return token;
         }
     }
@@ -217,8 +216,7 @@ std::string GetToken(std::string& text, std::string_view sep) {
         }
         if (!inQuotes && i + upperSep.size() <= text.size()) {
             bool match = true;
-            for (size_t k = 0; k < upperSep.size() && match; ++k)
-                match = Upper(text[i + k]) == upperSep[k];
+            for (size_t k = 0; k < upperSep.size() && match; ++k) match = Upper(text[i + k]) == upperSep[k];
             if (match) {
                 std::string rest = Trim(std::string_view(text).substr(i + upperSep.size()));
                 text = std::move(rest);
@@ -372,9 +370,7 @@ void WriteFileReplacing(const std::string& path, const std::string& content, con
     if (ec) fail(ec.message());
 }
 
-std::string JoinPath(const std::string& folder, const std::string& name) {
-    return (fs::path(folder) / name).string();
-}
+std::string JoinPath(const std::string& folder, const std::string& name) { return (fs::path(folder) / name).string(); }
 
 std::vector<std::string> ListFilesWithExtension(const std::string& folder, std::string_view ext) {
     std::vector<std::string> names;

@@ -89,8 +89,7 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 
 // The names of the regular files in `folder` whose extension is `ext`
 // (".dvc"), whatever its case, sorted by name without regard to case.
-std::vector<std::string> ListFilesWithExtension(const std::string& folder,
-                                                std::string_view ext);
+std::vector<std::string> ListFilesWithExtension(const std::string& folder, std::string_view ext);
 
 // The file `name` in `folder`, found whatever the case of its name on disk;
 // empty when there is none.

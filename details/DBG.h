@@ -22,7 +22,7 @@ struct Shape {
 struct DBG {
     std::string Caption = "IR Database Entry Details";
     int Width = 8625, Height = 5160, Left = 0, Top = 0;  // client area, twips
-    bool Created = false;  // made on first use, then kept
+    bool Created = false;                                // made on first use, then kept
     bool Visible = false;
 
     Label Label7{{}, "IR Protocol"}, IRP{{}, "IRP"};

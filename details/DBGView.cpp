@@ -35,11 +35,11 @@ DBGView::DBGView(ProgramState& state, QtHost& host) : QWidget(nullptr, Qt::Windo
         int left, top;
     };
     const Pair pairs[] = {
-        {d.Label7, "Label7", d.IRP, "IRP", 120, 120},     {d.Label8, "Label8", d.MFG, "MFG", 120, 420},
-        {d.Label9, "Label9", d.MDL, "MDL", 120, 720},     {d.Label10, "Label10", d.TYP, "TYP", 120, 1020},
-        {d.Label3, "Label3", d.DVC, "DVC", 120, 1320},    {d.Label4, "Label4", d.KEY, "KEY", 120, 1620},
-        {d.Label6, "Label6", d.LBL, "LBL", 120, 1920},    {d.Label1, "Label1", d.FRQ, "FRQ", 120, 2220},
-        {d.Label2, "Label2", d.BPC, "BPC", 120, 2520},    {d.Label11, "Label11", d.ONC, "ONC", 120, 2820},
+        {d.Label7, "Label7", d.IRP, "IRP", 120, 120},  {d.Label8, "Label8", d.MFG, "MFG", 120, 420},
+        {d.Label9, "Label9", d.MDL, "MDL", 120, 720},  {d.Label10, "Label10", d.TYP, "TYP", 120, 1020},
+        {d.Label3, "Label3", d.DVC, "DVC", 120, 1320}, {d.Label4, "Label4", d.KEY, "KEY", 120, 1620},
+        {d.Label6, "Label6", d.LBL, "LBL", 120, 1920}, {d.Label1, "Label1", d.FRQ, "FRQ", 120, 2220},
+        {d.Label2, "Label2", d.BPC, "BPC", 120, 2520}, {d.Label11, "Label11", d.ONC, "ONC", 120, 2820},
         {d.Label5, "Label5", d.RPT, "RPT", 120, 3120},
     };
     for (const Pair& p : pairs) {

@@ -42,8 +42,8 @@ int16_t UnitWidth(const DBG& dbg) {
     return 80;
 }
 
-std::vector<Segment> WaveformSegments(const BurstSequence& sequence, const std::string& protocolName,
-                                      int16_t unitWidth, int16_t suffixAdjust) {
+std::vector<Segment> WaveformSegments(const BurstSequence& sequence, const std::string& protocolName, int16_t unitWidth,
+                                      int16_t suffixAdjust) {
     const int length = std::clamp<int>(sequence.Length, 0, kMaxDurations);
     const auto& d = sequence.Durations;
     // Durations of 0 have no sign: they are neither drawn nor the shortest.
@@ -69,9 +69,12 @@ std::vector<Segment> WaveformSegments(const BurstSequence& sequence, const std::
         // A width that does not fit 16 bits is drawn to the edge of the area.
         const int width = scaled <= 32767 ? static_cast<int>(scaled) : std::max(0, kRightEdge - pen.x);
         bool isLong;
-        if (sony) isLong = magnitude > 10 * shortest;
-        else if (suffixAdjust != 0) isLong = magnitude > suffixAdjust * shortest;
-        else isLong = magnitude > 0.9 * last;
+        if (sony)
+            isLong = magnitude > 10 * shortest;
+        else if (suffixAdjust != 0)
+            isLong = magnitude > suffixAdjust * shortest;
+        else
+            isLong = magnitude > 0.9 * last;
         if (isLong) {
             pen.LineTo(pen.x, kLowLevel);
             pen.Break();
@@ -89,8 +92,8 @@ std::vector<Segment> WaveformSegments(const BurstSequence& sequence, const std::
 }
 
 void DrawWaveform(ProgramState& state) {
-    state.DBG.Waveform = WaveformSegments(state.CurrentSequence, state.ProtocolDef.ProtocolName,
-                                          UnitWidth(state.DBG), state.SuffixAdjust);
+    state.DBG.Waveform = WaveformSegments(state.CurrentSequence, state.ProtocolDef.ProtocolName, UnitWidth(state.DBG),
+                                          state.SuffixAdjust);
 }
 
 }  // namespace corvale

@@ -17,8 +17,8 @@ constexpr int kHighLevel = 4200;  // a mark
 
 // The lines that draw `sequence`, the shortest duration `unitWidth` twips
 // wide; `suffixAdjust` (0, 5, 10 ...) sets which durations are breaks.
-std::vector<Segment> WaveformSegments(const BurstSequence& sequence, const std::string& protocolName,
-                                      int16_t unitWidth, int16_t suffixAdjust);
+std::vector<Segment> WaveformSegments(const BurstSequence& sequence, const std::string& protocolName, int16_t unitWidth,
+                                      int16_t suffixAdjust);
 
 // 20, 40 or 80 twips, as the scale options say.
 int16_t UnitWidth(const DBG& dbg);

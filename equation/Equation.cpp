@@ -108,9 +108,12 @@ void ApplyTopOperator(std::vector<std::string>& operators, std::vector<double>& 
         values.pop_back();
         const int32_t left = Operand(values.back());
         double& result = values.back();
-        if (op == "+") result = Checked16(left + right);
-        else if (op == "-") result = Checked16(left - right);
-        else if (op == "*") result = Checked16(left * right);
+        if (op == "+")
+            result = Checked16(left + right);
+        else if (op == "-")
+            result = Checked16(left - right);
+        else if (op == "*")
+            result = Checked16(left * right);
         else if (op == "/") {
             if (right == 0) throw EvaluationError("Division by zero");
             result = Checked16(left / right);
@@ -118,9 +121,12 @@ void ApplyTopOperator(std::vector<std::string>& operators, std::vector<double>& 
             const double power = std::nearbyint(std::pow(static_cast<double>(left), static_cast<double>(right)));
             if (!(power >= -32768.0 && power <= 32767.0)) throw EvaluationError("Arithmetic overflow");
             result = power;
-        } else if (op == "^") result = static_cast<int16_t>(left ^ right);
-        else if (op == "&") result = static_cast<int16_t>(left & right);
-        else if (op == "|") result = static_cast<int16_t>(left | right);
+        } else if (op == "^")
+            result = static_cast<int16_t>(left ^ right);
+        else if (op == "&")
+            result = static_cast<int16_t>(left & right);
+        else if (op == "|")
+            result = static_cast<int16_t>(left | right);
         // Anything else ("(" of an unclosed group) drops the right value.
     }
     operators.pop_back();

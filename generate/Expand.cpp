@@ -48,8 +48,10 @@ void ExpandCode(ProgramState& state, Host& host, const KeyCode& code, int i, boo
     record.FunctionID = code.FunctionCode;
     record.ButtonID = code.DeviceCode;
     const std::string pair = "(" + Decimal(code.DeviceCode) + "," + Decimal(code.FunctionCode) + ")";
-    if (i == 1) record.FullText = state.F.DvcMfglist.Text + "-" + state.F.Model.Text + " " + pair;
-    else record.FullText += "-" + pair;
+    if (i == 1)
+        record.FullText = state.F.DvcMfglist.Text + "-" + state.F.Model.Text + " " + pair;
+    else
+        record.FullText += "-" + pair;
 
     auto expand = [&] {
         const ProtocolDef& p = state.ProtocolDef;
@@ -66,7 +68,8 @@ void ExpandCode(ProgramState& state, Host& host, const KeyCode& code, int i, boo
         }
     };
 
-    if (UpperCase(code.Protocol) == state.ProtocolDef.ProtocolName) expand();
+    if (UpperCase(code.Protocol) == state.ProtocolDef.ProtocolName)
+        expand();
     else if (!WithProtocol(state, host, code.Protocol, expand))
         host.MsgBox("Protocol " + code.Protocol + " Not in Device Library");
 }
@@ -78,9 +81,12 @@ void RefreshCodeLabels(ProgramState& state) {
     for (size_t i = 1; i < table.size(); ++i) {
         DefineEntry& entry = table[i];
         if (entry.Type != Variable) continue;
-        if (entry.Text == "DEVICE") entry.Value = state.Codes.CurrentDevice;
-        else if (entry.Text == "FUNCTION") entry.Value = state.Codes.CurrentFunction;
-        else if (entry.Text == "EXTENSION") entry.Value = state.Codes.CurrentExtension;
+        if (entry.Text == "DEVICE")
+            entry.Value = state.Codes.CurrentDevice;
+        else if (entry.Text == "FUNCTION")
+            entry.Value = state.Codes.CurrentFunction;
+        else if (entry.Text == "EXTENSION")
+            entry.Value = state.Codes.CurrentExtension;
     }
 }
 
@@ -141,8 +147,7 @@ void ExpandRepeatCode(ProgramState& state, Host& host, const KeyCode& code, int 
     ExpandCode(state, host, code, i, true);
 }
 
-int16_t ExpandForm(ProgramState& state, Host& host, const std::string& form, BurstSequence& target,
-                   int16_t passes) {
+int16_t ExpandForm(ProgramState& state, Host& host, const std::string& form, BurstSequence& target, int16_t passes) {
     ProtocolDef& protocol = state.ProtocolDef;
     if (protocol.TimeBase == 0) protocol.TimeBase = 1;
     RefreshCodeLabels(state);
@@ -161,8 +166,10 @@ int16_t ExpandForm(ProgramState& state, Host& host, const std::string& form, Bur
             const bool complement = item[0] == '-' || item[0] == '~';
             if (complement) item.erase(0, 1);
             const std::string name = GetToken(item, ":");
-            if (IsNumberText(name)) EmitBits(state, ToLong(LeadingValue(name)), item, target, index, complement);
-            else EmitLabel(state, host, name, item, target, index, complement);
+            if (IsNumberText(name))
+                EmitBits(state, ToLong(LeadingValue(name)), item, target, index, complement);
+            else
+                EmitLabel(state, host, name, item, target, index, complement);
         }
     }
     if (protocol.Modulation == "PPM" && !state.OutputTarget.NirvisTxOnly) MergeAdjacentDurations(target, index);
@@ -170,14 +177,13 @@ int16_t ExpandForm(ProgramState& state, Host& host, const std::string& form, Bur
     return index;
 }
 
-void EmitBits(ProgramState& state, int32_t value, const std::string& countText, BurstSequence& target,
-              int16_t& index, bool complement) {
+void EmitBits(ProgramState& state, int32_t value, const std::string& countText, BurstSequence& target, int16_t& index,
+              bool complement) {
     const double count = LeadingValue(countText);
     const int16_t n = ToInteger(count);
     if (n < 1) return;
     if (n > kMaxFieldBits)
-        throw CapacityError("A field of " + std::to_string(n) + " bits is more than " +
-                            std::to_string(kMaxFieldBits));
+        throw CapacityError("A field of " + std::to_string(n) + " bits is more than " + std::to_string(kMaxFieldBits));
     const ProtocolDef& p = state.ProtocolDef;
     const BurstPair one{p.OneOn, -p.OneOff};
     const BurstPair zero{p.ZeroOn, -p.ZeroOff};
@@ -199,15 +205,20 @@ void EmitLabel(ProgramState& state, Host& host, const std::string& name, const s
     if (at == 0) return;
     const DefineEntry& entry = table[at];
     switch (entry.Type) {
-    case Number:
-    case Expression:
-    case VariableExpression:
-    case Variable:
-        EmitBits(state, EvaluateLabel(table, state.Codes, host, name), countText, target, index, complement);
-        break;
-    case RawData: EmitRawData(state, host, entry.Text, target, index); break;
-    case Extent: CloseFrame(state, target, index, ToLong(entry.Value)); break;
-    default: break;
+        case Number:
+        case Expression:
+        case VariableExpression:
+        case Variable:
+            EmitBits(state, EvaluateLabel(table, state.Codes, host, name), countText, target, index, complement);
+            break;
+        case RawData:
+            EmitRawData(state, host, entry.Text, target, index);
+            break;
+        case Extent:
+            CloseFrame(state, target, index, ToLong(entry.Value));
+            break;
+        default:
+            break;
     }
 }
 
@@ -230,17 +241,21 @@ void EmitRawData(ProgramState& state, Host& host, std::string raw, BurstSequence
             }
             const DefineEntry& entry = p.Defines[at];
             switch (entry.Type) {
-            case Number:
-            case Variable: AppendRaw(state, target, index, ToLong(entry.Value)); break;
-            case Extent: CloseRawFrame(state, target, index, entry.Value); break;
-            case RawData:
-                host.MsgBox("Raw data may not be embedded in raw data");
-                AppendRaw(state, target, index, 0);
-                break;
-            default:
-                host.MsgBox("Name " + word + " type=" + std::to_string(entry.Type) + " has no defined meaning");
-                AppendRaw(state, target, index, 0);
-                break;
+                case Number:
+                case Variable:
+                    AppendRaw(state, target, index, ToLong(entry.Value));
+                    break;
+                case Extent:
+                    CloseRawFrame(state, target, index, entry.Value);
+                    break;
+                case RawData:
+                    host.MsgBox("Raw data may not be embedded in raw data");
+                    AppendRaw(state, target, index, 0);
+                    break;
+                default:
+                    host.MsgBox("Name " + word + " type=" + std::to_string(entry.Type) + " has no defined meaning");
+                    AppendRaw(state, target, index, 0);
+                    break;
             }
         }
     }

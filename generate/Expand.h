@@ -22,8 +22,8 @@ void ExpandRepeatCode(ProgramState& state, Host& host, const KeyCode& code, int 
 // Fills `target` from duration 1 with `passes` passes of the form and
 // returns its length.
 int16_t ExpandForm(ProgramState& state, Host& host, const std::string& form, BurstSequence& target, int16_t passes);
-void EmitBits(ProgramState& state, int32_t value, const std::string& countText, BurstSequence& target,
-              int16_t& index, bool complement);
+void EmitBits(ProgramState& state, int32_t value, const std::string& countText, BurstSequence& target, int16_t& index,
+              bool complement);
 void EmitLabel(ProgramState& state, Host& host, const std::string& name, const std::string& countText,
                BurstSequence& target, int16_t& index, bool complement);
 void EmitRawData(ProgramState& state, Host& host, std::string raw, BurstSequence& target, int16_t& index);

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
+#include "adi/AdiRun.h"
 #include "defs/Subroutines.h"
 #include "generate/Expand.h"
-#include "adi/AdiRun.h"
 #include "pronto/Pronto.h"
-#include "slinke/Slinke.h"
 #include "shell/Corvale.h"
 #include "shell/RunGuard.h"
+#include "slinke/Slinke.h"
 
 namespace corvale {
 
@@ -136,8 +136,8 @@ bool LoadRawKey(ProgramState& state, Host& host, int k) {
 void AutoGenerateCode(ProgramState& state, Host& host, int k, int32_t deviceCode) {
     F& f = state.F;
     IRCodeRecord& record = state.IRCodeRecord;
-    record.FullText = f.DvcMfglist.Text + "-" + f.Model.Text + " (" + std::to_string(deviceCode) + "," +
-                      std::to_string(k) + ")";
+    record.FullText =
+        f.DvcMfglist.Text + "-" + f.Model.Text + " (" + std::to_string(deviceCode) + "," + std::to_string(k) + ")";
     record.Label = FunctionLabel(k);
     state.Codes.CurrentFunction = k;
     state.Codes.CurrentDevice = deviceCode;

@@ -8,7 +8,7 @@ namespace corvale {
 
 namespace {
 
-constexpr int kRecordType = 300;      // in every row this program adds
+constexpr int kRecordType = 300;  // in every row this program adds
 constexpr int32_t kFirstDeviceID = 1000;
 
 Database& Db(ProgramState& state) {
@@ -235,8 +235,8 @@ void DeleteDevices(ProgramState& state, Host& host, int16_t kind, const std::str
 
 void DeleteDevice(ProgramState& state, const std::string& model) {
     Database& db = Db(state);
-    Statement match = db.Prepare(
-        "SELECT rowid, DeviceID FROM \"Devices\" WHERE Model = ?1 COLLATE NOCASE ORDER BY rowid LIMIT 1");
+    Statement match =
+        db.Prepare("SELECT rowid, DeviceID FROM \"Devices\" WHERE Model = ?1 COLLATE NOCASE ORDER BY rowid LIMIT 1");
     match.Bind(1, model);
     const bool found = match.Step();
     int64_t device = 0;
@@ -256,8 +256,7 @@ void ShowModelOwner(ProgramState& state) {
         "SELECT DeviceTypeid, ManufacturerID FROM \"Devices\" WHERE Model = ?1 COLLATE NOCASE ORDER BY rowid LIMIT 1");
     device.Bind(1, state.F.DvcModelList.Text);
     if (!device.Step()) return;
-    Statement type =
-        db.Prepare("SELECT name FROM \"Device Types\" WHERE DeviceTypeid = ?1 ORDER BY rowid LIMIT 1");
+    Statement type = db.Prepare("SELECT name FROM \"Device Types\" WHERE DeviceTypeid = ?1 ORDER BY rowid LIMIT 1");
     if (type.Bind(1, device.Integer(0)).Step()) state.F.DvcTypeList.Text = type.Text(0);
     Statement maker = db.Prepare("SELECT name FROM \"Manufacturers\" WHERE id = ?1 ORDER BY rowid LIMIT 1");
     if (maker.Bind(1, device.Integer(1)).Step()) state.F.DvcMfglist.Text = maker.Text(0);

@@ -13,12 +13,15 @@ constexpr const char* kDefaultPassword = "8e3b17f6e5a2c";
 
 [[noreturn]] void Fail(sqlite3* db, int code) {
     switch (code) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: throw DatabaseError("The data base is in use by another program");
-    case SQLITE_NOTADB:
-        throw DatabaseError("The file is not a data base of this program, or its password is not the one set");
-    case SQLITE_CORRUPT: throw DatabaseError("The data base is damaged");
-    default: throw DatabaseError(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            throw DatabaseError("The data base is in use by another program");
+        case SQLITE_NOTADB:
+            throw DatabaseError("The file is not a data base of this program, or its password is not the one set");
+        case SQLITE_CORRUPT:
+            throw DatabaseError("The data base is damaged");
+        default:
+            throw DatabaseError(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
     }
 }
 
@@ -83,7 +86,8 @@ Statement& Statement::Bind(int index, int64_t value) {
 }
 
 Statement& Statement::Bind(int index, const std::string& value) {
-    Check(db_->Handle(), sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
+    Check(db_->Handle(),
+          sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
     return *this;
 }
 

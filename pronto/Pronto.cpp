@@ -29,8 +29,8 @@ int16_t ReducedWord(int16_t w) {
 
 void ShowStatus(ProgramState& state) {
     const IRCodeRecord& r = state.IRCodeRecord;
-    state.F.status.Text = "Function=" + r.Label + " (" + std::to_string(r.ButtonID) + "," +
-                          std::to_string(r.FunctionID) + ")";
+    state.F.status.Text =
+        "Function=" + r.Label + " (" + std::to_string(r.ButtonID) + "," + std::to_string(r.FunctionID) + ")";
 }
 
 void SaveCurrentCode(ProgramState& state, Host& host) {
@@ -106,8 +106,10 @@ void EncodeRC5RC6Code(ProgramState& state, Host& host, const KeyEntry& key, cons
     for (int j = 1; j <= n; ++j) {
         const KeyCode& code = key.OnceCodes[j];
         const std::string pair = "(" + std::to_string(code.DeviceCode) + "," + std::to_string(code.FunctionCode) + ")";
-        if (j == 1) r.FullText = f.DvcMfglist.Text + "-" + f.Model.Text + " " + pair;
-        else r.FullText += "-" + pair;
+        if (j == 1)
+            r.FullText = f.DvcMfglist.Text + "-" + f.Model.Text + " " + pair;
+        else
+            r.FullText += "-" + pair;
         r.FunctionID = code.DeviceCode;
         r.ButtonID = code.FunctionCode;
         r.IRcode += ZeroPad(code.DeviceCode, 2) + " " + ZeroPad(code.FunctionCode, 2) + " ";

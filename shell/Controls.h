@@ -51,9 +51,7 @@ struct ListBox : Control {
     void AddItem(std::string item) { List.push_back(std::move(item)); }
     int ListCount() const { return static_cast<int>(List.size()); }
     // The selected entry's text, or the empty text when none is selected.
-    std::string Text() const {
-        return ListIndex >= 0 && ListIndex < ListCount() ? List[ListIndex] : std::string();
-    }
+    std::string Text() const { return ListIndex >= 0 && ListIndex < ListCount() ? List[ListIndex] : std::string(); }
 };
 
 // A combo box has a text of its own: choosing an entry copies it there, and
@@ -73,8 +71,10 @@ struct ComboBox : Control {
     int ListCount() const { return static_cast<int>(List.size()); }
     void Select(int index) {
         ListIndex = index >= 0 && index < ListCount() ? index : -1;
-        if (ListIndex >= 0) Text = List[ListIndex];
-        else if (!Editable) Text.clear();
+        if (ListIndex >= 0)
+            Text = List[ListIndex];
+        else if (!Editable)
+            Text.clear();
     }
 };
 

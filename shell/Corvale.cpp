@@ -15,8 +15,8 @@ constexpr int kWindowWidth = 8900;  // twips
 }
 
 std::string VersionCaption() {
-    return "Corvale Version(" + std::to_string(CORVALE_VERSION_MAJOR) + "." +
-           std::to_string(CORVALE_VERSION_MINOR) + " R" + std::to_string(CORVALE_VERSION_PATCH) + ")";
+    return "Corvale Version(" + std::to_string(CORVALE_VERSION_MAJOR) + "." + std::to_string(CORVALE_VERSION_MINOR) +
+           " R" + std::to_string(CORVALE_VERSION_PATCH) + ")";
 }
 
 std::string RunningProgramFolder() {
@@ -94,8 +94,10 @@ void InitMainWindow(ProgramState& state, Host& host) {
     f.DBdvcDel.Enabled = false;
 
     // A library named on the command line replaces the search.
-    if (state.DeviceLibraryPath.empty()) state.DeviceLibraryPath = FindDeviceLibrary(state.ProgramFolder);
-    else if (!FolderExists(state.DeviceLibraryPath)) state.DeviceLibraryPath.clear();
+    if (state.DeviceLibraryPath.empty())
+        state.DeviceLibraryPath = FindDeviceLibrary(state.ProgramFolder);
+    else if (!FolderExists(state.DeviceLibraryPath))
+        state.DeviceLibraryPath.clear();
     if (state.DeviceLibraryPath.empty()) {
         host.MsgBox("Can not locate Device Library");
         EndProgram(state, host);

@@ -48,8 +48,8 @@ struct ProgramState {
     // The Slink-e code file being assembled.
     std::string SlinkText;
     std::string SlinkFileName;
-    std::string SlinkFilePath;     // the file the last run wrote
-    std::string SlinkeFolder;      // set by the command line; else beside the program
+    std::string SlinkFilePath;  // the file the last run wrote
+    std::string SlinkeFolder;   // set by the command line; else beside the program
     bool CdjFailed = false;
 
     // The ADI key file in memory; element 0 holds no record.
@@ -66,7 +66,7 @@ struct ProgramState {
     BurstSequence OnceWork, RepeatWork;  // one key code's parts before they join
     int32_t ElapsedTime = 0;             // since the pass or the last extent began
     corvale::IRCodeRecord IRCodeRecord;
-    int16_t SuffixAdjust = 0;            // of the waveform display
+    int16_t SuffixAdjust = 0;  // of the waveform display
     bool DatabaseOpen = false;
     bool Ended = false;  // set once the program has been told to end
 };

@@ -236,12 +236,12 @@ QWidget* FView::BuildAdiFrame() {
     auto* file = Column();
     auto* grid = new QGridLayout;
     grid->setSpacing(3);
-    Button* buttons[] = {&f.cmdAdiNew,   &f.cmdADIOpen,  &f.cmdADIsave, &f.CmdADIadd,  &f.cmdadiDelete,
-                         &f.cmdADIrpl,   &f.cmdADIprior, &f.cmdADINext, &f.cmdADIdone};
-    const char* names[] = {"cmdAdiNew", "cmdADIOpen", "cmdADIsave", "CmdADIadd", "cmdadiDelete",
+    Button* buttons[] = {&f.cmdAdiNew, &f.cmdADIOpen,  &f.cmdADIsave, &f.CmdADIadd, &f.cmdadiDelete,
+                         &f.cmdADIrpl, &f.cmdADIprior, &f.cmdADINext, &f.cmdADIdone};
+    const char* names[] = {"cmdAdiNew", "cmdADIOpen",  "cmdADIsave", "CmdADIadd", "cmdadiDelete",
                            "cmdADIrpl", "cmdADIprior", "cmdADINext", "cmdADIdone"};
-    const Handler clicks[] = {cmdAdiNew_Click,   cmdADIOpen_Click, cmdADIsave_Click,  CmdADIadd_Click, cmdadiDelete_Click,
-                              cmdADIrpl_Click,   cmdADIprior_Click, cmdADINext_Click, cmdADIdone_Click};
+    const Handler clicks[] = {cmdAdiNew_Click, cmdADIOpen_Click,  cmdADIsave_Click, CmdADIadd_Click, cmdadiDelete_Click,
+                              cmdADIrpl_Click, cmdADIprior_Click, cmdADINext_Click, cmdADIdone_Click};
     for (int i = 0; i < 9; ++i) grid->addWidget(MakeButton(*buttons[i], names[i], clicks[i]), i / 3, i % 3);
     file->addLayout(grid);
     auto* fields = new QFormLayout;

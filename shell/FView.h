@@ -49,8 +49,7 @@ private:
     QWidget* MakeText(TextBox& model, const char* name, QLabel* buddy, const char* spoken = nullptr);
     QWidget* MakeMultiText(TextBox& model, const char* name, QLabel* buddy);
     QWidget* MakeList(ListBox& model, const char* name, QLabel* buddy, const char* spoken, Handler click = nullptr);
-    QWidget* MakeCombo(ComboBox& model, const char* name, QLabel* buddy, const char* spoken,
-                       Handler click = nullptr);
+    QWidget* MakeCombo(ComboBox& model, const char* name, QLabel* buddy, const char* spoken, Handler click = nullptr);
     void Speak(QWidget* widget, QLabel* buddy, const char* spoken);
     void Track(Control& model, QWidget* widget);
 

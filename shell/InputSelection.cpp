@@ -43,11 +43,15 @@ std::string ItemText(const ProtocolDef& protocol, const std::string& item) {
     return index != 0 ? protocol.Defines[index].Text : std::string();
 }
 
-std::string Inner(const std::string& item) { return item.size() >= 2 ? item.substr(1, item.size() - 2) : std::string(); }
+std::string Inner(const std::string& item) {
+    return item.size() >= 2 ? item.substr(1, item.size() - 2) : std::string();
+}
 
 }  // namespace
 
-std::string ExpandRawText(const ProtocolDef& protocol, std::string text) { return ExpandRaw(protocol, std::move(text), 0); }
+std::string ExpandRawText(const ProtocolDef& protocol, std::string text) {
+    return ExpandRaw(protocol, std::move(text), 0);
+}
 
 void Lex_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
@@ -79,10 +83,14 @@ void Output_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         const std::string choice = UpperCase(state.F.Output.Text());
         auto has = [&](const char* word) { return choice.find(word) != std::string::npos; };
-        if (has("PRONTO")) SelectProntoOutput(state);
-        else if (has("ONLY")) SelectNirvisTxOnly(state);
-        else if (has("TX/RX")) SelectNirvisTxRx(state);
-        else if (has("LEOPARD")) ShowAdiOptions(state);
+        if (has("PRONTO"))
+            SelectProntoOutput(state);
+        else if (has("ONLY"))
+            SelectNirvisTxOnly(state);
+        else if (has("TX/RX"))
+            SelectNirvisTxRx(state);
+        else if (has("LEOPARD"))
+            ShowAdiOptions(state);
     });
 }
 
@@ -113,13 +121,19 @@ void ShowDeviceInfo(ProgramState& state) {
     std::string last = first;
     while (!items.empty()) last = GetToken(items, ",");
 
-    if (!first.empty() && first[0] == '[') f.TxtStart.Text = ExpandRawText(protocol, Inner(first));
-    else if (first.find(':') != std::string::npos) f.TxtStart.Text = ItemText(protocol, first);
-    else f.TxtStart.Text.clear();
+    if (!first.empty() && first[0] == '[')
+        f.TxtStart.Text = ExpandRawText(protocol, Inner(first));
+    else if (first.find(':') != std::string::npos)
+        f.TxtStart.Text = ItemText(protocol, first);
+    else
+        f.TxtStart.Text.clear();
 
-    if (!last.empty() && last[0] == '[') f.txtStop.Text = ExpandRawText(protocol, Inner(last));
-    else if (last.find(':') != std::string::npos) f.txtStop.Text = ExpandRawText(protocol, ItemText(protocol, last));
-    else f.txtStop.Text.clear();
+    if (!last.empty() && last[0] == '[')
+        f.txtStop.Text = ExpandRawText(protocol, Inner(last));
+    else if (last.find(':') != std::string::npos)
+        f.txtStop.Text = ExpandRawText(protocol, ItemText(protocol, last));
+    else
+        f.txtStop.Text.clear();
 }
 
 }  // namespace corvale

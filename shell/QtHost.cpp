@@ -41,20 +41,28 @@ MsgAnswer QtHost::MsgBox(const std::string& text, MsgButtons buttons) {
     RefreshViews();
     QMessageBox box(QMessageBox::NoIcon, kTitle, ToQt(text), QMessageBox::NoButton, QApplication::activeWindow());
     switch (buttons) {
-    case MsgButtons::OK: box.setStandardButtons(QMessageBox::Ok); break;
-    case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    case MsgButtons::YesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        break;
+        case MsgButtons::OK:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        case MsgButtons::YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
+        case MsgButtons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
     }
     if (waiting_) QApplication::restoreOverrideCursor();
     int answer = box.exec();
     if (waiting_) QApplication::setOverrideCursor(Qt::WaitCursor);
     switch (answer) {
-    case QMessageBox::Yes: return MsgAnswer::Yes;
-    case QMessageBox::No: return MsgAnswer::No;
-    case QMessageBox::Cancel: return MsgAnswer::Cancel;
-    default: return buttons == MsgButtons::OK ? MsgAnswer::OK : MsgAnswer::Cancel;
+        case QMessageBox::Yes:
+            return MsgAnswer::Yes;
+        case QMessageBox::No:
+            return MsgAnswer::No;
+        case QMessageBox::Cancel:
+            return MsgAnswer::Cancel;
+        default:
+            return buttons == MsgButtons::OK ? MsgAnswer::OK : MsgAnswer::Cancel;
     }
 }
 
@@ -82,8 +90,10 @@ void QtHost::ProcessEvents() {
 void QtHost::SetWaitPointer(bool wait) {
     if (wait == waiting_) return;
     waiting_ = wait;
-    if (wait) QApplication::setOverrideCursor(Qt::WaitCursor);
-    else QApplication::restoreOverrideCursor();
+    if (wait)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 void QtHost::EndProgram() {

@@ -43,7 +43,8 @@ void AddRawKeyLine(ProgramState& state, Host& host, const std::string& label, co
     const BurstSequence& sequence = state.CurrentSequence;
     std::string& text = state.SlinkText;
     text += kCrLf;
-    for (int i = 1; i <= sequence.Length && i <= kMaxDurations; ++i) text += std::to_string(sequence.Durations[i]) + " ";
+    for (int i = 1; i <= sequence.Length && i <= kMaxDurations; ++i)
+        text += std::to_string(sequence.Durations[i]) + " ";
     text += ":" + label + kCrLf;
     F& f = state.F;
     f.slinkkeyname.Text = label;
@@ -57,10 +58,9 @@ void WriteCdjFile(ProgramState& state, Host& host) {
     XqtcmdOff off(f.xqtcmd);
     state.CdjFailed = false;
     std::string& text = state.SlinkText;
-    for (const std::string& line : {std::string("type=ir"), std::string("group="), "carrier=" + f.txtcarrier.Text,
-                                    "repeat=" + f.TxtRpt.Text,
-                                    std::string("pause="), "zero=" + f.TxtZero.Text, "one=" + f.TxtOne.Text,
-                                    "start=" + f.TxtStart.Text})
+    for (const std::string& line :
+         {std::string("type=ir"), std::string("group="), "carrier=" + f.txtcarrier.Text, "repeat=" + f.TxtRpt.Text,
+          std::string("pause="), "zero=" + f.TxtZero.Text, "one=" + f.TxtOne.Text, "start=" + f.TxtStart.Text})
         text += line + kCrLf;
     int32_t average = 0;
     const std::string lines = BuildCdjKeyLines(state, host, average);
@@ -98,8 +98,10 @@ std::string BuildCdjKeyLines(ProgramState& state, Host& host, int32_t& totalTime
                 const ProtocolDef& p = state.ProtocolDef;
                 bits = EncodeCdjForm(state, host, once ? p.OnceForm : p.RepeatForm, totalTime);
             });
-            if (loaded) result += bits + ":" + key.Label + kCrLf;
-            else host.MsgBox("Protocol " + code.Protocol + " Not in Device Library");
+            if (loaded)
+                result += bits + ":" + key.Label + kCrLf;
+            else
+                host.MsgBox("Protocol " + code.Protocol + " Not in Device Library");
         }
         if (state.CdjFailed) return result;
     }
@@ -168,8 +170,10 @@ std::string EncodeCdjBits(ProgramState& state, int32_t value, int16_t bitCount, 
         } else {
             totalTime = AddTime(totalTime, zeroTime);
         }
-        if (msbFirst) s += bit;
-        else s.insert(s.begin(), bit);
+        if (msbFirst)
+            s += bit;
+        else
+            s.insert(s.begin(), bit);
     }
     return s;
 }

@@ -26,7 +26,8 @@ void MergeForms(ProtocolDef& p) {
     if (p.OnceForm != p.RepeatForm) {
         if (p.OnceForm.back() == ']' && p.RepeatForm.front() == '[')
             p.OnceForm = p.OnceForm.substr(0, p.OnceForm.size() - 1) + " " + p.RepeatForm.substr(1);
-        else p.OnceForm += "," + p.RepeatForm;
+        else
+            p.OnceForm += "," + p.RepeatForm;
     }
     p.RepeatForm.clear();
 }

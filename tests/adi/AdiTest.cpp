@@ -1,11 +1,10 @@
-#include "adi/AdiRun.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "adi/AdiRun.h"
 #include "adi/LirEditor.h"
 #include "adi/LirFile.h"
 #include "defs/Subroutines.h"
@@ -31,9 +30,10 @@ TEST(AdiEncoder, CodeBytesInFortyMicrosecondUnits) {
         int32_t duration;
         std::vector<int> bytes;
     } cases[] = {
-        {560, {144}},   {-560, {11}},  {1690, {173}}, {-1690, {39}},  {9000, {254, 229}}, {-4500, {109}},
-        {5000, {254, 129}}, {-40000, {126, 126, 126, 126, 126, 126, 126, 115}}, {0, {130}}, {-40, {130}},
-        {-1, {130}}, {-78, {130}}, {-79, {1}}, {-80, {1}},
+        {560, {144}},       {-560, {11}},   {1690, {173}},      {-1690, {39}},
+        {9000, {254, 229}}, {-4500, {109}}, {5000, {254, 129}}, {-40000, {126, 126, 126, 126, 126, 126, 126, 115}},
+        {0, {130}},         {-40, {130}},   {-1, {130}},        {-78, {130}},
+        {-79, {1}},         {-80, {1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.duration);
@@ -178,7 +178,8 @@ TEST_F(Adi, DeletingRecords) {
         DeleteLirRecord(state);
         EXPECT_EQ(state.LirRecordNumber, c.after);
         std::vector<std::string> left;
-        for (size_t i = 1; i < state.LirRecords.size(); ++i) left.push_back(state.LirRecords[i].Description.substr(2, 2));
+        for (size_t i = 1; i < state.LirRecords.size(); ++i)
+            left.push_back(state.LirRecords[i].Description.substr(2, 2));
         EXPECT_EQ(left, c.left);
         EXPECT_EQ(state.F.adiFsize.Caption, std::to_string(c.left.size()));
         EXPECT_TRUE(state.LirModified);

@@ -52,8 +52,8 @@ struct AdiView : ::testing::Test {
     // Answers once for the key on show, when the run is waiting for it.
     void Answer() {
         const std::string key = main->findChild<QLineEdit*>("AdiNewKey")->text().toStdString();
-        const bool waiting = details->isVisible() ? details->findChild<QAbstractButton*>("Next")->isEnabled()
-                                                  : state.AdiKeyAction == 0;
+        const bool waiting =
+            details->isVisible() ? details->findChild<QAbstractButton*>("Next")->isEnabled() : state.AdiKeyAction == 0;
         if (!waiting || key.empty() || (!asked.empty() && asked.back() == key) || !answers.count(key)) return;
         asked.push_back(key);
         const char* button = answers[key];

@@ -46,8 +46,9 @@ TEST(Render, AutoGenerateRange) {
     auto result = test::RunCorvale("render " + Library() + " --format 'nec 1' --device-code 3 --functions 7-8");
     EXPECT_EQ(result.status, 0) << result.err;
     const std::string first = result.out.substr(0, result.out.find('\n'));
-    EXPECT_EQ(first.rfind("{\"key\":\"Function: 007\",\"device\":3,\"function\":7,\"frequency\":38000,\"once\":[9024,", 0),
-              0u)
+    EXPECT_EQ(
+        first.rfind("{\"key\":\"Function: 007\",\"device\":3,\"function\":7,\"frequency\":38000,\"once\":[9024,", 0),
+        0u)
         << first;
     EXPECT_NE(first.find("\"repeat\":[]"), std::string::npos);
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 2);

@@ -1,7 +1,6 @@
-#include "defs/Defines.h"
-
 #include <gtest/gtest.h>
 
+#include "defs/Defines.h"
 #include "defs/Subroutines.h"
 #include "tests/support/ScriptedHost.h"
 

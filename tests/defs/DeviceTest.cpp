@@ -1,7 +1,6 @@
-#include "defs/Device.h"
-
 #include <gtest/gtest.h>
 
+#include "defs/Device.h"
 #include "tests/support/Library.h"
 
 namespace corvale {
@@ -10,8 +9,8 @@ namespace {
 struct Devices : test::LibraryTest {
     void SetUp() override {
         test::LibraryTest::SetUp();
-        File("nec.irp", {"PROTOCOL=NEC1", "FREQUENCY=38000", "REPEAT=2", "FORM=D:8,F:8", "TIMEBASE=560", "ONE=1,3",
-                         "ZERO=1,1"});
+        File("nec.irp",
+             {"PROTOCOL=NEC1", "FREQUENCY=38000", "REPEAT=2", "FORM=D:8,F:8", "TIMEBASE=560", "ONE=1,3", "ZERO=1,1"});
         File("norep.irp", {"PROTOCOL=NOREP", "FORM=D:8,F:8"});
         ListProtocols();
     }
@@ -47,8 +46,9 @@ void ExpectCodes(const std::vector<KeyCode>& codes, const std::vector<CodeRow>& 
 }
 
 TEST_F(Devices, ReadsTheHeaderIntoTheWindow) {
-    Device("tv", {"' a comment", "MANUFACTURER=Sony", "DEVICE=tv", "MODEL", "MODEL=rx100", "FORMAT=nec1",
-                  "CERTIFIED=A;B;C", "SOMETHING=else"},
+    Device("tv",
+           {"' a comment", "MANUFACTURER=Sony", "DEVICE=tv", "MODEL", "MODEL=rx100", "FORMAT=nec1", "CERTIFIED=A;B;C",
+            "SOMETHING=else"},
            {});
     LoadDeviceFile(state, host, "TV");
     EXPECT_EQ(state.F.MFG.Text, "SONY");
@@ -189,14 +189,22 @@ TEST_F(Devices, ProblemsAreReportedAndReadingGoesOn) {
     } cases[] = {
         {"unknown format", {"FORMAT=XYZ"}, {"A = 1"}, {"Format XYZ is not in Device Library"}, 1},
         {"bad define", {"FORMAT=NEC1", "DEFINE=X 5"}, {"A = 1"}, {"Badly formed DEFINES directive, 'X 5'"}, 1},
-        {"count above 32767", {"FORMAT=NEC1"}, {"A = 1,2,40000/3"},
-         {"Overflow in line 3 of p.dvc: 1,2,40000"}, 1},
-        {"hexadecimal above 7FFFFFFF", {"FORMAT=NEC1", "NUMBERBASE=HEX"}, {"A = 80000000/1"},
-         {"Overflow in line 4 of p.dvc: 80000000"}, 1},
-        {"device code overflow", {"FORMAT=NEC1", "DEVICECODE=1E12"}, {"A = 1"},
-         {"Overflow in line 2 of p.dvc: DEVICECODE=1E12"}, 1},
-        {"fixed switch not a number", {"FORMAT=NEC1", "DEVICECODE=*/A"}, {"A = 1"},
-         {"The switch setting A is not a number in line 2 of p.dvc: DEVICECODE=*/A"}, 1},
+        {"count above 32767", {"FORMAT=NEC1"}, {"A = 1,2,40000/3"}, {"Overflow in line 3 of p.dvc: 1,2,40000"}, 1},
+        {"hexadecimal above 7FFFFFFF",
+         {"FORMAT=NEC1", "NUMBERBASE=HEX"},
+         {"A = 80000000/1"},
+         {"Overflow in line 4 of p.dvc: 80000000"},
+         1},
+        {"device code overflow",
+         {"FORMAT=NEC1", "DEVICECODE=1E12"},
+         {"A = 1"},
+         {"Overflow in line 2 of p.dvc: DEVICECODE=1E12"},
+         1},
+        {"fixed switch not a number",
+         {"FORMAT=NEC1", "DEVICECODE=*/A"},
+         {"A = 1"},
+         {"The switch setting A is not a number in line 2 of p.dvc: DEVICECODE=*/A"},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,8 +225,9 @@ TEST_F(Devices, UnknownFormatLeavesTheCodesWithoutProtocol) {
 
 TEST_F(Devices, DeviceFileSettingsAdjustTheProtocolInForce) {
     // Header lines split at "=" only: "DEFINE D = 9" would be the keyword DEFINED.
-    Device("p", {"DEFINE=X AS 1", "FORMAT=NEC1", "DEFINE=D AS 9", "DEFAULT=NEWLABEL=3", "DEFINE Y = 2",
-                 "FREQUENCY=40000", "ONE=2,4", "FORM=Q:8"},
+    Device("p",
+           {"DEFINE=X AS 1", "FORMAT=NEC1", "DEFINE=D AS 9", "DEFAULT=NEWLABEL=3", "DEFINE Y = 2", "FREQUENCY=40000",
+            "ONE=2,4", "FORM=Q:8"},
            {});
     LoadDeviceFile(state, host, "p");
     EXPECT_EQ(Define("X"), nullptr);  // wiped by the FORMAT line

@@ -1,9 +1,8 @@
-#include "defs/Protocol.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "defs/Protocol.h"
 #include "tests/support/Library.h"
 
 namespace corvale {
@@ -12,15 +11,14 @@ namespace {
 using Protocols = test::LibraryTest;
 
 TEST_F(Protocols, FindsAFileByAnyOfItsNameLinesNormalised) {
-    File("a.irp", {"' two names in one file", "PROTOCOL=Nec 1", "FREQUENCY=38000", "Protocol NEC-X",
-                   "FORM=D:8"});
+    File("a.irp", {"' two names in one file", "PROTOCOL=Nec 1", "FREQUENCY=38000", "Protocol NEC-X", "FORM=D:8"});
     File("b.irp", {"PROTOCOL=Other", "FREQUENCY=40000", "FORM=F:8"});
     const struct {
         const char* name;
         bool found;
         int32_t frequency;
     } cases[] = {
-        {"NEC1", true, 38000}, {"nec 1", true, 38000}, {"nec-x", true, 38000},
+        {"NEC1", true, 38000},  {"nec 1", true, 38000}, {"nec-x", true, 38000},
         {"OTHER", true, 40000}, {"NEC", false, 0},
     };
     for (const auto& c : cases) {
@@ -45,10 +43,10 @@ TEST_F(Protocols, AFailedSearchLeavesTheProtocolInForce) {
 }
 
 TEST_F(Protocols, ReadsEveryKeywordIntoTheRecord) {
-    File("p.irp", {"PROTOCOL = test one", "MODULATION=bi-phase", "FIRSTBIT = msb", "FREQUENCY=38000 Hz",
-                   "REPEAT 3", "TIMEBASE=560", "ONE=1,3", "zero = 1, 1", "FORM=s,d:8,f:8;r,e",
-                   "DEFINE S = [16 -8]", "DEFAULT E = ^108000", "TOLERANCE=10", "INTERMESSAGE=5", "NAME=x",
-                   "DEVICE=1", "FUNCTION=2", "CERTIFIED=yes", "=ignored"});
+    File("p.irp",
+         {"PROTOCOL = test one", "MODULATION=bi-phase", "FIRSTBIT = msb", "FREQUENCY=38000 Hz", "REPEAT 3",
+          "TIMEBASE=560", "ONE=1,3", "zero = 1, 1", "FORM=s,d:8,f:8;r,e", "DEFINE S = [16 -8]", "DEFAULT E = ^108000",
+          "TOLERANCE=10", "INTERMESSAGE=5", "NAME=x", "DEVICE=1", "FUNCTION=2", "CERTIFIED=yes", "=ignored"});
     ASSERT_TRUE(LoadProtocol(state, host, "TEST ONE"));
     const ProtocolDef& p = state.ProtocolDef;
     EXPECT_EQ(p.ProtocolName, "TEST ONE");
@@ -99,20 +97,26 @@ TEST_F(Protocols, ReportsEveryProblemInItsOwnWords) {
         std::vector<std::string> messages;
         const char* lookup = "P";
     } cases[] = {
-        {"unknown modulation", {"PROTOCOL=P", "FORM=D:8", "MODULATION=Bi Phase"},
+        {"unknown modulation",
+         {"PROTOCOL=P", "FORM=D:8", "MODULATION=Bi Phase"},
          {"Modulation Paramaeter BIPHASE is Not recognized, PWM assumed"}},
-        {"unknown bit order", {"PROTOCOL=P", "FORM=D:8", "BITORDER=first"},
+        {"unknown bit order",
+         {"PROTOCOL=P", "FORM=D:8", "BITORDER=first"},
          {"Bit Order Paramaeter FIRST is Not recognized, LSB assumed"}},
-        {"FORMAT is no command of the reader", {"FORMAT=XYZ", "PROTOCOL=P", "FORM=D:8"},
-         {"Bad Command in Protocol File FORMAT=XYZ"}, "XYZ"},
-        {"unknown keyword", {"PROTOCOL=P", "FORM=D:8", "COLOUR = red ' comment"},
+        {"FORMAT is no command of the reader",
+         {"FORMAT=XYZ", "PROTOCOL=P", "FORM=D:8"},
+         {"Bad Command in Protocol File FORMAT=XYZ"},
+         "XYZ"},
+        {"unknown keyword",
+         {"PROTOCOL=P", "FORM=D:8", "COLOUR = red ' comment"},
          {"Bad Command in Protocol File COLOUR = red "}},
         {"no form", {"PROTOCOL=P"}, {"No form has beeen specified for P Protocol"}},
-        {"duplicate define", {"PROTOCOL=P", "FORM=D:8", "DEFINE D AS DEVICE", "DEFINE D = 5"},
+        {"duplicate define",
+         {"PROTOCOL=P", "FORM=D:8", "DEFINE D AS DEVICE", "DEFINE D = 5"},
          {"Duplicate Definition for label D"}},
-        {"overflow", {"PROTOCOL=P", "FORM=D:8", "FREQUENCY=1E20"},
-         {"Overflow in line 3 of p.irp: FREQUENCY=1E20"}},
-        {"extent without number", {"PROTOCOL=P", "FORM=D:8", "DEFINE E = ^"},
+        {"overflow", {"PROTOCOL=P", "FORM=D:8", "FREQUENCY=1E20"}, {"Overflow in line 3 of p.irp: FREQUENCY=1E20"}},
+        {"extent without number",
+         {"PROTOCOL=P", "FORM=D:8", "DEFINE E = ^"},
          {"The extent of label E has no number after \"^\" in line 3 of p.irp: DEFINE E = ^"}},
     };
     for (const auto& c : cases) {

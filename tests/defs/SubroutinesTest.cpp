@@ -1,9 +1,8 @@
-#include "defs/Subroutines.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "defs/Subroutines.h"
 #include "tests/support/TempDir.h"
 
 namespace corvale {
@@ -18,17 +17,23 @@ struct RoundCase {
 
 TEST(Conversions, IntegerRoundsHalfToEvenAndOverflows) {
     const RoundCase cases[] = {
-        {"tie down to even", 2.5, 2, false},     {"tie up to even", 3.5, 4, false},
-        {"negative tie", -2.5, -2, false},       {"below half", 2.49, 2, false},
-        {"largest", 32767, 32767, false},        {"smallest", -32768, -32768, false},
+        {"tie down to even", 2.5, 2, false},
+        {"tie up to even", 3.5, 4, false},
+        {"negative tie", -2.5, -2, false},
+        {"below half", 2.49, 2, false},
+        {"largest", 32767, 32767, false},
+        {"smallest", -32768, -32768, false},
         {"rounds into range", 32767.4, 32767, false},
-        {"one more", 32768, 0, true},            {"rounds out of range", 32767.5, 0, true},
+        {"one more", 32768, 0, true},
+        {"rounds out of range", 32767.5, 0, true},
         {"one less", -32769, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.overflows) EXPECT_THROW(ToInteger(c.in), OverflowError);
-        else EXPECT_EQ(ToInteger(c.in), c.out);
+        if (c.overflows)
+            EXPECT_THROW(ToInteger(c.in), OverflowError);
+        else
+            EXPECT_EQ(ToInteger(c.in), c.out);
     }
 }
 
@@ -43,8 +48,10 @@ TEST(Conversions, LongRoundsHalfToEvenAndOverflows) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.overflows) EXPECT_THROW(ToLong(c.in), OverflowError);
-        else EXPECT_EQ(ToLong(c.in), c.out);
+        if (c.overflows)
+            EXPECT_THROW(ToLong(c.in), OverflowError);
+        else
+            EXPECT_EQ(ToLong(c.in), c.out);
     }
     EXPECT_THROW(ToLong(std::nan("")), OverflowError);
     EXPECT_STREQ(OverflowError().what(), "Overflow");
@@ -55,13 +62,32 @@ TEST(LeadingValue, ReadsTheLongestNumberPrefix) {
         const char* in;
         double out;
     } cases[] = {
-        {"12AB", 12},       {"AB", 0},          {"1 2", 12},          {"", 0},
-        {"38000 Hz", 38000}, {" \t-1.5", -1.5}, {"+7", 7},            {"1E3", 1000},
-        {"1e3", 1000},      {"2D2", 200},       {"1E", 1},            {"1E+2x", 100},
-        {"1.5E-1", 0.15},   {".5", 0.5},        {"1.2.3", 1.2},       {"&H1F", 31},
-        {"&h1f", 31},       {"&O17", 15},       {"&O8", 0},           {"&HG", 0},
-        {"-", 0},           {".", 0},           {"1\n2", 12},         {"&H7FFFFFFF", 2147483647},
-        {"1E-400", 0},      {"0.000E999999999999", 0},
+        {"12AB", 12},
+        {"AB", 0},
+        {"1 2", 12},
+        {"", 0},
+        {"38000 Hz", 38000},
+        {" \t-1.5", -1.5},
+        {"+7", 7},
+        {"1E3", 1000},
+        {"1e3", 1000},
+        {"2D2", 200},
+        {"1E", 1},
+        {"1E+2x", 100},
+        {"1.5E-1", 0.15},
+        {".5", 0.5},
+        {"1.2.3", 1.2},
+        {"&H1F", 31},
+        {"&h1f", 31},
+        {"&O17", 15},
+        {"&O8", 0},
+        {"&HG", 0},
+        {"-", 0},
+        {".", 0},
+        {"1\n2", 12},
+        {"&H7FFFFFFF", 2147483647},
+        {"1E-400", 0},
+        {"0.000E999999999999", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
@@ -81,10 +107,10 @@ TEST(IsNumberText, AcceptsExactlyOneNumber) {
         const char* in;
         bool out;
     } cases[] = {
-        {"12", true},    {"-1.5", true}, {"1E3", true},  {"&H1F", true}, {"&O17", true}, {"  12  ", true},
-        {"+3", true},    {".5", true},   {"5.", true},   {"1e-3", true}, {"", false},    {"   ", false},
-        {"12AB", false}, {"D", false},   {"0X10", false}, {"1 2", false}, {"1E", false},  {"1D3", false},
-        {"&H", false},   {"&O8", false}, {"-", false},   {".", false},   {"1.2.3", false}, {"\t1", false},
+        {"12", true},    {"-1.5", true}, {"1E3", true},   {"&H1F", true}, {"&O17", true},   {"  12  ", true},
+        {"+3", true},    {".5", true},   {"5.", true},    {"1e-3", true}, {"", false},      {"   ", false},
+        {"12AB", false}, {"D", false},   {"0X10", false}, {"1 2", false}, {"1E", false},    {"1D3", false},
+        {"&H", false},   {"&O8", false}, {"-", false},    {".", false},   {"1.2.3", false}, {"\t1", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
@@ -172,9 +198,8 @@ TEST(ParseNumber, DecimalHexAndPrefix) {
         bool hex;
         int32_t out;
     } cases[] = {
-        {"0x1f", false, 31}, {"1F", true, 31},   {"1F", false, 1},   {"", true, 0},
-        {"", false, 0},      {"0X1F", true, 31}, {"12.5", false, 12}, {"13.5", false, 14},
-        {"-7", false, -7},   {"0x", false, 0},
+        {"0x1f", false, 31}, {"1F", true, 31},    {"1F", false, 1},    {"", true, 0},     {"", false, 0},
+        {"0X1F", true, 31},  {"12.5", false, 12}, {"13.5", false, 14}, {"-7", false, -7}, {"0x", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -189,8 +214,7 @@ TEST(HexToLong, ReadsDigitsFromTheRight) {
         const char* text;
         int32_t out;
     } cases[] = {
-        {"7FFFFFFF", 2147483647}, {"1G", 16}, {"", 0}, {"ff", 255}, {"00000000000000000001", 1},
-        {"X1", 1},
+        {"7FFFFFFF", 2147483647}, {"1G", 16}, {"", 0}, {"ff", 255}, {"00000000000000000001", 1}, {"X1", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -231,9 +255,8 @@ TEST(ParentPath, OneLevelUpToTheRoot) {
         const char* out;
         const char* updated;
     } cases[] = {
-        {"/A/B", "/A", "/A/B"}, {"/A/B/", "/A", "/A/B"}, {"/A", "/", "/A"},
-        {"/", "", ""},          {"", "", ""},            {"A", "", "A"},
-        {"A/B", "A", "A/B"},
+        {"/A/B", "/A", "/A/B"}, {"/A/B/", "/A", "/A/B"}, {"/A", "/", "/A"},   {"/", "", ""},
+        {"", "", ""},           {"A", "", "A"},          {"A/B", "A", "A/B"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);

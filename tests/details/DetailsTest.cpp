@@ -1,7 +1,6 @@
-#include "details/Details.h"
-
 #include <gtest/gtest.h>
 
+#include "details/Details.h"
 #include "details/Waveform.h"
 #include "tests/support/Library.h"
 

@@ -57,7 +57,9 @@ struct DetailsView : ::testing::Test {
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
-    void Click(QWidget* window, const char* name) { QTest::mouseClick(In<QAbstractButton>(window, name), Qt::LeftButton); }
+    void Click(QWidget* window, const char* name) {
+        QTest::mouseClick(In<QAbstractButton>(window, name), Qt::LeftButton);
+    }
     void Run(const QString& device) {
         host.files.push_back(dir.Path("codes.mdb"));
         Click(main.get(), "NewDB");

@@ -1,6 +1,6 @@
-#include "details/Waveform.h"
-
 #include <gtest/gtest.h>
+
+#include "details/Waveform.h"
 
 namespace corvale {
 namespace {
@@ -15,9 +15,8 @@ BurstSequence Sequence(std::vector<int32_t> durations) {
 using Lines = std::vector<Segment>;
 
 // The opening break symbol, ending at (750, 4800).
-const Lines kOpening = {{100, 4800, 200, 4800}, {200, 4800, 200, 4800}, {200, 4800, 400, 4800},
-                        {400, 4800, 450, 4700}, {450, 4700, 500, 4900}, {500, 4900, 550, 4800},
-                        {550, 4800, 750, 4800}};
+const Lines kOpening = {{100, 4800, 200, 4800}, {200, 4800, 200, 4800}, {200, 4800, 400, 4800}, {400, 4800, 450, 4700},
+                        {450, 4700, 500, 4900}, {500, 4900, 550, 4800}, {550, 4800, 750, 4800}};
 
 // A break symbol from (x, y): down to the low level, then the symbol.
 Lines BreakAt(int x, int y) {
@@ -47,22 +46,47 @@ TEST(Waveform, SegmentsOfACode) {
         int16_t unit, adjust;
         Lines lines;
     } cases[] = {
-        {"560-based at x1: the last duration is a break", {560, -560, 1120, -5600}, "NEC1", 40, 0,
+        {"560-based at x1: the last duration is a break",
+         {560, -560, 1120, -5600},
+         "NEC1",
+         40,
+         0,
          Join({kOpening, marksAndSpacesAtX1, BreakAt(910, 4200)})},
-        {"twice as wide at x2", {560, -560, 1120, -5600}, "NEC1", 80, 0,
+        {"twice as wide at x2",
+         {560, -560, 1120, -5600},
+         "NEC1",
+         80,
+         0,
          Join({kOpening, marksAndSpacesAtX2, BreakAt(1070, 4200)})},
-        {"two clicks of the adjustment draw the gap to scale", {560, -560, 1120, -5600}, "NEC1", 40, 10,
+        {"two clicks of the adjustment draw the gap to scale",
+         {560, -560, 1120, -5600},
+         "NEC1",
+         40,
+         10,
          Join({kOpening, marksAndSpacesAtX1, {{910, 4200, 910, 4800}, {910, 4800, 1310, 4800}}})},
-        {"SONY: longer than ten times the shortest", {600, -600, 6600, -5000}, "Sony12", 40, 10,
+        {"SONY: longer than ten times the shortest",
+         {600, -600, 6600, -5000},
+         "Sony12",
+         40,
+         10,
          Join({kOpening,
                {{750, 4800, 750, 4200}, {750, 4200, 790, 4200}, {790, 4200, 790, 4800}, {790, 4800, 830, 4800}},
                BreakAt(830, 4800),
                {{1380, 4800, 1380, 4800}, {1380, 4800, 1713, 4800}}})},
         {"an empty sequence: the opening symbol only", {}, "NEC1", 40, 0, kOpening},
-        {"same sign twice: no edge between", {560, 560, -5600}, "X", 40, 0,
-         Join({kOpening, {{750, 4800, 750, 4200}, {750, 4200, 790, 4200}, {790, 4200, 790, 4200}, {790, 4200, 830, 4200}},
+        {"same sign twice: no edge between",
+         {560, 560, -5600},
+         "X",
+         40,
+         0,
+         Join({kOpening,
+               {{750, 4800, 750, 4200}, {750, 4200, 790, 4200}, {790, 4200, 790, 4200}, {790, 4200, 830, 4200}},
                BreakAt(830, 4200)})},
-        {"zeros are skipped", {0, 560, 0, -5600}, "X", 40, 0,
+        {"zeros are skipped",
+         {0, 560, 0, -5600},
+         "X",
+         40,
+         0,
          Join({kOpening, {{750, 4800, 750, 4200}, {750, 4200, 790, 4200}}, BreakAt(790, 4200)})},
     };
     for (const auto& c : cases) {
@@ -74,8 +98,8 @@ TEST(Waveform, SegmentsOfACode) {
 TEST(Waveform, AShortLastMarkMakesLongerDurationsBreaks) {
     // Nine tenths of the last mark (100) is 90: everything longer is a break.
     const Lines lines = WaveformSegments(Sequence({80, -200, 100}), "X", 40, 0);
-    const Lines expected = Join({kOpening, {{750, 4800, 750, 4200}, {750, 4200, 790, 4200}}, BreakAt(790, 4200),
-                                 BreakAt(1340, 4800)});
+    const Lines expected =
+        Join({kOpening, {{750, 4800, 750, 4200}, {750, 4200, 790, 4200}}, BreakAt(790, 4200), BreakAt(1340, 4800)});
     EXPECT_EQ(lines, expected);
 }
 

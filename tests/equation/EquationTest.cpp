@@ -1,7 +1,6 @@
-#include "equation/Equation.h"
-
 #include <gtest/gtest.h>
 
+#include "equation/Equation.h"
 #include "tests/support/ScriptedHost.h"
 
 namespace corvale {
@@ -34,12 +33,12 @@ TEST_F(Evaluator, ComputesExpressionsAsTheAlgorithmReads) {
         const char* text;
         int32_t value;
     } cases[] = {
-        {"F^255", 243},     {"2*3+4", 10},  {"2*(3+4)", 14}, {"2@3*2", 16},   {"1|6&3", 3},   {"7/2", 3},
-        {"~5", 6},          {"~0", 1},      {"~~5", 6},      {"0X10", 16},    {"0x1f", 31},   {"8-3-2", 3},
-        {"2@3@2", 64},      {"X+1", 1},     {"H*2", 4},      {"T*2", 8},      {"5 3", 5},     {"A~B", 0},
-        {"D*16+F", 76},     {"N", -3},      {"N*~N", -6},    {"2@N", 0},      {"32767", 32767},
-        {"0X7FFF", 32767},  {"40000", 40000},  // a whole text that is a number is no expression
-        {"DEV", 4},     {"f&0x0F", 12},  {"~N", 2},       {"F/0X3", 4},
+        {"F^255", 243},   {"2*3+4", 10},  {"2*(3+4)", 14}, {"2@3*2", 16}, {"1|6&3", 3},     {"7/2", 3},
+        {"~5", 6},        {"~0", 1},      {"~~5", 6},      {"0X10", 16},  {"0x1f", 31},     {"8-3-2", 3},
+        {"2@3@2", 64},    {"X+1", 1},     {"H*2", 4},      {"T*2", 8},    {"5 3", 5},       {"A~B", 0},
+        {"D*16+F", 76},   {"N", -3},      {"N*~N", -6},    {"2@N", 0},    {"32767", 32767}, {"0X7FFF", 32767},
+        {"40000", 40000},  // a whole text that is a number is no expression
+        {"DEV", 4},       {"f&0x0F", 12}, {"~N", 2},       {"F/0X3", 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -51,8 +50,8 @@ TEST_F(Evaluator, ComputesExpressionsAsTheAlgorithmReads) {
 
 TEST_F(Evaluator, FailuresShowAMessageAndGiveZero) {
     Define("B", "40000", 40000, Number);
-    for (const char* text : {"-7/2", "0X8000", "40000+1", "", "1/0", "-32768/-1", "200*200", "2@15", "B+1", "1)",
-                             "+", "(", "~", "(1+2", "-7/2+5", "2@-1"}) {
+    for (const char* text : {"-7/2", "0X8000", "40000+1", "", "1/0", "-32768/-1", "200*200", "2@15", "B+1", "1)", "+",
+                             "(", "~", "(1+2", "-7/2+5", "2@-1"}) {
         SCOPED_TRACE(text);
         host.messages.clear();
         EXPECT_EQ(Eval(text), 0);

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "defs/Subroutines.h"
-#include "shell/Corvale.h"
 #include "generate/RunDriver.h"
+#include "shell/Corvale.h"
 #include "shell/InputSelection.h"
 
 namespace corvale::fuzz {

@@ -1,7 +1,6 @@
-#include "generate/Expand.h"
-
 #include <gtest/gtest.h>
 
+#include "generate/Expand.h"
 #include "generate/RunDriver.h"
 #include "tests/support/Library.h"
 
@@ -10,7 +9,9 @@ namespace {
 
 using Durations = std::vector<int32_t>;
 
-Durations Once(const BurstSequence& s) { return Durations(s.Durations.begin() + 1, s.Durations.begin() + 1 + s.OnceLength); }
+Durations Once(const BurstSequence& s) {
+    return Durations(s.Durations.begin() + 1, s.Durations.begin() + 1 + s.OnceLength);
+}
 Durations Repeat(const BurstSequence& s) {
     return Durations(s.Durations.begin() + 1 + s.OnceLength, s.Durations.begin() + 1 + s.OnceLength + s.RepeatLength);
 }
@@ -65,9 +66,13 @@ struct Expansion : test::LibraryTest {
 
 TEST_F(Expansion, FieldsInBothBitOrders) {
     Protocol("D:8,F:8,-F:8");
-    EXPECT_EQ(Form("D:8,F:8,-F:8", 4, 21), Bits("00100000" "10101000" "01010111"));
+    EXPECT_EQ(Form("D:8,F:8,-F:8", 4, 21), Bits("00100000"
+                                                "10101000"
+                                                "01010111"));
     Protocol("D:8,F:8,-F:8", {"BITORDER=MSB"});
-    EXPECT_EQ(Form("D:8,F:8,-F:8", 4, 21), Bits("00000100" "00010101" "11101010"));
+    EXPECT_EQ(Form("D:8,F:8,-F:8", 4, 21), Bits("00000100"
+                                                "00010101"
+                                                "11101010"));
 }
 
 TEST_F(Expansion, NumbersLabelsAndCounts) {

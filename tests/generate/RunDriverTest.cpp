@@ -1,7 +1,6 @@
-#include "generate/RunDriver.h"
-
 #include <gtest/gtest.h>
 
+#include "generate/RunDriver.h"
 #include "tests/support/Library.h"
 
 namespace corvale {
@@ -98,7 +97,8 @@ TEST_F(RunDriver, RawDevices) {
     Device({"FORMAT=RAW", "[KEYCODES]", "A = 900 -450 56 -56", "B = 1 2"});
     Run();
     EXPECT_TRUE(handed.empty());
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Raw format only permitted for Slink Option, not for Pronto or ADI"});
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"Raw format only permitted for Slink Option, not for Pronto or ADI"});
 
     host.messages.clear();
     state.OutputTarget = OutputTargetFlags{false, true, false, false};

@@ -45,8 +45,8 @@ struct Remote {
              << "  eps 30\n  aeps 100\n  toggle_bit_mask 0x0\n"
              << timings << "  begin codes\n    KEY_TEST 0x" << std::hex << code << "\n  end codes\nend remote\n";
         dir.Write("test.conf", conf.str());
-        const std::string command =
-            "cd '" + dir.Path() + "' && irsimsend -c " + std::to_string(count) + " -k KEY_TEST test.conf >/dev/null 2>&1";
+        const std::string command = "cd '" + dir.Path() + "' && irsimsend -c " + std::to_string(count) +
+                                    " -k KEY_TEST test.conf >/dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << "irsimsend (Debian package lirc) did not run";
         std::ifstream out(dir.Path("simsend.out"));
         Durations durations;
@@ -67,8 +67,9 @@ Durations Join(const Durations& a, const Durations& b) {
     return out;
 }
 
-const char* const kNec = "  header 9024 4512\n  one 564 1692\n  zero 564 564\n  ptrail 564\n  gap 108000\n"
-                         "  frequency 38000\n";
+const char* const kNec =
+    "  header 9024 4512\n  one 564 1692\n  zero 564 564\n  ptrail 564\n  gap 108000\n"
+    "  frequency 38000\n";
 const char* const kSony = "  header 2400 600\n  one 1200 600\n  zero 600 600\n  gap 45000\n  frequency 40000\n";
 
 std::string NecBits(uint32_t device, uint32_t subdevice, uint32_t function) {
@@ -85,19 +86,30 @@ struct Case {
 
 TEST(Lirc, EveryBundledProtocolGivesLircsDurations) {
     const std::string rc5 = "  one 889 889\n  zero 889 889\n  plead 889\n  gap 113778\n  frequency 36000\n";
-    const std::string rc6 = "  header 2664 888\n  one 444 444\n  zero 444 444\n  rc6_mask 0x10000\n  gap 107000\n"
-                            "  frequency 36000\n";
+    const std::string rc6 =
+        "  header 2664 888\n  one 444 444\n  zero 444 444\n  rc6_mask 0x10000\n  gap 107000\n"
+        "  frequency 36000\n";
     const Case cases[] = {
-        {"NEC1 with its repeat frame", "NEC TV", "POWER",
-         {"SPACE_ENC|CONST_LENGTH", std::string(kNec) + "  repeat 9024 2256\n", NecBits(4, 0xFB, 8)}, 2},
-        {"NEC2 repeating the frame", "NEC PROJECTOR", "INPUT",
-         {"SPACE_ENC|CONST_LENGTH", kNec, NecBits(24, 0xE7, 5)}, 2},
-        {"NECx with the device as subdevice", "SAMSUNG TV", "POWER",
+        {"NEC1 with its repeat frame",
+         "NEC TV",
+         "POWER",
+         {"SPACE_ENC|CONST_LENGTH", std::string(kNec) + "  repeat 9024 2256\n", NecBits(4, 0xFB, 8)},
+         2},
+        {"NEC2 repeating the frame",
+         "NEC PROJECTOR",
+         "INPUT",
+         {"SPACE_ENC|CONST_LENGTH", kNec, NecBits(24, 0xE7, 5)},
+         2},
+        {"NECx with the device as subdevice",
+         "SAMSUNG TV",
+         "POWER",
          {"SPACE_ENC|CONST_LENGTH",
           "  header 4512 4512\n  one 564 1692\n  zero 564 564\n  ptrail 564\n  gap 108000\n  frequency 38000\n",
           NecBits(7, 7, 2)},
          2},
-        {"NECx with a per-key subdevice", "SAMSUNG TV", "SOURCE",
+        {"NECx with a per-key subdevice",
+         "SAMSUNG TV",
+         "SOURCE",
          {"SPACE_ENC|CONST_LENGTH",
           "  header 4512 4512\n  one 564 1692\n  zero 564 564\n  ptrail 564\n  gap 108000\n  frequency 38000\n",
           NecBits(7, 8, 1)},
@@ -105,28 +117,55 @@ TEST(Lirc, EveryBundledProtocolGivesLircsDurations) {
         {"RC5 ending on a space", "PHILIPS TV", "POWER", {"RC5|CONST_LENGTH", rc5, "10" + Msb(0, 5) + Msb(12, 6)}, 2},
         {"RC5 ending on a mark", "PHILIPS TV", "MUTE", {"RC5|CONST_LENGTH", rc5, "10" + Msb(0, 5) + Msb(13, 6)}, 2},
         // LIRC writes RC6 bits inverted: its 0 is the standard 1 (mark first).
-        {"RC6 mode 0", "PHILIPS DVD", "POWER",
-         {"RC6|CONST_LENGTH", rc6, Invert("1" "000" "0" + Msb(4, 8) + Msb(12, 8))}, 2},
-        {"RC6 sent twice by its count", "PHILIPS DVD", "EJECT",
-         {"RC6|CONST_LENGTH", rc6, Invert("1" "000" "0" + Msb(4, 8) + Msb(66, 8))}, 3},
+        {"RC6 mode 0",
+         "PHILIPS DVD",
+         "POWER",
+         {"RC6|CONST_LENGTH", rc6,
+          Invert("1"
+                 "000"
+                 "0" +
+                 Msb(4, 8) + Msb(12, 8))},
+         2},
+        {"RC6 sent twice by its count",
+         "PHILIPS DVD",
+         "EJECT",
+         {"RC6|CONST_LENGTH", rc6,
+          Invert("1"
+                 "000"
+                 "0" +
+                 Msb(4, 8) + Msb(66, 8))},
+         3},
         {"Sony 12-bit, three frames", "SONY TV", "POWER", {"SPACE_ENC|CONST_LENGTH", kSony, Lsb(21, 7) + Lsb(1, 5)}, 3},
-        {"Sony 12-bit with a count of five", "SONY TV", "DISPLAY",
-         {"SPACE_ENC|CONST_LENGTH", kSony, Lsb(58, 7) + Lsb(1, 5)}, 5},
+        {"Sony 12-bit with a count of five",
+         "SONY TV",
+         "DISPLAY",
+         {"SPACE_ENC|CONST_LENGTH", kSony, Lsb(58, 7) + Lsb(1, 5)},
+         5},
         {"Sony 15-bit", "SONY VCR", "POWER", {"SPACE_ENC|CONST_LENGTH", kSony, Lsb(21, 7) + Lsb(151, 8)}, 3},
-        {"Sony 20-bit", "SONY DVD", "POWER",
-         {"SPACE_ENC|CONST_LENGTH", kSony, Lsb(21, 7) + Lsb(26, 5) + Lsb(73, 8)}, 3},
-        {"JVC repeating without its header", "JVC VCR", "POWER",
+        {"Sony 20-bit",
+         "SONY DVD",
+         "POWER",
+         {"SPACE_ENC|CONST_LENGTH", kSony, Lsb(21, 7) + Lsb(26, 5) + Lsb(73, 8)},
+         3},
+        {"JVC repeating without its header",
+         "JVC VCR",
+         "POWER",
          {"SPACE_ENC|NO_HEAD_REP",
           "  header 8400 4200\n  one 525 1575\n  zero 525 525\n  ptrail 525\n  gap 23625\n  frequency 38000\n",
           Lsb(3, 8) + Lsb(23, 8)},
          2},
-        {"Panasonic (Kaseikyo)", "PANASONIC TV", "POWER",
+        {"Panasonic (Kaseikyo)",
+         "PANASONIC TV",
+         "POWER",
          {"SPACE_ENC",
           "  header 3456 1728\n  one 432 1296\n  zero 432 432\n  ptrail 432\n  gap 74736\n  frequency 37000\n",
           Lsb(2, 8) + Lsb(32, 8) + Lsb(8, 8) + Lsb(0, 8) + Lsb(0x3D, 8) + Lsb(8 ^ 0 ^ 0x3D, 8)},
          2},
-        {"Xantech, one switch setting", "XANTECH RC68 A3", "ON",
-         {"SPACE_ENC|CONST_LENGTH", kNec, NecBits(105, 0xFF - 105, 1)}, 2},
+        {"Xantech, one switch setting",
+         "XANTECH RC68 A3",
+         "ON",
+         {"SPACE_ENC|CONST_LENGTH", kNec, NecBits(105, 0xFF - 105, 1)},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,9 +1,8 @@
-#include "pronto/DBaccess.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "pronto/DBaccess.h"
 #include "tests/support/Database.h"
 #include "tests/support/RunCommand.h"
 
@@ -30,7 +29,8 @@ TEST_F(Db, TheFirstSaveCreatesItsOwners) {
 TEST_F(Db, ModelsAreOneDeviceWhateverTheirCase) {
     SaveIRCode(state, host, Record("A", 1, 1), "ABC", "TV", "Maker");
     SaveIRCode(state, host, Record("B", 1, 2), "abc", "VCR", "Other");
-    EXPECT_EQ(Rows("SELECT DeviceID, Model, DeviceTypeid FROM \"Devices\" ORDER BY rowid"), std::vector<std::string>{"1000|ABC|1"});
+    EXPECT_EQ(Rows("SELECT DeviceID, Model, DeviceTypeid FROM \"Devices\" ORDER BY rowid"),
+              std::vector<std::string>{"1000|ABC|1"});
     EXPECT_EQ(Rows("SELECT DeviceID FROM \"IR Codes\" ORDER BY rowid"), (std::vector<std::string>{"1000", "1000"}));
     EXPECT_EQ(Rows("SELECT count(*) FROM \"Device Types\""), std::vector<std::string>{"1"});
 }
@@ -188,9 +188,13 @@ TEST(DbCrash, AKilledRunKeepsEveryRowWrittenBeforeIt) {
     const std::string command = std::string("'") + CORVALE_BINARY + "' pronto --library '" + CORVALE_SOURCE_DIR +
                                 "/Device Library' --db '" + db +
                                 "' --new --format NEC1 --device-code 1 --functions 0-30000 --manufacturer M "
-                                "--model X --type T > '" + dir.Path("out") + "' 2>&1 & pid=$!; "
+                                "--model X --type T > '" +
+                                dir.Path("out") +
+                                "' 2>&1 & pid=$!; "
                                 // Killed once it has written some rows (its output comes in blocks).
-                                "for i in $(seq 600); do [ -s '" + dir.Path("out") + "' ] && break; sleep 0.05; done; "
+                                "for i in $(seq 600); do [ -s '" +
+                                dir.Path("out") +
+                                "' ] && break; sleep 0.05; done; "
                                 "kill -9 $pid; wait $pid 2>/dev/null; true";
     ASSERT_EQ(std::system(command.c_str()), 0);
     ProgramState state;
@@ -198,7 +202,8 @@ TEST(DbCrash, AKilledRunKeepsEveryRowWrittenBeforeIt) {
     Statement check = state.CodeDatabase->Prepare("PRAGMA integrity_check");
     ASSERT_TRUE(check.Step());
     EXPECT_EQ(check.Text(0), "ok");
-    Statement count = state.CodeDatabase->Prepare("SELECT count(*), min(FunctionID), max(FunctionID) FROM \"IR Codes\"");
+    Statement count =
+        state.CodeDatabase->Prepare("SELECT count(*), min(FunctionID), max(FunctionID) FROM \"IR Codes\"");
     ASSERT_TRUE(count.Step());
     EXPECT_GT(count.Integer(0), 0);
     EXPECT_LT(count.Integer(0), 30001);  // it was stopped on the way

@@ -1,10 +1,9 @@
-#include "pronto/ProntoRun.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "pronto/ProntoRun.h"
 #include "shell/InputSelection.h"
 #include "tests/support/Database.h"
 #include "tests/support/Render.h"

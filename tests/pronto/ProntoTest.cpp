@@ -1,9 +1,8 @@
-#include "pronto/Pronto.h"
-
 #include <gtest/gtest.h>
 
 #include "defs/Subroutines.h"
 #include "generate/RunDriver.h"
+#include "pronto/Pronto.h"
 #include "tests/support/Database.h"
 
 namespace corvale {
@@ -19,7 +18,7 @@ TEST(ProntoCarrier, WordsAndTheirReducedValues) {
     // The table's borders, by the frequency that gives each word.
     const struct {
         int16_t word, carrier;
-    } borders[] = {{27, 27}, {28, 27}, {55, 54}, {56, 54}, {82, 80}, {83, 80},
+    } borders[] = {{27, 27},   {28, 27},   {55, 54},   {56, 54},   {82, 80},  {83, 80},
                    {110, 107}, {111, 107}, {248, 240}, {249, 240}, {300, 291}};
     for (const auto& b : borders) {
         SCOPED_TRACE(b.word);
@@ -112,8 +111,14 @@ TEST_F(Encoders, RC5AndRC6Forms) {
         int32_t button, function;
     } cases[] = {
         {"one RC5 code", {{0, 12}}, "RC5", "0x5000", "00 12", "MAKER-M1 (0,12)", 12, 0},
-        {"three RC6 codes", {{1, 2}, {3, 4}, {5, 123}}, "RC6", "0x6002", "01 02 03 04 05 123",
-         "MAKER-M1 (1,2)-(3,4)-(5,123)", 123, 5},
+        {"three RC6 codes",
+         {{1, 2}, {3, 4}, {5, 123}},
+         "RC6",
+         "0x6002",
+         "01 02 03 04 05 123",
+         "MAKER-M1 (1,2)-(3,4)-(5,123)",
+         123,
+         5},
         {"eleven RC5 codes", std::vector<std::pair<int32_t, int32_t>>(11, {1, 1}), "RC5", "0x5010", nullptr, nullptr, 1,
          1},
         {"no codes", {}, "RC5", "0x4999", "", nullptr, 0, 0},

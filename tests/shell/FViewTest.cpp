@@ -1,5 +1,3 @@
-#include "shell/FView.h"
-
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -11,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "shell/FView.h"
 #include "tests/support/TempDir.h"
 
 namespace corvale {
@@ -84,22 +83,85 @@ TEST_F(MainWindowView, ShowsTheStartingState) {
 
 TEST_F(MainWindowView, EveryControlIsNamedAndSpokenFor) {
     const char* controls[] = {
-        "Frame1", "Output", "Input", "Autogen", "Check1", "Label5", "Lex", "Frame4", "format", "Frame5",
-        "status", "DVC", "MFG", "Model", "Device", "txtcertify", "Frame2", "RPT", "Ot", "DC", "FFC", "LFC",
-        "DBI", "LoadDB", "NewDB", "xqtcmd", "DBmfgDEL", "DBtypDEL", "DBdvcDel", "dbnlbl", "dbname",
-        "DvcMfglist", "DvcTypeList", "DvcModelList", "quit", "Slnk", "txtcarrier", "TxtZero", "TxtOne",
-        "TxtStart", "TxtRpt", "txtStop", "slinkkeyname", "SlinkEntryCount", "txtdescr", "Opttxonly",
-        "OptTxRx", "cmdSlinkXqt", "CmdSlinkDone", "ADI", "cmdADIxqt", "cmdadiall", "cmdADInxtKey",
-        "AdiNewKey", "ADIdescr", "ADIoptRX", "ADIoptTX", "Frame3", "cmdAdiNew", "cmdADIOpen", "cmdADIsave",
-        "CmdADIadd", "cmdadiDelete", "cmdADIrpl", "cmdADIprior", "cmdADINext", "cmdADIdone", "ADIFileName",
-        "ADIRecnmb", "adiFsize", "ADIFileDevice", "AdiFileKey",
+        "Frame1",
+        "Output",
+        "Input",
+        "Autogen",
+        "Check1",
+        "Label5",
+        "Lex",
+        "Frame4",
+        "format",
+        "Frame5",
+        "status",
+        "DVC",
+        "MFG",
+        "Model",
+        "Device",
+        "txtcertify",
+        "Frame2",
+        "RPT",
+        "Ot",
+        "DC",
+        "FFC",
+        "LFC",
+        "DBI",
+        "LoadDB",
+        "NewDB",
+        "xqtcmd",
+        "DBmfgDEL",
+        "DBtypDEL",
+        "DBdvcDel",
+        "dbnlbl",
+        "dbname",
+        "DvcMfglist",
+        "DvcTypeList",
+        "DvcModelList",
+        "quit",
+        "Slnk",
+        "txtcarrier",
+        "TxtZero",
+        "TxtOne",
+        "TxtStart",
+        "TxtRpt",
+        "txtStop",
+        "slinkkeyname",
+        "SlinkEntryCount",
+        "txtdescr",
+        "Opttxonly",
+        "OptTxRx",
+        "cmdSlinkXqt",
+        "CmdSlinkDone",
+        "ADI",
+        "cmdADIxqt",
+        "cmdadiall",
+        "cmdADInxtKey",
+        "AdiNewKey",
+        "ADIdescr",
+        "ADIoptRX",
+        "ADIoptTX",
+        "Frame3",
+        "cmdAdiNew",
+        "cmdADIOpen",
+        "cmdADIsave",
+        "CmdADIadd",
+        "cmdadiDelete",
+        "cmdADIrpl",
+        "cmdADIprior",
+        "cmdADINext",
+        "cmdADIdone",
+        "ADIFileName",
+        "ADIRecnmb",
+        "adiFsize",
+        "ADIFileDevice",
+        "AdiFileKey",
     };
     for (const char* name : controls) {
         SCOPED_TRACE(name);
         QWidget* widget = Find<QWidget>(name);
         ASSERT_NE(widget, nullptr);
-        const bool isLabel = std::string(name) == "Label5" || std::string(name) == "dbnlbl" ||
-                             std::string(name) == "adiFsize";
+        const bool isLabel =
+            std::string(name) == "Label5" || std::string(name) == "dbnlbl" || std::string(name) == "adiFsize";
         if (!isLabel) {
             EXPECT_FALSE(widget->accessibleName().isEmpty());
         }

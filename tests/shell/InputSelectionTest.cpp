@@ -1,7 +1,6 @@
-#include "shell/InputSelection.h"
-
 #include <gtest/gtest.h>
 
+#include "shell/InputSelection.h"
 #include "tests/support/Library.h"
 
 namespace corvale {

@@ -1,13 +1,12 @@
-#include "slinke/Slinke.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "slinke/SlinkeRun.h"
 #include "shell/InputSelection.h"
+#include "slinke/Slinke.h"
+#include "slinke/SlinkeRun.h"
 #include "tests/support/Library.h"
 #include "tests/support/Render.h"
 
@@ -65,13 +64,15 @@ TEST_F(Slinke, CdjBitStrings) {
         {"D:8,F:8", "1000000001000000"},
         {"~D:8", "01111111"},  // 254, least significant bit first
         {"5:3", "101"},
-        {"7:2", "11"},         // filled greedily from the top bit
-        {"D:0,F", ""},         // no bits without a count
-        {"D:8,R", "10000000"}, // raw data may end the form
-        {"D:8,E", "10000000"}, // and so may an extent
+        {"7:2", "11"},                        // filled greedily from the top bit
+        {"D:0,F", ""},                        // no bits without a count
+        {"D:8,R", "10000000"},                // raw data may end the form
+        {"D:8,E", "10000000"},                // and so may an extent
         {"[16 -8],D:4,[1 ^108000]", "1000"},  // raw items at the ends stand in start and stop
         {"UNKNOWN:4", "0000"},
-        {"D:8,UNKNOWN:4", "10000000" "1000"},  // the previous value, once more
+        {"D:8,UNKNOWN:4",
+         "10000000"
+         "1000"},  // the previous value, once more
     };
     for (const auto& c : lsb) {
         SCOPED_TRACE(c.form);
@@ -169,7 +170,9 @@ TEST_F(SlinkeRun, GoldenFilesOfTwoDevicesInBothForms) {
             EXPECT_EQ(state.ProtocolDef.OnceForm, before.OnceForm);  // the forms come back
             EXPECT_EQ(state.ProtocolDef.RepeatForm, before.RepeatForm);
             const auto path = golden / (std::string(device) + (output == 1 ? ".cde" : ".cdj.cde"));
-            if (update) std::filesystem::copy_file(state.SlinkFilePath, path, std::filesystem::copy_options::overwrite_existing);
+            if (update)
+                std::filesystem::copy_file(state.SlinkFilePath, path,
+                                           std::filesystem::copy_options::overwrite_existing);
             EXPECT_EQ(ReadFile(state.SlinkFilePath), ReadFile(path.string()));
         }
     }
@@ -199,8 +202,9 @@ TEST_F(SlinkeRun, ProcessRefusesWithoutInput) {
     state.F.Autogen.Value = true;
     state.F.format.Select(-1);
     cmdSlinkXqt_Click(state, host);
-    EXPECT_EQ(host.messages, (std::vector<std::string>{"No Device File has been selected,\nand not set to Auto Generate",
-                                                       "Auto Generate Selected and No Format has been selected"}));
+    EXPECT_EQ(host.messages,
+              (std::vector<std::string>{"No Device File has been selected,\nand not set to Auto Generate",
+                                        "Auto Generate Selected and No Format has been selected"}));
     EXPECT_FALSE(std::filesystem::exists(dir.Path("program/Slinke Library")));
 }
 
