@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "defs/Subroutines.h"
-#include "shell/Host.h"
+#include "host/Host.h"
 
 namespace corvale {
 

@@ -1,10 +1,9 @@
 #include "defs/Device.h"
 
-#include <filesystem>
-
 #include "defs/Protocol.h"
 #include "defs/Subroutines.h"
-#include "shell/Corvale.h"
+#include "defs/TimeBase.h"
+#include "host/Host.h"
 
 namespace corvale {
 
@@ -12,12 +11,16 @@ namespace {
 
 // What one read of a device file keeps until its end.
 struct DeviceLoad {
+    DeviceFile& device;
+    const ProtocolLibrary& library;
+    Host& host;
+    bool raw;  // the format list shows RAW
     bool bigEndian = false;
     bool hex = false;
     int32_t deviceCode = 0;
-    std::string formatName;
+    std::string formatName = {};
     bool inKeys = false;
-    PulseFactors factors;
+    PulseFactors factors = {};
 };
 
 constexpr int16_t kLowSwitch[16] = {0, 2, 8, 10, 4, 6, 12, 14, 1, 3, 9, 11, 5, 7, 13, 15};
@@ -36,18 +39,9 @@ int16_t SwitchSetting(const std::string& text) {
     return ToInteger(LeadingValue(text));
 }
 
-void AbortDeviceLoad(ProgramState& state) {
-    F& f = state.F;
-    f.Lex.ListIndex = -1;
-    f.format.Select(-1);
-    f.MFG.Text.clear();
-    f.Model.Text.clear();
-    f.Device.Text.clear();
-}
-
 // Fills `codes` from a "/"-separated list of code items.
-void ReadCodeItems(std::string text, std::vector<KeyCode>& codes, const DeviceLoad& load, const ProtocolDef& protocol,
-                   Host& host, int line, const std::string& fileName) {
+void ReadCodeItems(std::string text, std::vector<KeyCode>& codes, const DeviceLoad& load, int line,
+                   const std::string& fileName) {
     while (!text.empty()) {
         std::string item = GetToken(text, "/");
         const std::string written = item;
@@ -63,28 +57,27 @@ void ReadCodeItems(std::string text, std::vector<KeyCode>& codes, const DeviceLo
                 code.Protocol = load.formatName;
                 valueText = head;
             }
-            ParseKeyCode(valueText, code, load.hex, load.deviceCode, load.bigEndian, protocol.RepeatCount);
+            ParseKeyCode(valueText, code, load.hex, load.deviceCode, load.bigEndian, load.device.Protocol.RepeatCount);
             codes.push_back(std::move(code));
         } catch (const std::exception& e) {
-            host.MsgBox(LineMessage(e.what(), line, fileName, written));
+            load.host.MsgBox(LineMessage(e.what(), line, fileName, written));
         }
     }
 }
 
-void ReadKeyLine(ProgramState& state, Host& host, std::string line, const DeviceLoad& load, int lineNumber,
-                 const std::string& fileName) {
+void ReadKeyLine(DeviceLoad& load, std::string line, int lineNumber, const std::string& fileName) {
     const std::string label = GetToken(line, "=");
-    KeyEntry& entry = state.KeyTable.emplace_back();
+    KeyEntry& entry = load.device.KeyTable.emplace_back();
     entry.Label = label;
-    if (state.F.format.Text == "RAW") {
+    if (load.raw) {
         entry.RawData = line;
         return;
     }
     ExtractKeyDefines(line, entry);
     std::string repeatText = line;
     std::string onceText = GetToken(repeatText, ";");
-    ReadCodeItems(onceText, entry.OnceCodes, load, state.ProtocolDef, host, lineNumber, fileName);
-    ReadCodeItems(repeatText, entry.RepeatCodes, load, state.ProtocolDef, host, lineNumber, fileName);
+    ReadCodeItems(onceText, entry.OnceCodes, load, lineNumber, fileName);
+    ReadCodeItems(repeatText, entry.RepeatCodes, load, lineNumber, fileName);
     if (entry.RepeatCodes.size() > 1) {
         entry.HasRepeat = true;
     } else {
@@ -94,16 +87,21 @@ void ReadKeyLine(ProgramState& state, Host& host, std::string line, const Device
 }
 
 // Returns false when the load is to stop.
-bool ReadHeaderLine(ProgramState& state, Host& host, std::string line, DeviceLoad& load) {
-    F& f = state.F;
+bool ReadHeaderLine(DeviceLoad& load, std::string line) {
+    DeviceFile& device = load.device;
+    Host& host = load.host;
     const std::string keyword = SplitKeyword(line, "=");
     std::string value = line;
     if (keyword == "FORMAT" || keyword == "PROTOCOL") {
         if (UpperCase(value) == "RAW") {
-            if (f.format.List.empty() || f.format.List[0] != "RAW") f.format.List.insert(f.format.List.begin(), "RAW");
-            f.format.Select(0);
+            device.RawListed = true;
+            device.FormatChoice = "RAW";
+            load.raw = true;
             load.formatName = "RAW";
-        } else if (LoadProtocol(state, host, value)) {
+        } else if (std::optional<ProtocolDef> protocol = load.library.Read(value, host)) {
+            device.Protocol = std::move(*protocol);
+            device.FormatChoice = device.Protocol.ProtocolName;
+            load.raw = false;
             load.formatName = UpperCase(value);
         } else {
             host.MsgBox("Format " + value + " is not in Device Library");
@@ -115,35 +113,32 @@ bool ReadHeaderLine(ProgramState& state, Host& host, std::string line, DeviceLoa
         } else {
             const std::string first = GetToken(value, "/");
             const std::string second = value;
-            state.Switches.SwitchVaries = first == "*" || second == "*";
-            const int16_t code = DeviceCodeFromSwitches(state.Switches, host, first, second);
-            if (code < 0) {
-                AbortDeviceLoad(state);
-                return false;
-            }
+            device.Switches.SwitchVaries = first == "*" || second == "*";
+            const int16_t code = DeviceCodeFromSwitches(device.Switches, host, first, second);
+            if (code < 0) return false;
             load.deviceCode = code;
         }
     } else if (keyword == "CERTIFIED") {
-        f.txtcertify.Text.clear();
+        device.Certified.clear();
         while (!value.empty()) {
-            f.txtcertify.Text += GetToken(value, ";");
-            if (!value.empty()) f.txtcertify.Text += "\r\n";
+            device.Certified += GetToken(value, ";");
+            if (!value.empty()) device.Certified += "\r\n";
         }
     } else if (keyword == "MANUFACTURER") {
-        f.MFG.Text = UpperCase(value);
+        device.Manufacturer = UpperCase(value);
     } else if (keyword == "DEVICE") {
-        f.Device.Text = UpperCase(value);
+        device.Device = UpperCase(value);
     } else if (keyword == "MODEL") {
-        f.Model.Text = UpperCase(value);
+        device.Model = UpperCase(value);
     } else if (keyword == "NUMBERBASE") {
         load.hex = UpperCase(value) == "HEX";
     } else if (keyword == "BIGENDIAN") {
         load.bigEndian = UpperCase(value) == "TRUE";
     } else {
-        ProtocolDef& protocol = state.ProtocolDef;
+        ProtocolDef& protocol = device.Protocol;
         ParseProtocolKeyword(protocol, host, keyword, value, load.factors, true);
         // ONE and ZERO here adjust the protocol in force with its time base.
-        const int16_t timeBase = protocol.TimeBase < 1 ? int16_t{1} : protocol.TimeBase;
+        const int16_t timeBase = EffectiveTimeBase(protocol.TimeBase);
         if (keyword == "ONE") {
             protocol.OneOn = PulseDuration(load.factors.OneOn, timeBase);
             protocol.OneOff = PulseDuration(load.factors.OneOff, timeBase);
@@ -157,22 +152,14 @@ bool ReadHeaderLine(ProgramState& state, Host& host, std::string line, DeviceLoa
 
 }  // namespace
 
-void LoadDeviceFile(ProgramState& state, Host& host, const std::string& name) {
-    if (name.empty()) return;
-    F& f = state.F;
-    f.MFG.Text.clear();
-    f.Model.Text.clear();
-    f.Device.Text.clear();
-    f.txtcertify.Text.clear();
-    state.KeyTable.assign(1, KeyEntry{});
-    state.Switches.SwitchVaries = false;
-
-    const std::string path = FindFileNoCase(state.DeviceLibraryPath, name + ".dvc");
-    SourceFile file;
-    if (path.empty() || !SourceFile::Open(path, file)) return;
-    const std::string fileName = std::filesystem::path(path).filename().string();
-
-    DeviceLoad load;
+DeviceFile ReadDeviceFile(const std::string& text, const std::string& fileName, DeviceReadStart start,
+                          const ProtocolLibrary& library, Host& host) {
+    DeviceFile device;
+    device.Protocol = std::move(start.Protocol);
+    device.Switches = start.Switches;
+    device.Switches.SwitchVaries = false;
+    DeviceLoad load{device, library, host, start.RawFormat};
+    SourceFile file(text);
     while (!file.AtEnd()) {
         const std::string line = ReadSourceLine(file);
         if (Normalize(line) == "[KEYCODES]") {
@@ -181,14 +168,17 @@ void LoadDeviceFile(ProgramState& state, Host& host, const std::string& name) {
         }
         if (line.empty()) continue;
         try {
-            if (load.inKeys)
-                ReadKeyLine(state, host, line, load, file.LineNumber(), fileName);
-            else if (!ReadHeaderLine(state, host, line, load))
-                return;
+            if (load.inKeys) {
+                ReadKeyLine(load, line, file.LineNumber(), fileName);
+            } else if (!ReadHeaderLine(load, line)) {
+                device.Stopped = true;
+                return device;
+            }
         } catch (const std::exception& e) {
             host.MsgBox(LineMessage(e.what(), file.LineNumber(), fileName, line));
         }
     }
+    return device;
 }
 
 void ExtractKeyDefines(std::string& codes, KeyEntry& entry) {

@@ -2,13 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "defs/Protocol.h"
 
 namespace corvale {
 
 class Host;
-struct ProgramState;
+struct ProtocolLibrary;
 
 struct KeyCode {
     std::string Protocol;
@@ -38,7 +41,32 @@ struct SwitchState {
     int16_t SecondSwitch = 0;
 };
 
-void LoadDeviceFile(ProgramState& state, Host& host, const std::string& name);
+// What a device file's lines start from: the protocol and format in force.
+struct DeviceReadStart {
+    ProtocolDef Protocol;
+    bool RawFormat = false;  // the format list shows RAW
+    SwitchState Switches;
+};
+
+// A device file as read.
+struct DeviceFile {
+    std::string Manufacturer, Device, Model;
+    std::string Certified;  // its lines joined by CR LF
+    // The protocol in force after the file's FORMAT and protocol lines.
+    ProtocolDef Protocol;
+    bool RawListed = false;  // a FORMAT=RAW line puts RAW into the format list
+    // The format list's choice after the read: RAW, a protocol's name, or
+    // nothing when no FORMAT line changed it.
+    std::optional<std::string> FormatChoice;
+    corvale::KeyTable KeyTable = corvale::KeyTable(1);
+    SwitchState Switches;
+    bool Stopped = false;  // the load was aborted; the device is not chosen
+};
+
+// The device of a file's text; every problem is reported through `host`
+// with the file name and line.
+DeviceFile ReadDeviceFile(const std::string& text, const std::string& fileName, DeviceReadStart start,
+                          const ProtocolLibrary& library, Host& host);
 void ExtractKeyDefines(std::string& codes, KeyEntry& entry);
 void ParseKeyCode(std::string text, KeyCode& code, bool hex, int32_t deviceCode, bool bigEndian, int16_t repeatCount);
 int32_t SwapCodeBytes(int32_t value, bool bigEndian);

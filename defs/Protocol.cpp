@@ -2,33 +2,47 @@
 
 #include <filesystem>
 
+#include "defs/ProtocolIndex.h"
 #include "defs/Subroutines.h"
-#include "shell/Corvale.h"
+#include "defs/TimeBase.h"
+#include "host/Host.h"
 
 namespace corvale {
 
 std::string SplitKeyword(std::string& line, const char* separator) { return Normalize(GetToken(line, separator)); }
 
-bool LoadProtocol(ProgramState& state, Host& host, const std::string& name) {
-    const std::string path = state.ProtocolFiles.Find(state.DeviceLibraryPath, name);
-    SourceFile file;
-    if (path.empty() || !SourceFile::Open(path, file)) return false;
+namespace {
 
-    ProtocolDef& protocol = state.ProtocolDef;
+// The keywords only a protocol file has; false for any other.
+bool ParseProtocolLine(ProtocolDef& protocol, Host& host, const std::string& keyword, std::string& value,
+                       PulseFactors& factors) {
+    if (keyword == "DEVICE" || keyword == "FUNCTION" || keyword == "TOLERANCE" || keyword == "INTERMESSAGE" ||
+        keyword == "NAME")
+        return true;
+    if (keyword == "PROTOCOL") {
+        protocol.ProtocolName = UpperCase(value);
+        return true;
+    }
+    return ParseProtocolKeyword(protocol, host, keyword, value, factors, false);
+}
+
+}  // namespace
+
+ProtocolDef ReadProtocol(const std::string& text, const std::string& fileName, Host& host) {
+    SourceFile file(text);
+    ProtocolDef protocol;
     PulseFactors factors;
-    ResetDefines(protocol.Defines);
     ResetProtocolDef(protocol, factors);
-    const std::string fileName = std::filesystem::path(path).filename().string();
     while (!file.AtEnd()) {
         const std::string line = ReadSourceLine(file);
         if (line.empty()) continue;
         try {
             std::string value = line;
             std::string keyword = SplitKeyword(value, "=");
-            if (ParseProtocolLine(state, host, keyword, value, factors)) continue;
+            if (ParseProtocolLine(protocol, host, keyword, value, factors)) continue;
             value = line;
             keyword = SplitKeyword(value, " ");
-            if (ParseProtocolLine(state, host, keyword, value, factors)) continue;
+            if (ParseProtocolLine(protocol, host, keyword, value, factors)) continue;
             host.MsgBox("Bad Command in Protocol File " + line);
         } catch (const std::exception& e) {
             host.MsgBox(LineMessage(e.what(), file.LineNumber(), fileName, line));
@@ -36,20 +50,14 @@ bool LoadProtocol(ProgramState& state, Host& host, const std::string& name) {
     }
     ApplyTimeBase(protocol, factors);
     FinishProtocol(protocol, host);
-    return true;
+    return protocol;
 }
 
-bool ParseProtocolLine(ProgramState& state, Host& host, const std::string& keyword, std::string& value,
-                       PulseFactors& factors) {
-    if (keyword == "DEVICE" || keyword == "FUNCTION" || keyword == "TOLERANCE" || keyword == "INTERMESSAGE" ||
-        keyword == "NAME")
-        return true;
-    if (keyword == "PROTOCOL") {
-        state.ProtocolDef.ProtocolName = UpperCase(value);
-        SelectFormat(state.F.format, value);
-        return true;
-    }
-    return ParseProtocolKeyword(state.ProtocolDef, host, keyword, value, factors, false);
+std::optional<ProtocolDef> ProtocolLibrary::Read(const std::string& name, Host& host) const {
+    const std::string path = Index->Find(Folder, name);
+    std::string text;
+    if (path.empty() || !ReadTextFile(path, text)) return std::nullopt;
+    return ReadProtocol(text, std::filesystem::path(path).filename().string(), host);
 }
 
 bool ParseProtocolKeyword(ProtocolDef& protocol, Host& host, const std::string& keyword, std::string& value,
@@ -121,14 +129,8 @@ void ResetProtocolDef(ProtocolDef& protocol, PulseFactors& factors) {
     factors = PulseFactors{};
 }
 
-int32_t PulseDuration(float factor, int16_t timeBase) {
-    if (factor < timeBase) return ToLong(static_cast<float>(timeBase) * factor);
-    return ToLong(factor);
-}
-
 void ApplyTimeBase(ProtocolDef& protocol, const PulseFactors& factors) {
-    // A time base below one microsecond would turn marks into spaces.
-    if (protocol.TimeBase < 1) protocol.TimeBase = 1;
+    protocol.TimeBase = EffectiveTimeBase(protocol.TimeBase);
     protocol.OneOn = PulseDuration(factors.OneOn, protocol.TimeBase);
     protocol.OneOff = PulseDuration(factors.OneOff, protocol.TimeBase);
     protocol.ZeroOn = PulseDuration(factors.ZeroOn, protocol.TimeBase);
@@ -178,16 +180,6 @@ void DeclareFormLabels(DefinesTable& table, std::string form) {
             label = item;
         }
         if (FindDefine(table, label) == 0) table.push_back(DefineEntry{label, label, 0, Number});
-    }
-}
-
-void SelectFormat(ComboBox& format, const std::string& name) {
-    const std::string wanted = Normalize(name);
-    for (int i = 0; i < format.ListCount(); ++i) {
-        if (Normalize(format.List[i]) == wanted) {
-            format.Select(i);
-            return;
-        }
     }
 }
 

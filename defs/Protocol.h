@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "defs/Defines.h"
@@ -9,8 +10,7 @@
 namespace corvale {
 
 class Host;
-struct ComboBox;
-struct ProgramState;
+class ProtocolIndex;
 
 struct ProtocolDef {
     std::string Modulation;
@@ -30,22 +30,24 @@ struct PulseFactors {
     float OneOn = 0, OneOff = 0, ZeroOn = 0, ZeroOff = 0;
 };
 
-// Finds the protocol whose name line matches `name` and reads it into the
-// protocol in force; false, changing nothing, when no file matches.
-bool LoadProtocol(ProgramState& state, Host& host, const std::string& name);
+// The protocol of a file's text; every problem is reported through `host`
+// with the file name and line, and the read goes on.
+ProtocolDef ReadProtocol(const std::string& text, const std::string& fileName, Host& host);
 
-bool ParseProtocolLine(ProgramState& state, Host& host, const std::string& keyword, std::string& value,
-                       PulseFactors& factors);
+// The protocols of a library folder, found by the names their files give.
+struct ProtocolLibrary {
+    std::string Folder;
+    ProtocolIndex* Index = nullptr;
+    // The protocol called `name`; nothing when no file of the folder is.
+    std::optional<ProtocolDef> Read(const std::string& name, Host& host) const;
+};
+
 bool ParseProtocolKeyword(ProtocolDef& protocol, Host& host, const std::string& keyword, std::string& value,
                           PulseFactors& factors, bool override);
 void ResetProtocolDef(ProtocolDef& protocol, PulseFactors& factors);
 void ApplyTimeBase(ProtocolDef& protocol, const PulseFactors& factors);
-// A factor smaller than the time base counts in time-base units; a larger
-// one is a duration in microseconds already.
-int32_t PulseDuration(float factor, int16_t timeBase);
 void FinishProtocol(ProtocolDef& protocol, Host& host);
 void DeclareFormLabels(DefinesTable& table, std::string form);
-void SelectFormat(ComboBox& format, const std::string& name);
 
 // Splits a definition-file line into its keyword and value at "=", or at the
 // first blank; returns the keyword (normalised) and leaves the value in line.

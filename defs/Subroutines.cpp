@@ -231,13 +231,20 @@ std::string GetToken(std::string& text, std::string_view sep) {
 
 SourceFile::SourceFile(std::string content) : content_(std::move(content)) {}
 
-bool SourceFile::Open(const std::string& path, SourceFile& file) {
+bool ReadTextFile(const std::string& path, std::string& text) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return false;
+    text = std::move(content);
+    return true;
+}
+
+bool SourceFile::Open(const std::string& path, SourceFile& file) {
+    std::string content;
+    if (!ReadTextFile(path, content)) return false;
     file = SourceFile(std::move(content));
     return true;
 }

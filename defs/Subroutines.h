@@ -62,6 +62,8 @@ private:
 };
 
 std::string ReadSourceLine(SourceFile& file);
+// The whole content of a file; false when it cannot be read.
+bool ReadTextFile(const std::string& path, std::string& text);
 std::string StripComment(std::string line);
 
 std::string Normalize(std::string_view text);

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "defs/Subroutines.h"
-#include "shell/Host.h"
+#include "host/Host.h"
 
 namespace corvale {
 

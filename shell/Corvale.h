@@ -17,7 +17,8 @@
 #include "generate/CurrentCode.h"
 #include "pronto/Database.h"
 #include "shell/F.h"
-#include "shell/Host.h"
+#include "shell/Library.h"
+#include "host/Host.h"
 
 namespace corvale {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "shell/Host.h"
+#include "host/Host.h"
 
 class QWidget;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Host.h"
+#include "host/Host.h"
 
 namespace corvale::test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Host.h"
+#include "host/Host.h"
 #include "tests/support/Script.h"
 
 namespace corvale::test {

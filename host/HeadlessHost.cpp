@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "shell/Host.h"
+#include "host/Host.h"
 
 namespace corvale {
 

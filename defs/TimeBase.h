@@ -1,0 +1,31 @@
+// The time-base rule: numbers written smaller than the protocol's time base
+// count in time-base units, larger ones are microseconds already. Its
+// variants differ only in how a time base below one is taken.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "defs/Subroutines.h"
+
+namespace corvale {
+
+// After a protocol is read, and for the ONE and ZERO lines of a device file:
+// a time base below one microsecond would turn marks into spaces.
+inline int16_t EffectiveTimeBase(int16_t written) { return written < 1 ? int16_t{1} : written; }
+
+// At expansion only a time base of 0 (a device file's TIMEBASE=0) counts as 1.
+inline int16_t ExpansionTimeBase(int16_t inForce) { return inForce == 0 ? int16_t{1} : inForce; }
+
+// A ONE or ZERO factor as a duration in microseconds.
+inline int32_t PulseDuration(float factor, int16_t timeBase) {
+    if (factor < timeBase) return ToLong(static_cast<float>(timeBase) * factor);
+    return ToLong(factor);
+}
+
+// A raw-data time; its sign is kept.
+inline double ScaleRawTime(double value, int16_t timeBase) {
+    return std::abs(value) < timeBase ? value * timeBase : value;
+}
+
+}  // namespace corvale

@@ -1,0 +1,78 @@
+#include "shell/Library.h"
+
+#include <filesystem>
+
+#include "defs/Device.h"
+#include "defs/Subroutines.h"
+#include "shell/Corvale.h"
+
+namespace corvale {
+
+namespace {
+
+void AbortDeviceLoad(F& f) {
+    f.Lex.ListIndex = -1;
+    f.format.Select(-1);
+    f.MFG.Text.clear();
+    f.Model.Text.clear();
+    f.Device.Text.clear();
+}
+
+}  // namespace
+
+ProtocolLibrary LibraryOf(ProgramState& state) { return {state.DeviceLibraryPath, &state.ProtocolFiles}; }
+
+bool LoadProtocol(ProgramState& state, Host& host, const std::string& name) {
+    std::optional<ProtocolDef> protocol = LibraryOf(state).Read(name, host);
+    if (!protocol) return false;
+    state.ProtocolDef = std::move(*protocol);
+    SelectFormat(state.F.format, state.ProtocolDef.ProtocolName);
+    return true;
+}
+
+void LoadDeviceFile(ProgramState& state, Host& host, const std::string& name) {
+    if (name.empty()) return;
+    F& f = state.F;
+    f.MFG.Text.clear();
+    f.Model.Text.clear();
+    f.Device.Text.clear();
+    f.txtcertify.Text.clear();
+    state.KeyTable.assign(1, KeyEntry{});
+    state.Switches.SwitchVaries = false;
+
+    const std::string path = FindFileNoCase(state.DeviceLibraryPath, name + ".dvc");
+    std::string text;
+    if (path.empty() || !ReadTextFile(path, text)) return;
+    DeviceReadStart start{std::move(state.ProtocolDef), f.format.Text == "RAW", state.Switches};
+    DeviceFile device =
+        ReadDeviceFile(text, std::filesystem::path(path).filename().string(), std::move(start), LibraryOf(state), host);
+
+    state.ProtocolDef = std::move(device.Protocol);
+    state.KeyTable = std::move(device.KeyTable);
+    state.Switches = device.Switches;
+    if (device.RawListed && (f.format.List.empty() || f.format.List[0] != "RAW"))
+        f.format.List.insert(f.format.List.begin(), "RAW");
+    if (device.FormatChoice) {
+        if (*device.FormatChoice == "RAW")
+            f.format.Select(0);
+        else
+            SelectFormat(f.format, *device.FormatChoice);
+    }
+    f.MFG.Text = device.Manufacturer;
+    f.Model.Text = device.Model;
+    f.Device.Text = device.Device;
+    f.txtcertify.Text = device.Certified;
+    if (device.Stopped) AbortDeviceLoad(f);
+}
+
+void SelectFormat(ComboBox& format, const std::string& name) {
+    const std::string wanted = Normalize(name);
+    for (int i = 0; i < format.ListCount(); ++i) {
+        if (Normalize(format.List[i]) == wanted) {
+            format.Select(i);
+            return;
+        }
+    }
+}
+
+}  // namespace corvale
