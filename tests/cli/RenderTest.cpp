@@ -1,15 +1,11 @@
-// corvale render: the codes of every bundled device against golden files, and
-// the command's answers to bad input. CORVALE_UPDATE_GOLDEN=1 rewrites the
-// golden files.
+// corvale render: the codes of every bundled device for every target against
+// golden files, and the command's answers to bad input.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "defs/Subroutines.h"
+#include "tests/support/Golden.h"
 #include "tests/support/Render.h"
 #include "tests/support/RunCommand.h"
 
@@ -18,27 +14,20 @@ namespace {
 
 std::string Library() { return "--library '" + test::BundledLibrary() + "'"; }
 
-TEST(Render, EveryBundledDeviceMatchesItsGoldenFile) {
-    const bool update = std::getenv("CORVALE_UPDATE_GOLDEN") != nullptr;
-    const auto golden = std::filesystem::path(CORVALE_SOURCE_DIR) / "tests/fixtures/render";
+TEST(Render, GoldenFilesOfEveryTargetForEveryBundledDevice) {
     const auto devices = ListFilesWithExtension(test::BundledLibrary(), ".dvc");
     ASSERT_GE(devices.size(), 10u);
-    for (const std::string& file : devices) {
-        const std::string device = file.substr(0, file.size() - 4);
-        SCOPED_TRACE(device);
-        // Raw devices are for the Slink-e output only.
-        const std::string target = device.rfind("raw", 0) == 0 ? "slinke" : "pronto";
-        const auto result = test::RunCorvale("render " + Library() + " --target " + target + " '" + device + "'");
-        EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.err, "");
-        const auto path = golden / (device + ".jsonl");
-        if (update) {
-            std::ofstream(path, std::ios::binary) << result.out;
-            continue;
+    for (const std::string target : {"pronto", "slinke", "slinke-cdj", "adi"}) {
+        for (const std::string& file : devices) {
+            const std::string device = file.substr(0, file.size() - 4);
+            // Raw devices are for the raw Slink-e output only.
+            if (device.rfind("raw", 0) == 0 && target != "slinke") continue;
+            SCOPED_TRACE(target + " " + device);
+            const auto result = test::RunCorvale("render " + Library() + " --target " + target + " '" + device + "'");
+            // The Pronto files sit at the top, where they always were.
+            test::ExpectGolden(test::Recorded(result),
+                               "render/" + (target == "pronto" ? "" : target + "/") + device + ".jsonl");
         }
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in) << "no golden file " << path << " (run with CORVALE_UPDATE_GOLDEN=1)";
-        EXPECT_EQ(result.out, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     }
 }
 

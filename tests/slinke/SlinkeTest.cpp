@@ -7,6 +7,7 @@
 #include "shell/InputSelection.h"
 #include "slinke/Slinke.h"
 #include "slinke/SlinkeRun.h"
+#include "tests/support/Golden.h"
 #include "tests/support/Library.h"
 #include "tests/support/Render.h"
 
@@ -157,8 +158,6 @@ struct SlinkeRun : Slinke {
 };
 
 TEST_F(SlinkeRun, GoldenFilesOfTwoDevicesInBothForms) {
-    const bool update = std::getenv("CORVALE_UPDATE_GOLDEN") != nullptr;
-    const auto golden = std::filesystem::path(CORVALE_SOURCE_DIR) / "tests/fixtures/slinke";
     for (const char* device : {"NEC TV", "SAMSUNG TV"}) {
         for (int output : {1, 2}) {
             SCOPED_TRACE(std::string(device) + (output == 1 ? " raw" : " CDJ"));
@@ -169,11 +168,9 @@ TEST_F(SlinkeRun, GoldenFilesOfTwoDevicesInBothForms) {
             ASSERT_FALSE(state.SlinkFilePath.empty());
             EXPECT_EQ(state.ProtocolDef.OnceForm, before.OnceForm);  // the forms come back
             EXPECT_EQ(state.ProtocolDef.RepeatForm, before.RepeatForm);
-            const auto path = golden / (std::string(device) + (output == 1 ? ".cde" : ".cdj.cde"));
-            if (update)
-                std::filesystem::copy_file(state.SlinkFilePath, path,
-                                           std::filesystem::copy_options::overwrite_existing);
-            EXPECT_EQ(ReadFile(state.SlinkFilePath), ReadFile(path.string()));
+            // The same files as the command line's, in tests/cli/GoldenTest.cpp.
+            test::ExpectGolden(ReadFile(state.SlinkFilePath),
+                               "slinke/" + std::string(device) + (output == 1 ? ".cde" : ".cdj.cde"));
         }
     }
 }
