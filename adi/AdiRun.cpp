@@ -2,7 +2,7 @@
 
 #include "defs/Subroutines.h"
 #include "details/Details.h"
-#include "generate/RunDriver.h"
+#include "shell/Generation.h"
 #include "shell/Corvale.h"
 #include "shell/InputSelection.h"
 

@@ -11,7 +11,7 @@
 #include "adi/AdiRun.h"
 #include "adi/LirFile.h"
 #include "defs/Subroutines.h"
-#include "generate/RunDriver.h"
+#include "shell/Generation.h"
 #include "pronto/DBaccess.h"
 #include "pronto/ProntoRun.h"
 #include "shell/Corvale.h"

@@ -6,36 +6,59 @@
 #include <string>
 
 #include "defs/Device.h"
+#include "defs/Protocol.h"
+#include "equation/Equation.h"
 #include "generate/CurrentCode.h"
 
 namespace corvale {
 
 class Host;
-struct ProgramState;
 
-// Builds the current sequence and the record's key fields for key k; both
-// must have been emptied before.
-void ExpandKey(ProgramState& state, Host& host, int k);
-void ExpandOnceCode(ProgramState& state, Host& host, const KeyCode& code, int i);
-void ExpandRepeatCode(ProgramState& state, Host& host, const KeyCode& code, int i);
+// What the output asks of the expansion.
+struct ExpansionOptions {
+    bool MergePpm = true;  // join a PPM signal's neighbouring durations of one sign
+    bool OnePass = false;  // every code of a key sent once; the count 1 stays in the key
+};
+
+// What expanding reads and changes besides the key.
+struct Expansion {
+    // In force; a key's own label assignments stay in its defines table for
+    // the keys after it.
+    ProtocolDef& Protocol;
+    // The codes of the code expanded last, which the labels read; they carry
+    // over from one code to the next.
+    CurrentCodes& Codes;
+    // Where a code of another protocol finds it.
+    const ProtocolLibrary& Library;
+    ExpansionOptions Options;
+    std::string DeviceName;  // "MANUFACTURER-MODEL", the start of a record's full text
+};
+
+// A generated code: its signal and the key fields of its record.
+struct Code {
+    BurstSequence Sequence;
+    int32_t FunctionID = 0;
+    int32_t ButtonID = 0;
+    std::string Label;
+    std::string FullText;
+};
+
+// The signal and key fields of `key`.
+Code ExpandKey(Expansion& x, KeyEntry& key, Host& host);
 
 // Fills `target` from duration 1 with `passes` passes of the form and
 // returns its length.
-int16_t ExpandForm(ProgramState& state, Host& host, const std::string& form, BurstSequence& target, int16_t passes);
-void EmitBits(ProgramState& state, int32_t value, const std::string& countText, BurstSequence& target, int16_t& index,
-              bool complement);
-void EmitLabel(ProgramState& state, Host& host, const std::string& name, const std::string& countText,
-               BurstSequence& target, int16_t& index, bool complement);
-void EmitRawData(ProgramState& state, Host& host, std::string raw, BurstSequence& target, int16_t& index);
+int16_t ExpandForm(Expansion& x, Host& host, const std::string& form, BurstSequence& target, int16_t passes);
 
 // Gives the labels that stand for DEVICE, FUNCTION and EXTENSION the
 // current codes' values.
-void RefreshCodeLabels(ProgramState& state);
+void RefreshCodeLabels(DefinesTable& table, const CurrentCodes& codes);
 // Applies a key's own label assignments (E=2) to the protocol in force.
-void ApplyKeyDefines(ProgramState& state, Host& host, const KeyEntry& key);
-// Runs `body` with the protocol `name` in force for one code, then gives
-// back the device's protocol and the format list's choice, however `body`
+void ApplyKeyDefines(ProtocolDef& protocol, Host& host, const KeyEntry& key);
+// Runs `body` with the protocol `name` of the library in force for one
+// code, then gives back the protocol that was in force, however `body`
 // ends; false, running nothing, when the library has no such protocol.
-bool WithProtocol(ProgramState& state, Host& host, const std::string& name, const std::function<void()>& body);
+bool WithProtocol(ProtocolDef& inForce, const ProtocolLibrary& library, Host& host, const std::string& name,
+                  const std::function<void()>& body);
 
 }  // namespace corvale

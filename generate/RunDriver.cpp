@@ -2,13 +2,8 @@
 
 #include <cstdlib>
 
-#include "adi/AdiRun.h"
 #include "defs/Subroutines.h"
-#include "generate/Expand.h"
-#include "pronto/Pronto.h"
-#include "shell/Corvale.h"
-#include "shell/RunGuard.h"
-#include "slinke/Slinke.h"
+#include "host/Host.h"
 
 namespace corvale {
 
@@ -19,47 +14,13 @@ namespace {
     throw CapacityError(problem + " for the key " + key + "; the run stops");
 }
 
-// An Auto Generate run expands the protocol chosen in the format list.
-bool PrepareAutoGenerate(ProgramState& state, Host& host, const std::string& formatName) {
-    if (formatName == "RAW") {
-        host.MsgBox("Auto Generate needs a protocol; the RAW format has no form to generate from");
-        return false;
-    }
-    if (Normalize(formatName) == Normalize(state.ProtocolDef.ProtocolName)) return true;
-    if (LoadProtocol(state, host, formatName)) return true;
-    host.MsgBox("Format " + formatName + " is not in Device Library");
-    return false;
-}
+bool IsKey(const RunInput& run, int k) { return !run.AutoGenerate && k >= 1 && k < static_cast<int>(run.Keys.size()); }
 
 }  // namespace
 
-bool ReadAutoGenerateRange(ProgramState& state, Host& host, AutoGenerateRange& range) {
-    const F& f = state.F;
-    struct Field {
-        const char* name;
-        const std::string& text;
-        bool wide;
-    } fields[] = {{"Device Code", f.DC.Text, true},
-                  {"First Function Code", f.FFC.Text, false},
-                  {"Last Function Code", f.LFC.Text, false}};
-    int32_t values[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        try {
-            const int32_t value = ParseNumber(fields[i].text, false);
-            values[i] = fields[i].wide ? value : ToInteger(value);
-        } catch (const OverflowError&) {
-            host.MsgBox(std::string("The ") + fields[i].name + " " + fields[i].text + " does not fit a " +
-                        (fields[i].wide ? "32" : "16") + "-bit number; the run does not start");
-            return false;
-        }
-    }
-    range = {values[0], static_cast<int16_t>(values[1]), static_cast<int16_t>(values[2])};
-    return true;
-}
-
-std::string CodeName(const ProgramState& state, int k) {
-    const bool isKey = !state.F.Autogen.Value && k >= 1 && k < static_cast<int>(state.KeyTable.size());
-    return isKey ? state.KeyTable[k].Label : state.IRCodeRecord.Label;
+std::string CodeName(const RunInput& run, int k) {
+    if (IsKey(run, k)) return run.Keys[k].Label;
+    return run.AutoGenerate ? FunctionLabel(k) : std::string();
 }
 
 std::string FunctionLabel(int k) {
@@ -68,60 +29,41 @@ std::string FunctionLabel(int k) {
     return "Function: " + std::string(k < 0 ? "-" : "") + digits;
 }
 
-void GenerateCodes(ProgramState& state, Host& host, const std::string& formatName, int32_t deviceCode,
-                   int16_t firstFunction, int16_t lastFunction) {
-    GenerateCodes(state, host, formatName, deviceCode, firstFunction, lastFunction, DispatchCode);
-}
-
-void GenerateCodes(ProgramState& state, Host& host, const std::string& formatName, int32_t deviceCode,
-                   int16_t firstFunction, int16_t lastFunction, const CodeDispatch& dispatch) {
-    F& f = state.F;
-    RunGuard guard(f);
-    f.DvcMfglist.Text = f.MFG.Text;
-    f.DvcTypeList.Text = f.Device.Text;
-    f.DvcModelList.Text = f.Model.Text;
-    state.SuffixAdjust = 0;
-
-    const bool autogen = f.Autogen.Value;
-    if (autogen && !PrepareAutoGenerate(state, host, formatName)) return;
-    const int first = autogen ? firstFunction : 1;
-    const int last = autogen ? lastFunction : static_cast<int>(state.KeyTable.size()) - 1;
-    for (int k = first; k <= last && !state.Ended; ++k) {
-        ClearCurrentCode(state);
+bool GenerateCodes(RunInput& run, Host& host, const CodeReceiver& receive) {
+    const int first = run.AutoGenerate ? run.Range.First : 1;
+    const int last = run.AutoGenerate ? run.Range.Last : static_cast<int>(run.Keys.size()) - 1;
+    for (int k = first; k <= last; ++k) {
+        if (run.Stop) return false;
+        Code code;
         try {
-            if (f.format.Text == "RAW") {
-                if (!LoadRawKey(state, host, k)) return;
-            } else if (f.Autogen.Value) {
-                AutoGenerateCode(state, host, k, deviceCode);
+            if (run.FormatName == "RAW") {
+                if (!LoadRawKey(run, host, k, code)) return false;
+            } else if (run.AutoGenerate) {
+                code = AutoGenerateCode(run, host, k);
             } else {
-                ExpandKey(state, host, k);
+                code = ExpandKey(run.Expand, run.Keys.at(static_cast<size_t>(k)), host);
             }
         } catch (const CapacityError& e) {
-            StopRun(e.what(), CodeName(state, k));
+            StopRun(e.what(), CodeName(run, k));
         } catch (const OverflowError& e) {
-            StopRun(e.what(), CodeName(state, k));
+            StopRun(e.what(), CodeName(run, k));
         }
-        dispatch(state, host, k, formatName);
+        receive(k, code);
     }
-    f.status.Text.clear();
+    return !run.Stop;
 }
 
-void ClearCurrentCode(ProgramState& state) {
-    state.IRCodeRecord = IRCodeRecord{};
-    state.CurrentSequence = BurstSequence{};
-}
-
-bool LoadRawKey(ProgramState& state, Host& host, int k) {
-    if (!state.OutputTarget.NirvisTxOnly) {
+bool LoadRawKey(const RunInput& run, Host& host, int k, Code& code) {
+    if (!run.RawAllowed) {
         host.MsgBox("Raw format only permitted for Slink Option, not for Pronto or ADI");
         return false;
     }
-    if (k < 1 || k >= static_cast<int>(state.KeyTable.size())) {
+    if (k < 1 || k >= static_cast<int>(run.Keys.size())) {
         host.MsgBox("There is no key " + std::to_string(k) + " of raw data in the device file");
         return false;
     }
-    BurstSequence& sequence = state.CurrentSequence;
-    std::string raw = state.KeyTable[k].RawData;
+    BurstSequence& sequence = code.Sequence;
+    std::string raw = run.Keys[static_cast<size_t>(k)].RawData;
     int n = 0;
     while (!raw.empty()) {
         const std::string word = GetToken(raw, " ");
@@ -133,55 +75,25 @@ bool LoadRawKey(ProgramState& state, Host& host, int k) {
     return true;
 }
 
-void AutoGenerateCode(ProgramState& state, Host& host, int k, int32_t deviceCode) {
-    F& f = state.F;
-    IRCodeRecord& record = state.IRCodeRecord;
-    record.FullText =
-        f.DvcMfglist.Text + "-" + f.Model.Text + " (" + std::to_string(deviceCode) + "," + std::to_string(k) + ")";
-    record.Label = FunctionLabel(k);
-    state.Codes.CurrentFunction = k;
-    state.Codes.CurrentDevice = deviceCode;
-    record.FunctionID = k;
-    record.ButtonID = deviceCode;
-    BurstSequence& sequence = state.CurrentSequence;
-    sequence.OnceLength = ExpandForm(state, host, state.ProtocolDef.OnceForm, sequence, 1);
-    if (f.RPT.Value) {
+Code AutoGenerateCode(RunInput& run, Host& host, int k) {
+    Expansion& x = run.Expand;
+    const int32_t deviceCode = run.Range.DeviceCode;
+    Code code;
+    code.FullText = x.DeviceName + " (" + std::to_string(deviceCode) + "," + std::to_string(k) + ")";
+    code.Label = FunctionLabel(k);
+    x.Codes.CurrentFunction = k;
+    x.Codes.CurrentDevice = deviceCode;
+    code.FunctionID = k;
+    code.ButtonID = deviceCode;
+    BurstSequence& sequence = code.Sequence;
+    sequence.OnceLength = ExpandForm(x, host, x.Protocol.OnceForm, sequence, 1);
+    if (run.RepeatPart) {
         sequence.RepeatLength = sequence.OnceLength;
         sequence.OnceLength = 0;
-    } else if (f.Ot.Value) {
+    } else if (run.OnceOnly) {
         sequence.RepeatLength = 0;
     }
-}
-
-void DispatchCode(ProgramState& state, Host& host, int k, const std::string& formatName) {
-    const OutputTargetFlags& target = state.OutputTarget;
-    const std::string label = CodeName(state, k);
-    const bool isKey = !state.F.Autogen.Value && k >= 1 && k < static_cast<int>(state.KeyTable.size());
-    // Each output's encoder takes the code here, tested in this order.
-    if (target.NirvisTxOnly) {
-        AddRawKeyLine(state, host, label, formatName);
-        return;
-    }
-    if (target.AdiLeopard) {
-        EncodeAdiKey(state, host, label, formatName);
-        return;
-    }
-    if (!target.PhilipsPronto) return;
-    const std::string& protocol = state.ProtocolDef.ProtocolName;
-    if (protocol != "RC5" && protocol != "RC6") {
-        EncodeProntoCode(state, host, formatName);
-        return;
-    }
-    // An auto-generated code has no key entry: it is one code, named as
-    // its record names it.
-    if (!isKey) {
-        KeyEntry generated;
-        generated.Label = label;
-        generated.OnceCodes.push_back({protocol, state.Codes.CurrentDevice, state.Codes.CurrentFunction, 1});
-        EncodeRC5RC6Code(state, host, generated, protocol);
-        return;
-    }
-    EncodeRC5RC6Code(state, host, state.KeyTable[k], protocol);
+    return code;
 }
 
 }  // namespace corvale

@@ -15,10 +15,10 @@
 #include "details/DBG.h"
 #include "equation/Equation.h"
 #include "generate/CurrentCode.h"
+#include "host/Host.h"
 #include "pronto/Database.h"
 #include "shell/F.h"
 #include "shell/Library.h"
-#include "host/Host.h"
 
 namespace corvale {
 
@@ -64,8 +64,6 @@ struct ProgramState {
     // The code being generated.
     CurrentCodes Codes;
     BurstSequence CurrentSequence;
-    BurstSequence OnceWork, RepeatWork;  // one key code's parts before they join
-    int32_t ElapsedTime = 0;             // since the pass or the last extent began
     corvale::IRCodeRecord IRCodeRecord;
     int16_t SuffixAdjust = 0;  // of the waveform display
     bool DatabaseOpen = false;

@@ -88,13 +88,13 @@ std::string BuildCdjKeyLines(ProgramState& state, Host& host, int32_t& totalTime
         const KeyCode& code = once ? key.OnceCodes[1] : key.RepeatCodes[1];
         state.Codes.CurrentFunction = code.FunctionCode;
         state.Codes.CurrentDevice = code.DeviceCode;
-        ApplyKeyDefines(state, host, key);
+        ApplyKeyDefines(state.ProtocolDef, host, key);
         if (UpperCase(code.Protocol) == state.ProtocolDef.ProtocolName) {
             // The run merged the repeat form into the once form.
             result += EncodeCdjForm(state, host, state.ProtocolDef.OnceForm, totalTime) + ":" + key.Label + kCrLf;
         } else {
             std::string bits;
-            const bool loaded = WithProtocol(state, host, code.Protocol, [&] {
+            const bool loaded = WithProtocol(state.ProtocolDef, LibraryOf(state), host, code.Protocol, [&] {
                 const ProtocolDef& p = state.ProtocolDef;
                 bits = EncodeCdjForm(state, host, once ? p.OnceForm : p.RepeatForm, totalTime);
             });
@@ -110,7 +110,7 @@ std::string BuildCdjKeyLines(ProgramState& state, Host& host, int32_t& totalTime
 }
 
 std::string EncodeCdjForm(ProgramState& state, Host& host, const std::string& form, int32_t& totalTime) {
-    RefreshCodeLabels(state);
+    RefreshCodeLabels(state.ProtocolDef.Defines, state.Codes);
     const DefinesTable& table = state.ProtocolDef.Defines;
     std::string bits;
     int32_t keyTime = 0;

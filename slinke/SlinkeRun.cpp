@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "defs/Subroutines.h"
-#include "generate/RunDriver.h"
+#include "shell/Generation.h"
 #include "shell/Corvale.h"
 #include "shell/InputSelection.h"
 #include "shell/RunGuard.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "defs/Subroutines.h"
-#include "generate/RunDriver.h"
+#include "shell/Generation.h"
 #include "shell/Corvale.h"
 #include "shell/InputSelection.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "generate/Expand.h"
-#include "generate/RunDriver.h"
+#include "shell/Generation.h"
 #include "tests/support/Library.h"
 
 namespace corvale {
@@ -44,7 +44,9 @@ struct Expansion : test::LibraryTest {
         state.Codes.CurrentDevice = device;
         state.Codes.CurrentFunction = function;
         BurstSequence target;
-        int16_t length = ExpandForm(state, host, form, target, passes);
+        const ProtocolLibrary library = LibraryOf(state);
+        corvale::Expansion x{state.ProtocolDef, state.Codes, library, ExpansionOptionsFor(state), ""};
+        int16_t length = ExpandForm(x, host, form, target, passes);
         EXPECT_EQ(length, target.Length);
         return Durations(target.Durations.begin() + 1, target.Durations.begin() + 1 + length);
     }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "generate/RunDriver.h"
+#include "shell/Generation.h"
 #include "tests/support/Library.h"
 
 namespace corvale {
@@ -120,15 +120,18 @@ TEST_F(RunDriver, RawDevices) {
 
 TEST_F(RunDriver, LoadRawKeyReadsTheValuesAsWritten) {
     Device({"FORMAT=RAW", "[KEYCODES]", "A = 900 -450 56 -56", "B = 2.5 -3.5 x"});
-    state.OutputTarget = OutputTargetFlags{false, true, false, false};
-    ASSERT_TRUE(LoadRawKey(state, host, 2));
-    const auto& s = state.CurrentSequence;
+    const ProtocolLibrary library = LibraryOf(state);
+    Expansion x{state.ProtocolDef, state.Codes, library, {}, ""};
+    RunInput run{x, state.KeyTable, "RAW", false, {}, false, false, true, state.Ended};
+    Code code;
+    ASSERT_TRUE(LoadRawKey(run, host, 2, code));
+    const auto& s = code.Sequence;
     EXPECT_EQ(s.OnceLength, 3);
     EXPECT_EQ(s.Length, 3);
     EXPECT_EQ(s.Durations[1], 2);
     EXPECT_EQ(s.Durations[2], -4);
     EXPECT_EQ(s.Durations[3], 0);
-    EXPECT_FALSE(LoadRawKey(state, host, 3));
+    EXPECT_FALSE(LoadRawKey(run, host, 3, code));
     EXPECT_EQ(host.messages, std::vector<std::string>{"There is no key 3 of raw data in the device file"});
 }
 

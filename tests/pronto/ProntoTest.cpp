@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "defs/Subroutines.h"
-#include "generate/RunDriver.h"
+#include "shell/Generation.h"
 #include "pronto/Pronto.h"
 #include "tests/support/Database.h"
 

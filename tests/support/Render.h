@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "generate/RunDriver.h"
+#include "shell/Generation.h"
 #include "shell/Corvale.h"
 #include "shell/InputSelection.h"
 #include "tests/support/ScriptedHost.h"

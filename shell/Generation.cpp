@@ -1,0 +1,151 @@
+#include "shell/Generation.h"
+
+#include "adi/AdiRun.h"
+#include "defs/Subroutines.h"
+#include "pronto/Pronto.h"
+#include "shell/Corvale.h"
+#include "shell/RunGuard.h"
+#include "slinke/Slinke.h"
+
+namespace corvale {
+
+namespace {
+
+// An Auto Generate run expands the protocol chosen in the format list.
+bool PrepareAutoGenerate(ProgramState& state, Host& host, const std::string& formatName) {
+    if (formatName == "RAW") {
+        host.MsgBox("Auto Generate needs a protocol; the RAW format has no form to generate from");
+        return false;
+    }
+    if (Normalize(formatName) == Normalize(state.ProtocolDef.ProtocolName)) return true;
+    if (LoadProtocol(state, host, formatName)) return true;
+    host.MsgBox("Format " + formatName + " is not in Device Library");
+    return false;
+}
+
+std::string DeviceName(const F& f) { return f.DvcMfglist.Text + "-" + f.Model.Text; }
+
+void AdoptCode(ProgramState& state, const Code& code) {
+    ClearCurrentCode(state);
+    state.CurrentSequence = code.Sequence;
+    IRCodeRecord& record = state.IRCodeRecord;
+    record.FunctionID = code.FunctionID;
+    record.ButtonID = code.ButtonID;
+    record.Label = code.Label;
+    record.FullText = code.FullText;
+}
+
+}  // namespace
+
+ExpansionOptions ExpansionOptionsFor(const ProgramState& state) {
+    // With "Recognize" chosen for the ADI output, every code is sent once.
+    return {!state.OutputTarget.NirvisTxOnly, state.OutputTarget.AdiLeopard && state.F.ADIoptRX.Value};
+}
+
+bool ReadAutoGenerateRange(ProgramState& state, Host& host, AutoGenerateRange& range) {
+    const F& f = state.F;
+    struct Field {
+        const char* name;
+        const std::string& text;
+        bool wide;
+    } fields[] = {{"Device Code", f.DC.Text, true},
+                  {"First Function Code", f.FFC.Text, false},
+                  {"Last Function Code", f.LFC.Text, false}};
+    int32_t values[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        try {
+            const int32_t value = ParseNumber(fields[i].text, false);
+            values[i] = fields[i].wide ? value : ToInteger(value);
+        } catch (const OverflowError&) {
+            host.MsgBox(std::string("The ") + fields[i].name + " " + fields[i].text + " does not fit a " +
+                        (fields[i].wide ? "32" : "16") + "-bit number; the run does not start");
+            return false;
+        }
+    }
+    range = {values[0], static_cast<int16_t>(values[1]), static_cast<int16_t>(values[2])};
+    return true;
+}
+
+std::string CodeName(const ProgramState& state, int k) {
+    const bool isKey = !state.F.Autogen.Value && k >= 1 && k < static_cast<int>(state.KeyTable.size());
+    return isKey ? state.KeyTable[k].Label : state.IRCodeRecord.Label;
+}
+
+void GenerateCodes(ProgramState& state, Host& host, const std::string& formatName, int32_t deviceCode,
+                   int16_t firstFunction, int16_t lastFunction) {
+    GenerateCodes(state, host, formatName, deviceCode, firstFunction, lastFunction, DispatchCode);
+}
+
+void GenerateCodes(ProgramState& state, Host& host, const std::string& formatName, int32_t deviceCode,
+                   int16_t firstFunction, int16_t lastFunction, const CodeDispatch& dispatch) {
+    F& f = state.F;
+    RunGuard guard(f);
+    f.DvcMfglist.Text = f.MFG.Text;
+    f.DvcTypeList.Text = f.Device.Text;
+    f.DvcModelList.Text = f.Model.Text;
+    state.SuffixAdjust = 0;
+
+    const bool autogen = f.Autogen.Value;
+    if (autogen && !PrepareAutoGenerate(state, host, formatName)) return;
+    const ProtocolLibrary library = LibraryOf(state);
+    Expansion x{state.ProtocolDef, state.Codes, library, ExpansionOptionsFor(state), DeviceName(f)};
+    RunInput run{x,
+                 state.KeyTable,
+                 f.format.Text,
+                 autogen,
+                 {deviceCode, firstFunction, lastFunction},
+                 f.RPT.Value,
+                 f.Ot.Value,
+                 state.OutputTarget.NirvisTxOnly,
+                 state.Ended};
+    const bool completed = corvale::GenerateCodes(run, host, [&](int k, Code& code) {
+        AdoptCode(state, code);
+        dispatch(state, host, k, formatName);
+    });
+    // A raw run refused stops where it is; any other ends with the status cleared.
+    if (completed || state.Ended) f.status.Text.clear();
+}
+
+void ExpandKey(ProgramState& state, Host& host, int k) {
+    const ProtocolLibrary library = LibraryOf(state);
+    Expansion x{state.ProtocolDef, state.Codes, library, ExpansionOptionsFor(state), DeviceName(state.F)};
+    AdoptCode(state, ExpandKey(x, state.KeyTable.at(static_cast<size_t>(k)), host));
+}
+
+void ClearCurrentCode(ProgramState& state) {
+    state.IRCodeRecord = IRCodeRecord{};
+    state.CurrentSequence = BurstSequence{};
+}
+
+void DispatchCode(ProgramState& state, Host& host, int k, const std::string& formatName) {
+    const OutputTargetFlags& target = state.OutputTarget;
+    const std::string label = CodeName(state, k);
+    const bool isKey = !state.F.Autogen.Value && k >= 1 && k < static_cast<int>(state.KeyTable.size());
+    // Each output's encoder takes the code here, tested in this order.
+    if (target.NirvisTxOnly) {
+        AddRawKeyLine(state, host, label, formatName);
+        return;
+    }
+    if (target.AdiLeopard) {
+        EncodeAdiKey(state, host, label, formatName);
+        return;
+    }
+    if (!target.PhilipsPronto) return;
+    const std::string& protocol = state.ProtocolDef.ProtocolName;
+    if (protocol != "RC5" && protocol != "RC6") {
+        EncodeProntoCode(state, host, formatName);
+        return;
+    }
+    // An auto-generated code has no key entry: it is one code, named as
+    // its record names it.
+    if (!isKey) {
+        KeyEntry generated;
+        generated.Label = label;
+        generated.OnceCodes.push_back({protocol, state.Codes.CurrentDevice, state.Codes.CurrentFunction, 1});
+        EncodeRC5RC6Code(state, host, generated, protocol);
+        return;
+    }
+    EncodeRC5RC6Code(state, host, state.KeyTable[k], protocol);
+}
+
+}  // namespace corvale

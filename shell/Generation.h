@@ -1,0 +1,41 @@
+// The generation run over the program state: the form models give its
+// input, the output chosen takes its codes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "generate/RunDriver.h"
+
+namespace corvale {
+
+class Host;
+struct ProgramState;
+
+// Receives each prepared code, adopted into the program state: the key
+// number (or function code) and the format name of the run.
+using CodeDispatch = std::function<void(ProgramState&, Host&, int, const std::string&)>;
+
+void GenerateCodes(ProgramState& state, Host& host, const std::string& formatName, int32_t deviceCode,
+                   int16_t firstFunction, int16_t lastFunction);
+// The same walk with another receiver of the codes (the command line's render).
+void GenerateCodes(ProgramState& state, Host& host, const std::string& formatName, int32_t deviceCode,
+                   int16_t firstFunction, int16_t lastFunction, const CodeDispatch& dispatch);
+
+// Builds key k into the current sequence and the record's key fields.
+void ExpandKey(ProgramState& state, Host& host, int k);
+void ClearCurrentCode(ProgramState& state);
+void DispatchCode(ProgramState& state, Host& host, int k, const std::string& formatName);
+
+// What the output chosen asks of the expansion.
+ExpansionOptions ExpansionOptionsFor(const ProgramState& state);
+
+// False, after a message naming the field, when a text does not fit.
+bool ReadAutoGenerateRange(ProgramState& state, Host& host, AutoGenerateRange& range);
+
+// The name an encoder gives code k: its key's label, or for an
+// auto-generated code the label of its record.
+std::string CodeName(const ProgramState& state, int k);
+
+}  // namespace corvale
