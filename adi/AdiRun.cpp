@@ -1,9 +1,8 @@
 #include "adi/AdiRun.h"
 
 #include "defs/Subroutines.h"
-#include "details/Details.h"
-#include "shell/Generation.h"
 #include "shell/Corvale.h"
+#include "shell/Generation.h"
 #include "shell/InputSelection.h"
 
 namespace corvale {
@@ -18,7 +17,29 @@ constexpr int kMostDurations = 200;
 
 const char* const kTooComplex = "This IR Command is too complex for the ADI format";
 
+class AdiTarget : public CodeTarget {
+public:
+    explicit AdiTarget(ProgramState& state) : state_(state) {}
+    void SetUp() override { ShowAdiOptions(state_); }
+    // With "Recognize" chosen, every code is sent once.
+    ExpansionOptions Options() const override { return {true, state_.F.ADIoptRX.Value}; }
+    void Take(Host& host, int k, const std::string& formatName, const std::function<void()>& showDetails) override {
+        EncodeAdiKey(state_, host, CodeName(state_, k), formatName, showDetails);
+    }
+    std::optional<DetailsListing> Listing(bool) const override {
+        return DetailsListing{RawBurstListing(state_.CurrentSequence), false};
+    }
+    void Answered(DetailsAnswer answer) override {
+        state_.AdiKeyAction = answer == DetailsAnswer::Next ? 1 : answer == DetailsAnswer::Skip ? 0 : 2;
+    }
+
+private:
+    ProgramState& state_;
+};
+
 }  // namespace
+
+std::unique_ptr<CodeTarget> MakeAdiTarget(ProgramState& state) { return std::make_unique<AdiTarget>(state); }
 
 bool EncodeAdiDurations(const int32_t* durations, int count, std::array<uint8_t, 200>& bytes) {
     bytes.fill(0);
@@ -50,9 +71,7 @@ uint8_t AdiCarrierDivisor(int32_t frequency) { return static_cast<uint8_t>(ToLon
 
 void ShowAdiOptions(ProgramState& state) {
     F& f = state.F;
-    f.Slnk.Visible = false;
-    f.DBI.Visible = false;
-    f.ADI.Visible = true;
+    ShowTargetFrame(f, f.ADI);
     for (Button* button : {&f.cmdADIxqt, &f.cmdADInxtKey, &f.cmdadiall, &f.cmdADIsave, &f.CmdADIadd, &f.cmdADIrpl,
                            &f.cmdadiDelete, &f.cmdADINext, &f.cmdADIprior})
         button->Enabled = false;
@@ -62,7 +81,8 @@ void ShowAdiOptions(ProgramState& state) {
     state.OutputTarget = OutputTargetFlags{false, false, false, true};
 }
 
-void EncodeAdiKey(ProgramState& state, Host& host, const std::string& label, const std::string& formatName) {
+void EncodeAdiKey(ProgramState& state, Host& host, const std::string& label, const std::string& formatName,
+                  const std::function<void()>& showDetails) {
     const BurstSequence& sequence = state.CurrentSequence;
     const F& f = state.F;
     if (sequence.Length > kMostDurations) {
@@ -97,7 +117,7 @@ void EncodeAdiKey(ProgramState& state, Host& host, const std::string& label, con
         host.ProcessEvents();
         return;
     }
-    ShowCodeDetails(state, host, formatName);
+    if (showDetails) showDetails();
     if (state.AdiKeyAction >= 1) AddLirRecord(state, host);
 }
 

@@ -3,17 +3,25 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+
+#include "generate/CodeTarget.h"
 
 namespace corvale {
 
 class Host;
 struct ProgramState;
 
+// The ADI key file output.
+std::unique_ptr<CodeTarget> MakeAdiTarget(ProgramState& state);
+
 void ShowAdiOptions(ProgramState& state);
 // Builds the record of the current code and adds it, or not, as the user
 // answers.
-void EncodeAdiKey(ProgramState& state, Host& host, const std::string& label, const std::string& formatName);
+void EncodeAdiKey(ProgramState& state, Host& host, const std::string& label, const std::string& formatName,
+                  const std::function<void()>& showDetails = {});
 void RunAdi(ProgramState& state, Host& host);
 void cmdADIxqt_Click(ProgramState& state, Host& host);
 

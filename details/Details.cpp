@@ -4,9 +4,8 @@
 
 #include "defs/Subroutines.h"
 #include "details/Waveform.h"
-#include "pronto/Pronto.h"
 #include "shell/Corvale.h"
-#include "slinke/Slinke.h"
+#include "shell/InputSelection.h"
 
 namespace corvale {
 
@@ -29,17 +28,10 @@ void SetCounterLabels(DBG& dbg, bool visible) {
 
 void FillBurstList(ProgramState& state) {
     DBG& dbg = state.DBG;
-    const OutputTargetFlags& target = state.OutputTarget;
-    if (target.PhilipsPronto) {
-        SetCounterLabels(dbg, true);
-        ListProntoCode(state);
-    } else if (target.NirvisTxOnly) {
-        SetCounterLabels(dbg, false);
-        ListSlinkBursts(state);
-    } else if (target.AdiLeopard) {
-        SetCounterLabels(dbg, false);
-        ListRawBursts(state);
-    }
+    const std::optional<DetailsListing> listing = TargetFor(state)->Listing(dbg.HexOPT.Value);
+    if (!listing) return;
+    SetCounterLabels(dbg, listing->Counts);
+    dbg.BurstList.Text = listing->Text;
 }
 
 void ShowCodeDetails(ProgramState& state, Host& host, const std::string& formatName) {
@@ -77,14 +69,14 @@ void ShowCodeDetails(ProgramState& state, Host& host, const std::string& formatN
 void Next_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         state.DBG.Next.Enabled = false;
-        if (state.OutputTarget.AdiLeopard) state.AdiKeyAction = 1;
+        TargetFor(state)->Answered(DetailsAnswer::Next);
     });
 }
 
 void Skip_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         state.DBG.Next.Enabled = false;
-        if (state.OutputTarget.AdiLeopard) state.AdiKeyAction = 0;
+        TargetFor(state)->Answered(DetailsAnswer::Skip);
     });
 }
 
@@ -93,7 +85,7 @@ void Finish_Click(ProgramState& state, Host& host) {
         state.F.Check1.Value = false;
         state.DBG.Next.Enabled = false;
         state.DBG.Visible = false;
-        if (state.OutputTarget.AdiLeopard) state.AdiKeyAction = 2;
+        TargetFor(state)->Answered(DetailsAnswer::Finish);
         host.ProcessEvents();
     });
 }

@@ -54,4 +54,21 @@ void AppendDurations(BurstSequence& to, int at, const BurstSequence& from, int c
     for (int j = 1; j <= count; ++j) to.Durations[at + j] = from.Durations[j];
 }
 
+std::string ZeroPad(int64_t n, int digits) {
+    std::string text = std::to_string(n < 0 ? -n : n);
+    if (static_cast<int>(text.size()) < digits) text.insert(0, digits - text.size(), '0');
+    return (n < 0 ? "-" : "") + text;
+}
+
+std::string RawBurstListing(const BurstSequence& sequence) {
+    std::string list;
+    for (int i = 1; i <= sequence.Length; ++i) {
+        const int32_t d = sequence.Durations[i];
+        list += ZeroPad(d, 4) + " ";
+        // A long duration ends a block; an empty line follows.
+        if (std::abs(static_cast<int64_t>(d)) > 9999) list += "\r\n\r\n";
+    }
+    return list;
+}
+
 }  // namespace corvale

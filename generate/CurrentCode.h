@@ -57,4 +57,10 @@ void MergeAdjacentDurations(BurstSequence& target, int16_t& length);
 // Copies durations 1 to `count` of `from` after position `at` of `to`.
 void AppendDurations(BurstSequence& to, int at, const BurstSequence& from, int count);
 
+// `n` with at least `digits` digits: 7 with 3 gives 007, -5 with 2 gives -05.
+std::string ZeroPad(int64_t n, int digits);
+
+// The durations of a signal in microseconds, as the details window lists them.
+std::string RawBurstListing(const BurstSequence& sequence);
+
 }  // namespace corvale

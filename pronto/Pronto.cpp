@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "defs/Subroutines.h"
-#include "details/Details.h"
 #include "pronto/DBaccess.h"
 #include "shell/Corvale.h"
 
@@ -40,12 +39,6 @@ void SaveCurrentCode(ProgramState& state, Host& host) {
 
 }  // namespace
 
-std::string ZeroPad(int64_t n, int digits) {
-    std::string text = std::to_string(n < 0 ? -n : n);
-    if (static_cast<int>(text.size()) < digits) text.insert(0, digits - text.size(), '0');
-    return (n < 0 ? "-" : "") + text;
-}
-
 int16_t FrequencyWord(int32_t frequency) { return ToInteger(1e6 / (frequency * kProntoClockUnit)); }
 
 float EffectiveCarrier(int32_t frequency) {
@@ -57,22 +50,36 @@ int16_t CarrierWord(int32_t frequency) {
     return ReducedWord(FrequencyWord(frequency));
 }
 
-void EncodeProntoCode(ProgramState& state, Host& host, const std::string& protocolName) {
+bool ProntoCarrierUsable(int32_t frequency) {
+    if (frequency <= 0) return false;
+    try {
+        FrequencyWord(frequency);
+    } catch (const OverflowError&) {
+        return false;
+    }
+    return true;
+}
+
+ProntoCode ComputeProntoCode(const BurstSequence& sequence, int32_t frequency) {
+    ProntoCode code;
+    // The cycle counts use the unreduced word; the stored carrier is reduced.
+    const float period = static_cast<float>(1e6 / static_cast<double>(EffectiveCarrier(frequency)));
+    code.Carrier = CarrierWord(frequency);
+    code.OnceCounter = ToInteger(sequence.OnceLength / 2.0);
+    code.RepeatCounter = ToInteger(sequence.RepeatLength / 2.0);
+    for (int i = 1; i <= sequence.Length; ++i)
+        code.IRcode += std::to_string(ToLong(std::abs(static_cast<double>(sequence.Durations[i])) / period)) + " ";
+    return code;
+}
+
+void EncodeProntoCode(ProgramState& state, Host& host, const std::string& protocolName,
+                      const std::function<void()>& showDetails) {
     IRCodeRecord& r = state.IRCodeRecord;
-    const BurstSequence& sequence = state.CurrentSequence;
     const int32_t frequency = state.ProtocolDef.Frequency;
     if (r.Label.empty()) r.Label = ZeroPad(state.Codes.CurrentFunction, 3);
 
     // A carrier the frequency word cannot hold gives no code; the run goes on.
-    bool usable = frequency > 0;
-    if (usable) {
-        try {
-            FrequencyWord(frequency);
-        } catch (const OverflowError&) {
-            usable = false;
-        }
-    }
-    if (!usable) {
+    if (!ProntoCarrierUsable(frequency)) {
         host.MsgBox("The protocol " + protocolName + " has no carrier frequency a Pronto code can hold (" +
                     std::to_string(frequency) + " Hz); the key " + r.Label + " is not stored");
         return;
@@ -81,15 +88,12 @@ void EncodeProntoCode(ProgramState& state, Host& host, const std::string& protoc
     ShowStatus(state);
     r.Details = "0x0000";
     host.ProcessEvents();
-    // The cycle counts use the unreduced word; the stored carrier is reduced.
-    const float period = static_cast<float>(1e6 / static_cast<double>(EffectiveCarrier(frequency)));
-    r.Carrier = CarrierWord(frequency);
-    r.OnceCounter = ToInteger(sequence.OnceLength / 2.0);
-    r.RepeatCounter = ToInteger(sequence.RepeatLength / 2.0);
-    r.IRcode.clear();
-    for (int i = 1; i <= sequence.Length; ++i)
-        r.IRcode += std::to_string(ToLong(std::abs(static_cast<double>(sequence.Durations[i])) / period)) + " ";
-    if (state.F.Check1.Value) ShowCodeDetails(state, host, protocolName);
+    ProntoCode code = ComputeProntoCode(state.CurrentSequence, frequency);
+    r.Carrier = code.Carrier;
+    r.OnceCounter = code.OnceCounter;
+    r.RepeatCounter = code.RepeatCounter;
+    r.IRcode = std::move(code.IRcode);
+    if (state.F.Check1.Value && showDetails) showDetails();
     SaveCurrentCode(state, host);
 }
 
@@ -120,28 +124,14 @@ void EncodeRC5RC6Code(ProgramState& state, Host& host, const KeyEntry& key, cons
     SaveCurrentCode(state, host);
 }
 
-void ListProntoCode(ProgramState& state) {
-    DBG& d = state.DBG;
-    const IRCodeRecord& r = state.IRCodeRecord;
-    const bool hex = d.HexOPT.Value;
+std::string ProntoListing(const IRCodeRecord& r, int32_t frequency, bool hex) {
     std::string codes = r.IRcode;
-    std::string& list = d.BurstList.Text;
-    list = "0000 " + FormatListValue(std::to_string(CarrierWord(state.ProtocolDef.Frequency)), hex) +
-           FormatListValue(d.ONC.Caption, hex) + FormatListValue(d.RPT.Caption, hex) + "\r\n";
+    std::string list = "0000 " + FormatListValue(std::to_string(CarrierWord(frequency)), hex) +
+                       FormatListValue(std::to_string(r.OnceCounter), hex) +
+                       FormatListValue(std::to_string(r.RepeatCounter), hex) + "\r\n";
     const int words = (r.OnceCounter + r.RepeatCounter) * 2;
     for (int i = 0; i < words; ++i) list += FormatListValue(GetToken(codes, " "), hex);
-}
-
-void ListRawBursts(ProgramState& state) {
-    const BurstSequence& sequence = state.CurrentSequence;
-    std::string& list = state.DBG.BurstList.Text;
-    list.clear();
-    for (int i = 1; i <= sequence.Length; ++i) {
-        const int32_t d = sequence.Durations[i];
-        list += ZeroPad(d, 4) + " ";
-        // A long duration ends a block; an empty line follows.
-        if (std::abs(static_cast<int64_t>(d)) > 9999) list += "\r\n\r\n";
-    }
+    return list;
 }
 
 std::string FormatListValue(std::string text, bool hex) {

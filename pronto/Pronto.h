@@ -1,8 +1,12 @@
-// The Pronto encoders and the listings of a code in the details window.
+// The Pronto encoders: the computing half is a function of the signal and
+// the carrier; the door completes the record of the code and stores it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include "generate/CurrentCode.h"
 
 namespace corvale {
 
@@ -18,18 +22,28 @@ constexpr double kProntoClockUnit = 0.241246;
 int16_t FrequencyWord(int32_t frequency);
 float EffectiveCarrier(int32_t frequency);
 int16_t CarrierWord(int32_t frequency);
+// Whether a frequency word can hold the carrier.
+bool ProntoCarrierUsable(int32_t frequency);
+
+// The record fields of a learned code.
+struct ProntoCode {
+    int16_t Carrier = 0;
+    int16_t OnceCounter = 0;
+    int16_t RepeatCounter = 0;
+    std::string IRcode;
+};
+// `sequence` in cycles of the carrier `frequency`, which must be usable.
+ProntoCode ComputeProntoCode(const BurstSequence& sequence, int32_t frequency);
 
 // The current code as a learned Pronto code, stored in the open database.
-void EncodeProntoCode(ProgramState& state, Host& host, const std::string& protocolName);
+void EncodeProntoCode(ProgramState& state, Host& host, const std::string& protocolName,
+                      const std::function<void()>& showDetails = {});
 // The key's codes in the RC5 or RC6 form, stored in the open database.
 void EncodeRC5RC6Code(ProgramState& state, Host& host, const KeyEntry& key, const std::string& protocolName);
 
-void ListProntoCode(ProgramState& state);
-void ListRawBursts(ProgramState& state);
+// The details window's listing of a stored code: its Pronto words.
+std::string ProntoListing(const IRCodeRecord& record, int32_t frequency, bool hex);
 std::string FormatListValue(std::string text, bool hex);
 std::string Hex4(double number);
-
-// `n` with at least `digits` digits: 7 with 3 gives 007, -5 with 2 gives -05.
-std::string ZeroPad(int64_t n, int digits);
 
 }  // namespace corvale

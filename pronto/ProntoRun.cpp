@@ -3,10 +3,12 @@
 #include <filesystem>
 
 #include "defs/Subroutines.h"
-#include "shell/Generation.h"
 #include "pronto/DBaccess.h"
+#include "pronto/Pronto.h"
 #include "shell/Corvale.h"
+#include "shell/Generation.h"
 #include "shell/InputSelection.h"
+#include "shell/RunGuard.h"
 
 namespace corvale {
 
@@ -43,18 +45,52 @@ void SwitchSetRun(ProgramState& state, Host& host, const AutoGenerateRange& rang
         f.Model.Text = "RC68-" + first + "/" + second;
         host.ProcessEvents();
         GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
-        f.xqtcmd.Enabled = true;
         FillDatabaseLists(state);
     }
 }
 
 }  // namespace
 
+namespace {
+
+class ProntoTarget : public CodeTarget {
+public:
+    explicit ProntoTarget(ProgramState& state) : state_(state) {}
+    void SetUp() override { SelectProntoOutput(state_); }
+    ExpansionOptions Options() const override { return {true, false}; }
+    void Take(Host& host, int k, const std::string& formatName, const std::function<void()>& showDetails) override {
+        const std::string& protocol = state_.ProtocolDef.ProtocolName;
+        if (protocol != "RC5" && protocol != "RC6") {
+            EncodeProntoCode(state_, host, formatName, showDetails);
+            return;
+        }
+        const bool isKey = !state_.F.Autogen.Value && k >= 1 && k < static_cast<int>(state_.KeyTable.size());
+        if (isKey) {
+            EncodeRC5RC6Code(state_, host, state_.KeyTable[k], protocol);
+            return;
+        }
+        // An auto-generated code has no key entry: it is one code, named as
+        // its record names it.
+        KeyEntry generated;
+        generated.Label = CodeName(state_, k);
+        generated.OnceCodes.push_back({protocol, state_.Codes.CurrentDevice, state_.Codes.CurrentFunction, 1});
+        EncodeRC5RC6Code(state_, host, generated, protocol);
+    }
+    std::optional<DetailsListing> Listing(bool hex) const override {
+        return DetailsListing{ProntoListing(state_.IRCodeRecord, state_.ProtocolDef.Frequency, hex), true};
+    }
+
+private:
+    ProgramState& state_;
+};
+
+}  // namespace
+
+std::unique_ptr<CodeTarget> MakeProntoTarget(ProgramState& state) { return std::make_unique<ProntoTarget>(state); }
+
 void SelectProntoOutput(ProgramState& state) {
     F& f = state.F;
-    f.Slnk.Visible = false;
-    f.ADI.Visible = false;
-    f.DBI.Visible = true;
+    ShowTargetFrame(f, f.DBI);
     f.Check1.Enabled = true;
     state.DBG.Skip.Visible = false;
     state.OutputTarget = OutputTargetFlags{true, false, false, false};
@@ -89,18 +125,13 @@ void RunProntoDatabase(ProgramState& state, Host& host) {
     AutoGenerateRange range;
     if (!ReadAutoGenerateRange(state, host, range)) return;
 
-    f.xqtcmd.Enabled = false;
-    struct Enable {
-        Button& button;
-        ~Enable() { button.Enabled = true; }
-    } enable{f.xqtcmd};
+    RunGuard guard(f);
     if (f.format.Text == "XANTECH" && state.Switches.SwitchVaries) {
         SwitchSetRun(state, host, range);
         return;
     }
     state.FunctionIDCounter = 0;
     GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
-    f.xqtcmd.Enabled = true;
     FillDatabaseLists(state);
 }
 

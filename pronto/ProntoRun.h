@@ -1,12 +1,18 @@
 // The Pronto frame: its set-up, the database commands and the Pronto run.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "generate/CodeTarget.h"
 
 namespace corvale {
 
 class Host;
 struct ProgramState;
+
+// The Pronto database output.
+std::unique_ptr<CodeTarget> MakeProntoTarget(ProgramState& state);
 
 void SelectProntoOutput(ProgramState& state);
 void RunProntoDatabase(ProgramState& state, Host& host);

@@ -1,11 +1,10 @@
 #include "shell/Generation.h"
 
-#include "adi/AdiRun.h"
 #include "defs/Subroutines.h"
-#include "pronto/Pronto.h"
+#include "details/Details.h"
 #include "shell/Corvale.h"
+#include "shell/InputSelection.h"
 #include "shell/RunGuard.h"
-#include "slinke/Slinke.h"
 
 namespace corvale {
 
@@ -37,10 +36,7 @@ void AdoptCode(ProgramState& state, const Code& code) {
 
 }  // namespace
 
-ExpansionOptions ExpansionOptionsFor(const ProgramState& state) {
-    // With "Recognize" chosen for the ADI output, every code is sent once.
-    return {!state.OutputTarget.NirvisTxOnly, state.OutputTarget.AdiLeopard && state.F.ADIoptRX.Value};
-}
+ExpansionOptions ExpansionOptionsFor(ProgramState& state) { return TargetFor(state)->Options(); }
 
 bool ReadAutoGenerateRange(ProgramState& state, Host& host, AutoGenerateRange& range) {
     const F& f = state.F;
@@ -96,7 +92,7 @@ void GenerateCodes(ProgramState& state, Host& host, const std::string& formatNam
                  {deviceCode, firstFunction, lastFunction},
                  f.RPT.Value,
                  f.Ot.Value,
-                 state.OutputTarget.NirvisTxOnly,
+                 TargetFor(state)->TakesRawKeys(),
                  state.Ended};
     const bool completed = corvale::GenerateCodes(run, host, [&](int k, Code& code) {
         AdoptCode(state, code);
@@ -118,34 +114,7 @@ void ClearCurrentCode(ProgramState& state) {
 }
 
 void DispatchCode(ProgramState& state, Host& host, int k, const std::string& formatName) {
-    const OutputTargetFlags& target = state.OutputTarget;
-    const std::string label = CodeName(state, k);
-    const bool isKey = !state.F.Autogen.Value && k >= 1 && k < static_cast<int>(state.KeyTable.size());
-    // Each output's encoder takes the code here, tested in this order.
-    if (target.NirvisTxOnly) {
-        AddRawKeyLine(state, host, label, formatName);
-        return;
-    }
-    if (target.AdiLeopard) {
-        EncodeAdiKey(state, host, label, formatName);
-        return;
-    }
-    if (!target.PhilipsPronto) return;
-    const std::string& protocol = state.ProtocolDef.ProtocolName;
-    if (protocol != "RC5" && protocol != "RC6") {
-        EncodeProntoCode(state, host, formatName);
-        return;
-    }
-    // An auto-generated code has no key entry: it is one code, named as
-    // its record names it.
-    if (!isKey) {
-        KeyEntry generated;
-        generated.Label = label;
-        generated.OnceCodes.push_back({protocol, state.Codes.CurrentDevice, state.Codes.CurrentFunction, 1});
-        EncodeRC5RC6Code(state, host, generated, protocol);
-        return;
-    }
-    EncodeRC5RC6Code(state, host, state.KeyTable[k], protocol);
+    TargetFor(state)->Take(host, k, formatName, [&] { ShowCodeDetails(state, host, formatName); });
 }
 
 }  // namespace corvale

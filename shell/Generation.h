@@ -29,7 +29,7 @@ void ClearCurrentCode(ProgramState& state);
 void DispatchCode(ProgramState& state, Host& host, int k, const std::string& formatName);
 
 // What the output chosen asks of the expansion.
-ExpansionOptions ExpansionOptionsFor(const ProgramState& state);
+ExpansionOptions ExpansionOptionsFor(ProgramState& state);
 
 // False, after a message naming the field, when a text does not fit.
 bool ReadAutoGenerateRange(ProgramState& state, Host& host, AutoGenerateRange& range);

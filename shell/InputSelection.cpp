@@ -79,18 +79,43 @@ void Autogen_Click(ProgramState& state, Host& host) {
     });
 }
 
+namespace {
+
+// The outputs: a word of the entry of "Generate For", the flag it sets,
+// and the output itself.
+struct OutputEntry {
+    const char* word;
+    bool OutputTargetFlags::*flag;
+    std::unique_ptr<CodeTarget> (*make)(ProgramState&);
+};
+constexpr OutputEntry kOutputs[] = {
+    {"PRONTO", &OutputTargetFlags::PhilipsPronto, MakeProntoTarget},
+    {"ONLY", &OutputTargetFlags::NirvisTxOnly, MakeSlinkeRawTarget},
+    {"TX/RX", &OutputTargetFlags::NirvisTxRx, MakeSlinkeCdjTarget},
+    {"LEOPARD", &OutputTargetFlags::AdiLeopard, MakeAdiTarget},
+};
+
+}  // namespace
+
+std::unique_ptr<CodeTarget> TargetFor(ProgramState& state) {
+    for (const OutputEntry& output : kOutputs)
+        if (state.OutputTarget.*output.flag) return output.make(state);
+    return MakeProntoTarget(state);
+}
+
+void ShowTargetFrame(F& f, Frame& frame) {
+    for (Frame* each : {&f.DBI, &f.Slnk, &f.ADI}) each->Visible = each == &frame;
+}
+
 void Output_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         const std::string choice = UpperCase(state.F.Output.Text());
-        auto has = [&](const char* word) { return choice.find(word) != std::string::npos; };
-        if (has("PRONTO"))
-            SelectProntoOutput(state);
-        else if (has("ONLY"))
-            SelectNirvisTxOnly(state);
-        else if (has("TX/RX"))
-            SelectNirvisTxRx(state);
-        else if (has("LEOPARD"))
-            ShowAdiOptions(state);
+        for (const OutputEntry& output : kOutputs) {
+            if (choice.find(output.word) != std::string::npos) {
+                output.make(state)->SetUp();
+                return;
+            }
+        }
     });
 }
 

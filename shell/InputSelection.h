@@ -1,13 +1,23 @@
 // The device choice, the Auto Generate switch and the output choice.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "generate/CodeTarget.h"
 
 namespace corvale {
 
 class Host;
+struct Frame;
+struct F;
 struct ProgramState;
 struct ProtocolDef;
+
+// The output the output choice names.
+std::unique_ptr<CodeTarget> TargetFor(ProgramState& state);
+// Shows the frame of the output chosen and hides the others.
+void ShowTargetFrame(F& f, Frame& frame);
 
 void Lex_Click(ProgramState& state, Host& host);
 void Autogen_Click(ProgramState& state, Host& host);

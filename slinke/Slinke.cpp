@@ -4,10 +4,8 @@
 #include <cstdlib>
 
 #include "defs/Subroutines.h"
-#include "details/Details.h"
 #include "equation/Equation.h"
 #include "generate/Expand.h"
-#include "pronto/Pronto.h"
 #include "shell/Corvale.h"
 
 namespace corvale {
@@ -27,35 +25,31 @@ int16_t BitCount(const std::string& countText) {
     return IsNumberText(countText) ? ToInteger(LeadingValue(countText)) : int16_t{0};
 }
 
-struct XqtcmdOff {
-    Button& button;
-    explicit XqtcmdOff(Button& b) : button(b) { button.Enabled = false; }
-    ~XqtcmdOff() { button.Enabled = true; }
-};
-
 }  // namespace
 
 std::string SlinkeLibrary(const ProgramState& state) {
     return state.SlinkeFolder.empty() ? JoinPath(state.ProgramFolder, "Slinke Library") : state.SlinkeFolder;
 }
 
-void AddRawKeyLine(ProgramState& state, Host& host, const std::string& label, const std::string& formatName) {
-    const BurstSequence& sequence = state.CurrentSequence;
-    std::string& text = state.SlinkText;
-    text += kCrLf;
+std::string RawKeyLine(const BurstSequence& sequence, const std::string& label) {
+    std::string line = kCrLf;
     for (int i = 1; i <= sequence.Length && i <= kMaxDurations; ++i)
-        text += std::to_string(sequence.Durations[i]) + " ";
-    text += ":" + label + kCrLf;
+        line += std::to_string(sequence.Durations[i]) + " ";
+    return line + ":" + label + kCrLf;
+}
+
+void AddRawKeyLine(ProgramState& state, Host& host, const std::string& label, const std::string&,
+                   const std::function<void()>& showDetails) {
+    state.SlinkText += RawKeyLine(state.CurrentSequence, label);
     F& f = state.F;
     f.slinkkeyname.Text = label;
     f.SlinkEntryCount.Text = std::to_string(ToLong(LeadingValue(f.SlinkEntryCount.Text)) + 1);
     host.ProcessEvents();
-    if (f.Check1.Value) ShowCodeDetails(state, host, formatName);
+    if (f.Check1.Value && showDetails) showDetails();
 }
 
 void WriteCdjFile(ProgramState& state, Host& host) {
     F& f = state.F;
-    XqtcmdOff off(f.xqtcmd);
     state.CdjFailed = false;
     std::string& text = state.SlinkText;
     for (const std::string& line :
@@ -214,8 +208,5 @@ std::string WriteSlinkFile(ProgramState& state, const std::string& name) {
     state.SlinkText.clear();
     return path;
 }
-
-// The same microsecond listing as the raw one of the Pronto module.
-void ListSlinkBursts(ProgramState& state) { ListRawBursts(state); }
 
 }  // namespace corvale

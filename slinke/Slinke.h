@@ -3,15 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include "generate/CurrentCode.h"
 
 namespace corvale {
 
 class Host;
 struct ProgramState;
 
-// Appends one key in the raw form: its durations, ":" and its name.
-void AddRawKeyLine(ProgramState& state, Host& host, const std::string& label, const std::string& formatName);
+// One key in the raw form: its durations, ":" and its name.
+std::string RawKeyLine(const BurstSequence& sequence, const std::string& label);
+// Appends the current code's raw line to the code file being assembled.
+void AddRawKeyLine(ProgramState& state, Host& host, const std::string& label, const std::string& formatName,
+                   const std::function<void()>& showDetails = {});
 // The whole CDJ pass: the timing header, the key lines and the file.
 void WriteCdjFile(ProgramState& state, Host& host);
 std::string BuildCdjKeyLines(ProgramState& state, Host& host, int32_t& totalTime);
@@ -22,7 +28,6 @@ void ResolveStopExtent(ProgramState& state, Host& host, int32_t average);
 // Writes the assembled text to "Slinke Library/<name>.cde" beside the
 // program and returns the file's path.
 std::string WriteSlinkFile(ProgramState& state, const std::string& name);
-void ListSlinkBursts(ProgramState& state);
 
 // The folder of the code files.
 std::string SlinkeLibrary(const ProgramState& state);

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "defs/Subroutines.h"
-#include "shell/Generation.h"
 #include "shell/Corvale.h"
+#include "shell/Generation.h"
 #include "shell/InputSelection.h"
 #include "shell/RunGuard.h"
 #include "slinke/Slinke.h"
@@ -32,7 +32,45 @@ void MergeForms(ProtocolDef& p) {
     p.RepeatForm.clear();
 }
 
+class SlinkeRawTarget : public CodeTarget {
+public:
+    explicit SlinkeRawTarget(ProgramState& state) : state_(state) {}
+    void SetUp() override { SelectNirvisTxOnly(state_); }
+    // The raw form keeps a PPM signal's durations as the form gives them.
+    ExpansionOptions Options() const override { return {false, false}; }
+    bool TakesRawKeys() const override { return true; }
+    void Take(Host& host, int k, const std::string& formatName, const std::function<void()>& showDetails) override {
+        AddRawKeyLine(state_, host, CodeName(state_, k), formatName, showDetails);
+    }
+    std::optional<DetailsListing> Listing(bool) const override {
+        return DetailsListing{RawBurstListing(state_.CurrentSequence), false};
+    }
+
+private:
+    ProgramState& state_;
+};
+
+class SlinkeCdjTarget : public CodeTarget {
+public:
+    explicit SlinkeCdjTarget(ProgramState& state) : state_(state) {}
+    void SetUp() override { SelectNirvisTxRx(state_); }
+    ExpansionOptions Options() const override { return {true, false}; }
+    void Take(Host&, int, const std::string&, const std::function<void()>&) override {}
+    std::optional<DetailsListing> Listing(bool) const override { return std::nullopt; }
+
+private:
+    ProgramState& state_;
+};
+
 }  // namespace
+
+std::unique_ptr<CodeTarget> MakeSlinkeRawTarget(ProgramState& state) {
+    return std::make_unique<SlinkeRawTarget>(state);
+}
+
+std::unique_ptr<CodeTarget> MakeSlinkeCdjTarget(ProgramState& state) {
+    return std::make_unique<SlinkeCdjTarget>(state);
+}
 
 void SelectNirvisTxOnly(ProgramState& state) {
     state.OutputTarget.NirvisTxOnly = true;
@@ -48,9 +86,7 @@ void SelectNirvisTxRx(ProgramState& state) {
 
 void ShowSlinkOptions(ProgramState& state) {
     F& f = state.F;
-    f.Slnk.Visible = true;
-    f.ADI.Visible = false;
-    f.DBI.Visible = false;
+    ShowTargetFrame(f, f.Slnk);
     f.Check1.Enabled = true;
     state.DBG.Skip.Visible = false;
     state.OutputTarget.PhilipsPronto = false;
@@ -111,12 +147,10 @@ void RunSlinke(ProgramState& state, Host& host) {
     }
     state.SlinkText += "carrier=" + f.txtcarrier.Text + kCrLf;
     f.SlinkEntryCount.Text = "0";
-    f.xqtcmd.Enabled = false;
     GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
     // A run ended by closing the program leaves the old file as it was.
     if (state.Ended) return;
     state.SlinkFilePath = WriteSlinkFile(state, state.SlinkFileName);
-    f.xqtcmd.Enabled = true;
 }
 
 }  // namespace corvale

@@ -1,10 +1,19 @@
 // The Slink-e frame: its set-up and the Slink-e run.
 #pragma once
 
+#include <memory>
+
+#include "generate/CodeTarget.h"
+
 namespace corvale {
 
 class Host;
 struct ProgramState;
+
+// The Slink-e code file in its raw form (Nirvis TX Only) and in its CDJ
+// form (Nirvis Tx/Rx), which encodes the keys itself from the forms.
+std::unique_ptr<CodeTarget> MakeSlinkeRawTarget(ProgramState& state);
+std::unique_ptr<CodeTarget> MakeSlinkeCdjTarget(ProgramState& state);
 
 void SelectNirvisTxOnly(ProgramState& state);
 void SelectNirvisTxRx(ProgramState& state);

@@ -153,7 +153,7 @@ TEST_F(Expansion, RawDataProblemsLeaveAPlaceholder) {
 TEST_F(Expansion, PulsePositionSignalsMergeTheirDurations) {
     Protocol("X", {"MODULATION=PPM", "DEFINE R = [-56 56 -56 -169 56]"});
     EXPECT_EQ(Form("R", 0, 0), (Durations{56, -225, 56}));
-    state.OutputTarget.NirvisTxOnly = true;
+    state.OutputTarget = OutputTargetFlags{false, true, false, false};
     EXPECT_EQ(Form("R", 0, 0), (Durations{-56, 56, -56, -169, 56}));
 }
 

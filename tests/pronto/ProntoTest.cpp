@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "defs/Subroutines.h"
-#include "shell/Generation.h"
 #include "pronto/Pronto.h"
+#include "shell/Generation.h"
 #include "tests/support/Database.h"
 
 namespace corvale {
@@ -153,26 +153,18 @@ TEST_F(Encoders, RC5AndRC6Forms) {
 }
 
 TEST_F(Encoders, ListingsOfTheCodeOnShow) {
-    state.ProtocolDef.Frequency = 38000;
-    IRCodeRecord& r = state.IRCodeRecord;
+    IRCodeRecord r;
     r.OnceCounter = 34;
     r.RepeatCounter = 2;
     r.IRcode = "342 171 21";
-    state.DBG.ONC.Caption = "34";
-    state.DBG.RPT.Caption = "2";
-    state.DBG.HexOPT.Value = true;
-    ListProntoCode(state);
-    const std::string& list = state.DBG.BurstList.Text;
+    std::string list = ProntoListing(r, 38000, true);
     EXPECT_EQ(list.substr(0, list.find("\r\n")), "0000 006A 0022 0002 ");
     EXPECT_EQ(list.substr(list.find("\r\n") + 2, 15), "0156 00AB 0015 ");
     EXPECT_EQ(list.size(), 22u + 72u * 5u);  // missing words list as zero
-    state.DBG.HexOPT.Value = false;
-    ListProntoCode(state);
-    EXPECT_EQ(state.DBG.BurstList.Text.substr(0, 25), "0000 0106 0034 0002 \r\n034");
+    EXPECT_EQ(ProntoListing(r, 38000, false).substr(0, 25), "0000 0106 0034 0002 \r\n034");
 
     Sequence({9000, -4500, 560, -40000, 12}, {});
-    ListRawBursts(state);
-    EXPECT_EQ(state.DBG.BurstList.Text, "9000 -4500 0560 -40000 \r\n\r\n0012 ");
+    EXPECT_EQ(RawBurstListing(state.CurrentSequence), "9000 -4500 0560 -40000 \r\n\r\n0012 ");
 }
 
 }  // namespace

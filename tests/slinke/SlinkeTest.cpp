@@ -136,8 +136,10 @@ TEST_F(Slinke, StopExtentsBecomeTheGapThatCompletesTheFrame) {
 
 TEST_F(Slinke, TheDetailsListingBreaksAfterLongDurations) {
     Sequence({560, -4500, 10000, -10000, 9999});
-    ListSlinkBursts(state);
-    EXPECT_EQ(state.DBG.BurstList.Text, "0560 -4500 10000 \r\n\r\n-10000 \r\n\r\n9999 ");
+    const auto listing = MakeSlinkeRawTarget(state)->Listing(false);
+    ASSERT_TRUE(listing);
+    EXPECT_EQ(listing->Text, "0560 -4500 10000 \r\n\r\n-10000 \r\n\r\n9999 ");
+    EXPECT_FALSE(listing->Counts);
 }
 
 struct SlinkeRun : Slinke {
