@@ -25,6 +25,15 @@ struct BurstPair {
     int32_t Space = 0;
 };
 
+// A bit's two durations, ONE or ZERO as the protocol gives them: the second
+// always has the opposite sign of the first. Written with signs (1,-3 or
+// -1,1) they are taken as they are; written as lengths (1,3 or -1,-1) the
+// second is negated.
+inline BurstPair BitBurst(int32_t first, int32_t second) {
+    const bool opposite = first != 0 && second != 0 && (first < 0) != (second < 0);
+    return {first, opposite ? second : -second};
+}
+
 struct IRCodeRecord {
     int32_t FunctionID = 0;
     int32_t ButtonID = 0;

@@ -57,8 +57,8 @@ void EmitBits(FormRun& run, int32_t value, const std::string& countText, bool co
     if (n > kMaxFieldBits)
         throw CapacityError("A field of " + std::to_string(n) + " bits is more than " + std::to_string(kMaxFieldBits));
     const ProtocolDef& p = run.x.Protocol;
-    const BurstPair one{p.OneOn, -p.OneOff};
-    const BurstPair zero{p.ZeroOn, -p.ZeroOff};
+    const BurstPair one = BitBurst(p.OneOn, p.OneOff);
+    const BurstPair zero = BitBurst(p.ZeroOn, p.ZeroOff);
     const bool msbFirst = p.BitOrder == "MSB";
     const bool whole = count == n;
     for (int i = 1; i <= n; ++i) {

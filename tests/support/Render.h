@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/Generation.h"
 #include "shell/Corvale.h"
+#include "shell/Generation.h"
 #include "shell/InputSelection.h"
 #include "tests/support/ScriptedHost.h"
 
@@ -15,15 +15,17 @@ namespace corvale::test {
 struct RenderedCode {
     std::string key;
     std::vector<int32_t> once, repeat;
+    bool operator==(const RenderedCode&) const = default;
 };
 
 inline std::string BundledLibrary() { return std::string(CORVALE_SOURCE_DIR) + "/Device Library"; }
 
 // `outputEntry` is the "Generate For" entry (0 Pronto ... 3 ADI).
-inline std::vector<RenderedCode> RenderDevice(const std::string& device, int outputEntry = 0) {
+inline std::vector<RenderedCode> RenderDevice(const std::string& device, int outputEntry = 0,
+                                              const std::string& library = BundledLibrary()) {
     ProgramState state;
     ScriptedHost host;
-    state.DeviceLibraryPath = BundledLibrary();
+    state.DeviceLibraryPath = library;
     StartProgram(state, host);
     state.F.Output.ListIndex = outputEntry;
     Output_Click(state, host);
@@ -40,6 +42,7 @@ inline std::vector<RenderedCode> RenderDevice(const std::string& device, int out
         codes.push_back(std::move(code));
     });
     EXPECT_TRUE(host.messages.empty()) << device << ": " << host.messages.front();
+    EXPECT_FALSE(codes.empty()) << device;
     return codes;
 }
 
