@@ -97,6 +97,21 @@ Database::~Database() {
     if (db_) sqlite3_close_v2(db_);
 }
 
+void Database::BackupTo(const std::string& path, const std::string& password) {
+    sqlite3* handle = nullptr;
+    const int opened = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::unique_ptr<Database> copy(new Database(handle));
+    if (opened != SQLITE_OK) Fail(handle, opened);
+    Check(handle, sqlite3_key(handle, password.data(), static_cast<int>(password.size())));
+    copy->Execute("PRAGMA cipher_compatibility = 3");
+    sqlite3_backup* backup = sqlite3_backup_init(handle, "main", db_, "main");
+    if (!backup) Fail(handle, sqlite3_errcode(handle));
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE) Fail(handle, stepped);
+    Check(handle, finished);
+}
+
 Statement Database::Prepare(const char* sql) { return Statement(*this, sql); }
 
 void Database::Execute(const char* sql) {
