@@ -220,8 +220,9 @@ TEST(DbReadOnly, AReadOnlyFileOrFolderIsNamedAsSuch) {
     // Root passes file permissions by, so the program runs as another user then.
     std::string as;
     if (geteuid() == 0) {
-        if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "needs setpriv";
         as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        const std::string probe = as + "'" + CORVALE_BINARY + "' --help >/dev/null 2>&1";
+        if (std::system(probe.c_str()) != 0) GTEST_SKIP() << "needs setpriv and a program another user can run";
     }
     namespace fs = std::filesystem;
     const struct {
@@ -239,6 +240,7 @@ TEST(DbReadOnly, AReadOnlyFileOrFolderIsNamedAsSuch) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
+        fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
         const std::string folder = dir.MakeFolder("place");
         const std::string db = folder + "/codes.mdb";
         fs::copy_file(CORVALE_TEMPLATE, db);
