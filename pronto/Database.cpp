@@ -1,8 +1,10 @@
 #include "pronto/Database.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace corvale {
 
@@ -10,6 +12,7 @@ namespace {
 
 // The setting's value when nothing else is set.
 constexpr const char* kDefaultPassword = "8e3b17f6e5a2c";
+constexpr const char* kDamaged = "The data base is damaged";
 
 [[noreturn]] void Fail(sqlite3* db, int code) {
     switch (code) {
@@ -19,7 +22,9 @@ constexpr const char* kDefaultPassword = "8e3b17f6e5a2c";
         case SQLITE_NOTADB:
             throw DatabaseError("The file is not a data base of this program, or its password is not the one set");
         case SQLITE_CORRUPT:
-            throw DatabaseError("The data base is damaged");
+            throw DatabaseError(kDamaged);
+        case SQLITE_READONLY:
+            throw DatabaseError("The data base is read-only");
         default:
             throw DatabaseError(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
     }
@@ -33,10 +38,25 @@ void Check(sqlite3* db, int code) {
 
 std::string DatabasePassword() {
     const char* setting = std::getenv("CORVALE_DB_PASSWORD");
-    return setting && *setting ? setting : kDefaultPassword;
+    if (!setting) return kDefaultPassword;
+    // An empty setting is a mistake, not a wish for the default.
+    if (!*setting)
+        throw DatabaseError("The setting CORVALE_DB_PASSWORD is empty: give it the data base password, or remove it");
+    return setting;
 }
 
 std::unique_ptr<Database> Database::Open(const std::string& path, const std::string& password, bool create) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::exists(path, error)) {
+        // The engine would take an empty file for a new data base and write one.
+        if (!create && fs::is_regular_file(path, error) && fs::file_size(path, error) == 0)
+            throw DatabaseError(kDamaged);
+        // Its journal is made beside it.
+        const fs::path folder = fs::absolute(path, error).parent_path();
+        if (access(folder.c_str(), W_OK) != 0)
+            throw DatabaseError("The data base " + path + " is in a read-only folder");
+    }
     sqlite3* handle = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     const int opened = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
@@ -45,6 +65,8 @@ std::unique_ptr<Database> Database::Open(const std::string& path, const std::str
         if (opened == SQLITE_CANTOPEN) throw DatabaseError("Can not open the data base " + path);
         Fail(handle, opened);
     }
+    // The engine falls back to reading alone when the file cannot be written.
+    if (sqlite3_db_readonly(handle, "main") == 1) throw DatabaseError("The data base " + path + " is read-only");
     Check(handle, sqlite3_key(handle, password.data(), static_cast<int>(password.size())));
     // Files made by SQLCipher 3 stay readable by a later major version;
     // an engine that does not know the setting passes it over.
@@ -53,6 +75,17 @@ std::unique_ptr<Database> Database::Open(const std::string& path, const std::str
     // is written, in a journal that survives an interrupted run.
     db->Execute("PRAGMA locking_mode = EXCLUSIVE");
     sqlite3_busy_timeout(handle, 0);
+    // The hold is taken before anything is read, and damage is looked for
+    // before anything is written: a damaged file is left as it is.
+    db->Execute("BEGIN EXCLUSIVE");
+    bool intact = false;
+    try {
+        Statement check = db->Prepare("PRAGMA quick_check");
+        intact = check.Step() && check.Text(0) == "ok" && !check.Step();
+    } catch (const DatabaseError&) {
+    }
+    if (!intact) throw DatabaseError(kDamaged);
+    db->Execute("COMMIT");
     db->Execute("PRAGMA journal_mode = WAL");
     db->Execute("PRAGMA synchronous = NORMAL");
     db->Execute("BEGIN EXCLUSIVE");
@@ -62,6 +95,21 @@ std::unique_ptr<Database> Database::Open(const std::string& path, const std::str
 
 Database::~Database() {
     if (db_) sqlite3_close_v2(db_);
+}
+
+void Database::BackupTo(const std::string& path, const std::string& password) {
+    sqlite3* handle = nullptr;
+    const int opened = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::unique_ptr<Database> copy(new Database(handle));
+    if (opened != SQLITE_OK) Fail(handle, opened);
+    Check(handle, sqlite3_key(handle, password.data(), static_cast<int>(password.size())));
+    copy->Execute("PRAGMA cipher_compatibility = 3");
+    sqlite3_backup* backup = sqlite3_backup_init(handle, "main", db_, "main");
+    if (!backup) Fail(handle, sqlite3_errcode(handle));
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE) Fail(handle, stepped);
+    Check(handle, finished);
 }
 
 Statement Database::Prepare(const char* sql) { return Statement(*this, sql); }

@@ -35,6 +35,9 @@ public:
 
     Statement Prepare(const char* sql);
     void Execute(const char* sql);
+    // Writes a consistent copy of this database, with its journal's rows, into
+    // the new or empty file at `path`, encrypted with `password`.
+    void BackupTo(const std::string& path, const std::string& password);
     sqlite3* Handle() const { return db_; }
 
 private:

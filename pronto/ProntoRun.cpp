@@ -1,9 +1,14 @@
 #include "pronto/ProntoRun.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "defs/Subroutines.h"
 #include "pronto/DBaccess.h"
+#include "pronto/Database.h"
 #include "pronto/Pronto.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
@@ -28,6 +33,28 @@ void OpenedState(ProgramState& state) {
     f.LoadDB.Caption = "Close";
     f.DBmfgDEL.Enabled = f.DBtypDEL.Enabled = f.DBdvcDel.Enabled = true;
 }
+
+// A new file beside `beside`, under a name of its own; removed again unless
+// it is moved to its place.
+struct ScratchFile {
+    std::string path;
+    explicit ScratchFile(const std::string& beside) : path(beside + ".new-XXXXXX") {
+        const int fd = mkstemp(path.data());
+        if (fd < 0) throw std::runtime_error("Can not write the data base " + beside + ": " + std::strerror(errno));
+        close(fd);
+    }
+    ~ScratchFile() {
+        if (path.empty()) return;
+        std::error_code error;
+        for (const char* suffix : {"", "-wal", "-journal"}) fs::remove(path + suffix, error);
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    void MoveTo(const std::string& target) {
+        fs::rename(path, target);
+        path.clear();
+    }
+};
 
 void SwitchSetRun(ProgramState& state, Host& host, const AutoGenerateRange& range) {
     F& f = state.F;
@@ -158,23 +185,44 @@ void LoadDB_Click(ProgramState& state, Host& host) {
 
 bool NewCodeDatabase(ProgramState& state, Host& host, const std::string& path) {
     const std::string templatePath = TemplatePath(state);
-    if (FileExists(templatePath)) {
-        if (fs::exists(path)) {
-            // The old file is kept as name.bak, with its journal if it has one.
-            const std::string backup = (path.size() >= 3 ? path.substr(0, path.size() - 3) : path) + "bak";
-            fs::copy_file(path, backup, fs::copy_options::overwrite_existing);
-            if (fs::exists(path + "-wal")) {
-                fs::copy_file(path + "-wal", backup + "-wal", fs::copy_options::overwrite_existing);
-                fs::remove(path + "-wal");
-            }
-            fs::remove(path);
-        }
-        if (!FolderExists(DatabaseFolder(state))) fs::create_directories(DatabaseFolder(state));
-        fs::copy_file(templatePath, path);
-    } else {
+    if (!FileExists(templatePath)) {
         host.MsgBox("Could not locate Empty Data base template");
         if (!FileExists(path)) return false;
+        OpenCodeDatabase(state, path);
+        OpenedState(state);
+        return true;
     }
+    // Every step that can fail comes before the old file is replaced, and the
+    // old file is held all the while, so no other program writes into it.
+    const std::string password = DatabasePassword();
+    std::unique_ptr<Database> old;
+    if (fs::exists(path)) old = Database::Open(path, password);
+    const std::string folder = DatabaseFolder(state);
+    std::error_code error;
+    if (!FolderExists(folder) && !fs::create_directories(folder, error))
+        throw std::runtime_error("Can not make the folder " + folder);
+
+    ScratchFile fresh(path);
+    fs::copy_file(templatePath, fresh.path, fs::copy_options::overwrite_existing);
+    try {
+        Database::Open(fresh.path, password);
+    } catch (const DatabaseError& e) {
+        throw DatabaseError(std::string("The Empty Data base template can not be used: ") + e.what());
+    }
+    if (old) {
+        // The old file is kept as name.bak.
+        const std::string backup = (path.size() >= 3 ? path.substr(0, path.size() - 3) : path) + "bak";
+        ScratchFile copy(backup);
+        old->BackupTo(copy.path, password);
+        fs::permissions(copy.path, fs::status(path).permissions());
+        // An empty journal, so that none of its rows can be read into the new
+        // file should this program be stopped before it lets go of the old one.
+        old->Execute("PRAGMA wal_checkpoint(TRUNCATE)");
+        for (const char* journal : {"-wal", "-journal"}) fs::remove(backup + journal);
+        copy.MoveTo(backup);
+    }
+    fresh.MoveTo(path);
+    old.reset();
     OpenCodeDatabase(state, path);
     OpenedState(state);
     return true;

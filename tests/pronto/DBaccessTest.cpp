@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -10,6 +11,23 @@ namespace corvale {
 namespace {
 
 using Db = test::DatabaseTest;
+
+std::string Bytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The message an open of `file` gives, empty when it opens.
+std::string OpenError(const std::string& file) {
+    ProgramState s;
+    try {
+        OpenCodeDatabase(s, file);
+    } catch (const DatabaseError& e) {
+        EXPECT_FALSE(s.DatabaseOpen);
+        return e.what();
+    }
+    return {};
+}
 
 TEST_F(Db, TheFirstSaveCreatesItsOwners) {
     SaveIRCode(state, host, Record("POWER", 4, 8), "M1", "TV", "Maker");
@@ -162,6 +180,80 @@ TEST_F(Db, BadFilesGiveAClearMessageAndStayAsTheyWere) {
         if (before) {
             EXPECT_EQ(std::filesystem::file_size(c.file), before);
         }
+    }
+}
+
+TEST_F(Db, DamageIsFoundWhenTheDatabaseIsOpened) {
+    // Enough rows for the file to have pages well past the first.
+    for (int k = 1; k <= 300; ++k) SaveIRCode(state, host, Record("K" + std::to_string(k), 1, k), "M1", "TV", "M");
+    CloseCodeDatabase(state);
+    const std::string flipped = dir.Path("flipped.mdb");
+    std::filesystem::copy_file(path, flipped);
+    {
+        std::fstream f(flipped, std::ios::in | std::ios::out | std::ios::binary);
+        const auto middle = static_cast<std::streamoff>(std::filesystem::file_size(flipped) / 2);
+        f.seekg(middle);
+        const char byte = static_cast<char>(f.get() ^ 0x10);
+        f.seekp(middle);
+        f.put(byte);
+    }
+    for (const std::string& file : {flipped, dir.Write("empty.mdb", "")}) {
+        SCOPED_TRACE(file);
+        const std::string before = Bytes(file);
+        EXPECT_EQ(OpenError(file), "The data base is damaged");
+        EXPECT_TRUE(Bytes(file) == before) << "the file changed";
+        EXPECT_FALSE(std::filesystem::exists(file + "-wal"));
+    }
+    EXPECT_EQ(OpenError(path), "");
+}
+
+TEST_F(Db, AnEmptyPasswordSettingIsRefused) {
+    CloseCodeDatabase(state);
+    setenv("CORVALE_DB_PASSWORD", "", 1);
+    const std::string message = OpenError(path);
+    unsetenv("CORVALE_DB_PASSWORD");
+    EXPECT_EQ(message, "The setting CORVALE_DB_PASSWORD is empty: give it the data base password, or remove it");
+    EXPECT_EQ(OpenError(path), "");  // unset: the built-in default
+}
+
+TEST(DbReadOnly, AReadOnlyFileOrFolderIsNamedAsSuch) {
+    // Root passes file permissions by, so the program runs as another user then.
+    std::string as;
+    if (geteuid() == 0) {
+        as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        const std::string probe = as + "'" + CORVALE_BINARY + "' --help >/dev/null 2>&1";
+        if (std::system(probe.c_str()) != 0) GTEST_SKIP() << "needs setpriv and a program another user can run";
+    }
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        fs::perms folder, file;
+        const char* message;
+    } cases[] = {
+        {"read-only file", fs::perms::all, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+         "is read-only"},
+        {"read-only folder",
+         fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+             fs::perms::others_read | fs::perms::others_exec,
+         fs::perms::all, "is in a read-only folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        const std::string folder = dir.MakeFolder("place");
+        const std::string db = folder + "/codes.mdb";
+        fs::copy_file(CORVALE_TEMPLATE, db);
+        fs::permissions(db, c.file);
+        fs::permissions(folder, c.folder);
+        const std::string before = Bytes(db);
+        const auto result = test::RunCorvale(
+            "pronto --library '" + std::string(CORVALE_SOURCE_DIR) + "/Device Library' --db '" + db + "' 'NEC TV'", as);
+        fs::permissions(folder, fs::perms::all);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "The data base " + db + " " + c.message + "\n");
+        EXPECT_TRUE(Bytes(db) == before) << "the file changed";
+        EXPECT_EQ(result.out, "");
     }
 }
 

@@ -201,6 +201,104 @@ TEST_F(ProntoRun, NewKeepsTheOldFileAsBak) {
     EXPECT_EQ(Rows("SELECT Label FROM \"IR Codes\""), std::vector<std::string>{"OLD"});
 }
 
+// The backups and scratch files a New that did not finish would leave.
+std::vector<std::string> Leftovers(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".bak") != std::string::npos || name.find(".new") != std::string::npos) names.push_back(name);
+    }
+    return names;
+}
+
+std::string Bytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(ProntoRun, NewLeavesADatabaseInUseAlone) {
+    // `state` holds the database as another program would while it writes.
+    SaveIRCode(state, host, Record("OLD", 1, 1), "M1", "TV", "Maker");
+    ProgramState other;
+    other.ProgramFolder = state.ProgramFolder;
+    host.files.push_back(path);
+    NewDB_Click(other, host);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"The data base is in use by another program"});
+    EXPECT_FALSE(other.DatabaseOpen);
+    EXPECT_TRUE(Leftovers(dir.Path()).empty());
+
+    SaveIRCode(state, host, Record("LATER", 1, 2), "M1", "TV", "Maker");
+    CloseCodeDatabase(state);
+    OpenCodeDatabase(state, path);
+    EXPECT_EQ(Rows("SELECT Label FROM \"IR Codes\" ORDER BY rowid"), (std::vector<std::string>{"OLD", "LATER"}));
+}
+
+TEST_F(ProntoRun, NewThatCannotFinishLeavesTheOldDatabaseWhereItWas) {
+    SaveIRCode(state, host, Record("OLD", 1, 1), "M1", "TV", "Maker");
+    CloseCodeDatabase(state);
+    const std::string before = Bytes(path);
+    const std::string templatePath = dir.Path("program/Empty_Tamsel.mdb");
+    const std::string folder = dir.Path("program/Generated Corvales");
+    const struct {
+        const char* name;
+        std::function<void()> arrange, undo;
+        std::string message;
+    } cases[] = {
+        {"a template of another password",
+         [&] {
+             std::filesystem::rename(templatePath, templatePath + ".good");
+             Database::Open(templatePath, "another password", true)->Execute("CREATE TABLE t (a)");
+         },
+         [&] { std::filesystem::rename(templatePath + ".good", templatePath); },
+         "The Empty Data base template can not be used: The file is not a data base of this program, or its password "
+         "is not the one set"},
+        {"a database folder that cannot be made",
+         [&] {
+             std::filesystem::remove_all(folder);
+             dir.Write("program/Generated Corvales", "a file");
+         },
+         [&] { std::filesystem::remove(folder); }, "Can not make the folder " + folder},
+        {"an empty password setting", [] { setenv("CORVALE_DB_PASSWORD", "", 1); },
+         [] { unsetenv("CORVALE_DB_PASSWORD"); },
+         "The setting CORVALE_DB_PASSWORD is empty: give it the data base password, or remove it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.messages.clear();
+        c.arrange();
+        host.files.push_back(path);
+        NewDB_Click(state, host);
+        c.undo();
+        EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
+        EXPECT_FALSE(state.DatabaseOpen);
+        EXPECT_TRUE(Bytes(path) == before) << "the database changed";
+        EXPECT_TRUE(Leftovers(dir.Path()).empty());
+    }
+    OpenCodeDatabase(state, path);
+    EXPECT_EQ(Rows("SELECT Label FROM \"IR Codes\""), std::vector<std::string>{"OLD"});
+}
+
+TEST_F(ProntoRun, NewBacksUpWhatAKilledRunLeftInItsJournal) {
+    SaveIRCode(state, host, Record("OLD", 1, 1), "M1", "TV", "Maker");
+    // The files as a killed run leaves them: the rows are in the journal yet.
+    const std::string killed = dir.Path("killed.mdb");
+    ASSERT_TRUE(std::filesystem::exists(path + "-wal"));
+    std::filesystem::copy_file(path, killed);
+    std::filesystem::copy_file(path + "-wal", killed + "-wal");
+    CloseCodeDatabase(state);
+
+    EXPECT_TRUE(NewCodeDatabase(state, host, killed));
+    EXPECT_TRUE(Rows("SELECT * FROM \"IR Codes\"").empty());
+    CloseCodeDatabase(state);
+    EXPECT_FALSE(std::filesystem::exists(killed + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("killed.bak-wal")));
+    OpenCodeDatabase(state, dir.Path("killed.bak"));
+    EXPECT_EQ(Rows("SELECT Label FROM \"IR Codes\""), std::vector<std::string>{"OLD"});
+    CloseCodeDatabase(state);
+    OpenCodeDatabase(state, killed);
+    EXPECT_TRUE(Rows("SELECT * FROM \"IR Codes\"").empty());
+}
+
 TEST_F(ProntoRun, NewWithoutTheTemplate) {
     LoadDB_Click(state, host);
     std::filesystem::remove(dir.Path("program/Empty_Tamsel.mdb"));

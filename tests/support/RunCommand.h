@@ -17,11 +17,12 @@ struct CommandResult {
     std::string out, err;
 };
 
-// `arguments` are passed to the shell as written (quote names with blanks).
-inline CommandResult RunCorvale(const std::string& arguments) {
+// `arguments` are passed to the shell as written (quote names with blanks);
+// `prefix` comes before the program, as a command that runs it.
+inline CommandResult RunCorvale(const std::string& arguments, const std::string& prefix = "") {
     TempDir dir;
-    const std::string command = std::string("'") + CORVALE_BINARY + "' " + arguments + " >'" + dir.Path("out") +
-                                "' 2>'" + dir.Path("err") + "' </dev/null";
+    const std::string command = prefix + "'" + CORVALE_BINARY + "' " + arguments + " >'" + dir.Path("out") + "' 2>'" +
+                                dir.Path("err") + "' </dev/null";
     CommandResult result;
     const int raw = std::system(command.c_str());
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
