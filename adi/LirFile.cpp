@@ -59,9 +59,9 @@ LirRecord LirFromBytes(const char* bytes) {
 std::vector<LirRecord> ReadLirRecords(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::error_code ec;
-    if (!in || fs::is_directory(path, ec)) throw std::runtime_error("The ADI file " + path + " can not be read");
+    if (!in || fs::is_directory(path, ec)) throw FileError("The ADI file " + path + " can not be read");
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("The ADI file " + path + " can not be read");
+    if (in.bad()) throw FileError("The ADI file " + path + " can not be read");
     std::vector<LirRecord> records;
     for (size_t at = 0; at + kLirRecordSize <= bytes.size(); at += kLirRecordSize)
         records.push_back(LirFromBytes(bytes.data() + at));

@@ -59,7 +59,7 @@ void ReadCodeItems(std::string text, std::vector<KeyCode>& codes, const DeviceLo
             }
             ParseKeyCode(valueText, code, load.hex, load.deviceCode, load.bigEndian, load.device.Protocol.RepeatCount);
             codes.push_back(std::move(code));
-        } catch (const std::exception& e) {
+        } catch (const CorvaleError& e) {
             load.host.MsgBox(LineMessage(e.what(), line, fileName, written));
         }
     }
@@ -174,7 +174,7 @@ DeviceFile ReadDeviceFile(const std::string& text, const std::string& fileName, 
                 device.Stopped = true;
                 return device;
             }
-        } catch (const std::exception& e) {
+        } catch (const CorvaleError& e) {
             host.MsgBox(LineMessage(e.what(), file.LineNumber(), fileName, line));
         }
     }

@@ -44,7 +44,7 @@ ProtocolDef ReadProtocol(const std::string& text, const std::string& fileName, H
             keyword = SplitKeyword(value, " ");
             if (ParseProtocolLine(protocol, host, keyword, value, factors)) continue;
             host.MsgBox("Bad Command in Protocol File " + line);
-        } catch (const std::exception& e) {
+        } catch (const CorvaleError& e) {
             host.MsgBox(LineMessage(e.what(), file.LineNumber(), fileName, line));
         }
     }

@@ -364,7 +364,7 @@ void WriteFileReplacing(const std::string& path, const std::string& content, con
     auto fail = [&](const std::string& reason) {
         std::error_code ignored;
         fs::remove(partial, ignored);
-        throw std::runtime_error(what + " " + path + " could not be written: " + reason);
+        throw FileError(what + " " + path + " could not be written: " + reason);
     };
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);

@@ -11,20 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "defs/Errors.h"
+
 namespace corvale {
-
-// A number that does not fit its Integer or Long destination.
-class OverflowError : public std::runtime_error {
-public:
-    OverflowError() : std::runtime_error("Overflow") {}
-};
-
-// A definition file holds something the program cannot take (for example an
-// extent without a number); the reader names the file and line and goes on.
-class DefinitionError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // "Overflow in line 3 of nec.irp: FREQUENCY=1E20"
 std::string LineMessage(const std::string& problem, int line, const std::string& file, const std::string& text);

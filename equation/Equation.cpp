@@ -10,9 +10,9 @@ namespace corvale {
 
 namespace {
 
-class EvaluationError : public std::runtime_error {
+class EvaluationError : public CorvaleError {
 public:
-    using std::runtime_error::runtime_error;
+    using CorvaleError::CorvaleError;
 };
 
 int16_t Checked16(int32_t value) {
@@ -142,7 +142,7 @@ int32_t EvaluateLabel(const DefinesTable& table, const CurrentCodes& codes, Host
     try {
         if (IsNumberText(text)) return ToLong(LeadingValue(text));
         return ToLong(Evaluate(table, UpperCase(text)));
-    } catch (const std::exception& e) {
+    } catch (const CorvaleError& e) {
         host.MsgBox(std::string(e.what()) + " in the label " + table[index].Label + " = " + text);
         return 0;
     }

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "defs/Errors.h"
+
 namespace corvale {
 
 constexpr int kMaxDurations = 1000;
@@ -44,12 +46,6 @@ struct IRCodeRecord {
     int16_t OnceCounter = 0;
     int16_t RepeatCounter = 0;
     std::string IRcode;
-};
-
-// A signal or a field that does not fit the record; the run stops.
-class CapacityError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };
 
 // Writes `value` at `index` (1 to 1000) of the target.

@@ -34,6 +34,10 @@ public:
     // Ends the program once the current handler returns.
     virtual void EndProgram() = 0;
     virtual ScreenSize Screen() = 0;
+    // A failure that is not one of the program's own reached an event
+    // handler or a command: a fault of the program. The user is told; the
+    // test hosts fail instead.
+    virtual void InternalError(const std::string& what) { MsgBox("Unexpected error: " + what); }
 };
 
 // The hourglass while a command runs; the arrow comes back however it ends.

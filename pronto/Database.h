@@ -7,15 +7,17 @@
 #include <stdexcept>
 #include <string>
 
+#include "defs/Errors.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace corvale {
 
 // A failure of the database engine, with the engine's description.
-class DatabaseError : public std::runtime_error {
+class DatabaseError : public CorvaleError {
 public:
-    using std::runtime_error::runtime_error;
+    using CorvaleError::CorvaleError;
 };
 
 // The database password: the setting CORVALE_DB_PASSWORD, else the default.

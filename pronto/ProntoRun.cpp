@@ -40,7 +40,7 @@ struct ScratchFile {
     std::string path;
     explicit ScratchFile(const std::string& beside) : path(beside + ".new-XXXXXX") {
         const int fd = mkstemp(path.data());
-        if (fd < 0) throw std::runtime_error("Can not write the data base " + beside + ": " + std::strerror(errno));
+        if (fd < 0) throw FileError("Can not write the data base " + beside + ": " + std::strerror(errno));
         close(fd);
     }
     ~ScratchFile() {
@@ -200,7 +200,7 @@ bool NewCodeDatabase(ProgramState& state, Host& host, const std::string& path) {
     const std::string folder = DatabaseFolder(state);
     std::error_code error;
     if (!FolderExists(folder) && !fs::create_directories(folder, error))
-        throw std::runtime_error("Can not make the folder " + folder);
+        throw FileError("Can not make the folder " + folder);
 
     ScratchFile fresh(path);
     fs::copy_file(templatePath, fresh.path, fs::copy_options::overwrite_existing);

@@ -97,10 +97,12 @@ template <class Handler>
 void Guarded(Host& host, Handler&& handler) {
     try {
         handler();
-    } catch (const std::exception& e) {
+    } catch (const CorvaleError& e) {
         host.MsgBox(e.what());
+    } catch (const std::exception& e) {
+        host.InternalError(e.what());
     } catch (...) {
-        host.MsgBox("Unexpected error");
+        host.InternalError("an unknown failure");
     }
 }
 

@@ -119,7 +119,7 @@ void RunSlinke(ProgramState& state, Host& host) {
     if (!FolderExists(folder)) {
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
-        if (ec) throw std::runtime_error("The folder " + folder + " could not be made: " + ec.message());
+        if (ec) throw FileError("The folder " + folder + " could not be made: " + ec.message());
     }
 
     ProtocolDef& protocol = state.ProtocolDef;

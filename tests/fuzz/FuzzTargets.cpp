@@ -2,13 +2,15 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "defs/Subroutines.h"
-#include "shell/Generation.h"
 #include "shell/Corvale.h"
+#include "shell/Generation.h"
 #include "shell/InputSelection.h"
 
 namespace corvale::fuzz {
@@ -26,6 +28,11 @@ public:
     void SetWaitPointer(bool) override {}
     void EndProgram() override {}
     ScreenSize Screen() override { return {}; }
+    // Only the program's own failures may reach a handler.
+    void InternalError(const std::string& what) override {
+        std::fprintf(stderr, "internal error: %s\n", what.c_str());
+        std::abort();
+    }
 };
 
 void IgnoreCode(ProgramState&, Host&, int, const std::string&) {}

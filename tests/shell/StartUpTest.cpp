@@ -132,14 +132,25 @@ TEST_F(StartUp, DoneAndCloseEndTheProgram) {
     EXPECT_TRUE(otherHost.messages.empty());
 }
 
-TEST(ErrorBoundary, AFailureInAHandlerBecomesAMessage) {
-    test::ScriptedHost host;
+TEST(ErrorBoundary, TheProgramsOwnFailuresBecomeMessagesAndAnyOtherIsAnInternalError) {
+    struct Host : test::ScriptedHost {
+        std::vector<std::string> internal;
+        void InternalError(const std::string& what) override { internal.push_back(what); }
+    } host;
     bool after = false;
     Guarded(host, [] { throw OverflowError(); });
+    Guarded(host, [] { throw FileError("The code file x could not be written: disk full"); });
+    Guarded(host, [] { throw std::out_of_range("vector::at"); });
     Guarded(host, [] { throw 42; });
     Guarded(host, [&] { after = true; });
-    EXPECT_EQ(host.messages, (std::vector<std::string>{"Overflow", "Unexpected error"}));
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"Overflow", "The code file x could not be written: disk full"}));
+    EXPECT_EQ(host.internal, (std::vector<std::string>{"vector::at", "an unknown failure"}));
     EXPECT_TRUE(after);
+
+    // The window's host tells the user of an internal error as of any other.
+    test::ScriptedHost plain;
+    plain.Host::InternalError("vector::at");
+    EXPECT_EQ(plain.messages, std::vector<std::string>{"Unexpected error: vector::at"});
 }
 
 }  // namespace

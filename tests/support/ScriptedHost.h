@@ -2,6 +2,8 @@
 // a script, and runs scripted actions (button presses) while the core waits.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <functional>
 #include <stdexcept>
@@ -33,6 +35,10 @@ public:
     void SetWaitPointer(bool wait) override { waitPointer = wait; }
     void EndProgram() override { ended = true; }
     ScreenSize Screen() override { return screen; }
+    void InternalError(const std::string& what) override {
+        ADD_FAILURE() << "internal error: " << what;
+        messages.push_back("internal error: " + what);
+    }
 
     std::deque<std::function<void()>> actions;  // run one at each event pump
     ScreenSize screen{19200, 14400};
