@@ -7,9 +7,9 @@
 #include <set>
 
 #include "defs/Subroutines.h"
-#include "generate/RunDriver.h"
 #include "import/FlipperProtocols.h"
 #include "shell/Corvale.h"
+#include "shell/Generation.h"
 #include "shell/InputSelection.h"
 #include "tests/support/Render.h"
 #include "tests/support/ScriptedHost.h"
