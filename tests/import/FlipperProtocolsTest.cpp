@@ -183,10 +183,12 @@ public:
                                            dir_.Path("Device Library/") + entry.path().filename().string());
     }
 
-    Rendered Render(const FlipperCode& code) {
-        dir_.Write("Device Library/flipper test.dvc",
-                   "MANUFACTURER=Test\r\nDEVICE=Test\r\nMODEL=Flipper\r\nFORMAT=" + code.Format +
-                       "\r\n[KEYCODES]\r\nKEY=" + code.KeyCodes + "\r\n");
+    // The keys K1, K2 ... of one device of `format`, in turn.
+    std::vector<Rendered> Render(const std::string& format, const std::vector<std::string>& keyCodes) {
+        std::string keys;
+        for (size_t k = 0; k < keyCodes.size(); ++k) keys += "K" + std::to_string(k + 1) + "=" + keyCodes[k] + "\r\n";
+        dir_.Write("Device Library/flipper test.dvc", "MANUFACTURER=Test\r\nDEVICE=Test\r\nMODEL=Flipper\r\nFORMAT=" +
+                                                          format + "\r\n[KEYCODES]\r\n" + keys);
         ProgramState state;
         test::ScriptedHost host;
         state.DeviceLibraryPath = dir_.Path("Device Library");
@@ -194,16 +196,23 @@ public:
         for (int i = 0; i < state.F.Lex.ListCount(); ++i)
             if (UpperCase(state.F.Lex.List[i]) == "FLIPPER TEST") state.F.Lex.ListIndex = i;
         Lex_Click(state, host);
-        Rendered out;
+        std::vector<Rendered> out;
         GenerateCodes(state, host, state.F.format.Text, 0, 0, 0, [&](ProgramState& s, Host&, int, const std::string&) {
             const BurstSequence& seq = s.CurrentSequence;
-            out.frequency = s.ProtocolDef.Frequency;
-            out.once.assign(seq.Durations.begin() + 1, seq.Durations.begin() + 1 + seq.OnceLength);
-            out.repeat.assign(seq.Durations.begin() + 1 + seq.OnceLength,
-                              seq.Durations.begin() + 1 + seq.OnceLength + seq.RepeatLength);
+            Rendered code;
+            code.frequency = s.ProtocolDef.Frequency;
+            code.once.assign(seq.Durations.begin() + 1, seq.Durations.begin() + 1 + seq.OnceLength);
+            code.repeat.assign(seq.Durations.begin() + 1 + seq.OnceLength,
+                               seq.Durations.begin() + 1 + seq.OnceLength + seq.RepeatLength);
+            out.push_back(std::move(code));
         });
-        out.messages = host.messages;
+        EXPECT_EQ(out.size(), keyCodes.size());
+        for (Rendered& code : out) code.messages = host.messages;
         return out;
+    }
+    Rendered Render(const FlipperCode& code) {
+        auto out = Render(code.Format, {code.KeyCodes});
+        return out.empty() ? Rendered{} : out.front();
     }
 
 private:
@@ -337,6 +346,20 @@ TEST(FlipperProtocols, KeyLinesAreDecimalWithTheirCountsAndRepeatPart) {
     EXPECT_EQ(FlipperKeyCode("SIRC", 1, 21, error)->KeyCodes, "1,21,3;1,21,1");
     EXPECT_EQ(FlipperKeyCode("SIRC20", 26 | 73 << 5, 21, error)->KeyCodes, "26,21,3,S=73;26,21,1");
     EXPECT_EQ(FlipperKeyCode("Pioneer", 0xAA, 0x1C, error)->KeyCodes, "170,28,2;170,28,1");
+}
+
+// Each SIRC20 key sets S itself, as a key's assignment stays for the keys after it.
+TEST(FlipperProtocols, SircTwentyKeysDoNotInheritAnotherKeysExtension) {
+    Library library;
+    std::string error;
+    const auto first = FlipperKeyCode("SIRC20", 26 | 73 << 5, 21, error);
+    const auto second = FlipperKeyCode("SIRC20", 26, 21, error);
+    ASSERT_TRUE(first && second);
+    const auto rendered = library.Render(first->Format, {first->KeyCodes, second->KeyCodes});
+    ASSERT_EQ(rendered.size(), 2u);
+    EXPECT_EQ(rendered[0].once, Sirc(Lsb(21, 7) + Lsb(26 | 73 << 5, 13)).once);
+    EXPECT_EQ(rendered[1].once, Sirc(Lsb(21, 7) + Lsb(26, 13)).once);
+    EXPECT_EQ(rendered[1].repeat, Sirc(Lsb(21, 7) + Lsb(26, 13)).repeat);
 }
 
 // A device of one carrier may mix protocols: each item names its own.
