@@ -97,9 +97,8 @@ void EncodeProntoCode(ProgramState& state, Host& host, const std::string& protoc
     SaveCurrentCode(state, host);
 }
 
-void EncodeRC5RC6Code(ProgramState& state, Host& host, const KeyEntry& key, const std::string& protocolName) {
-    IRCodeRecord& r = state.IRCodeRecord;
-    const F& f = state.F;
+void ComputeRC5RC6Code(IRCodeRecord& r, const KeyEntry& key, const std::string& protocolName,
+                       const std::string& deviceName) {
     r.Label = key.Label;
     const int n = static_cast<int>(key.OnceCodes.size()) - 1;
     r.OnceCounter = ToInteger(n);
@@ -111,7 +110,7 @@ void EncodeRC5RC6Code(ProgramState& state, Host& host, const KeyEntry& key, cons
         const KeyCode& code = key.OnceCodes[j];
         const std::string pair = "(" + std::to_string(code.DeviceCode) + "," + std::to_string(code.FunctionCode) + ")";
         if (j == 1)
-            r.FullText = f.DvcMfglist.Text + "-" + f.Model.Text + " " + pair;
+            r.FullText = deviceName + " " + pair;
         else
             r.FullText += "-" + pair;
         r.FunctionID = code.DeviceCode;
@@ -119,6 +118,12 @@ void EncodeRC5RC6Code(ProgramState& state, Host& host, const KeyEntry& key, cons
         r.IRcode += ZeroPad(code.DeviceCode, 2) + " " + ZeroPad(code.FunctionCode, 2) + " ";
     }
     r.IRcode = Trim(r.IRcode);
+}
+
+void EncodeRC5RC6Code(ProgramState& state, Host& host, const KeyEntry& key, const std::string& protocolName) {
+    IRCodeRecord& r = state.IRCodeRecord;
+    const F& f = state.F;
+    ComputeRC5RC6Code(r, key, protocolName, f.DvcMfglist.Text + "-" + f.Model.Text);
     if (r.Label.empty()) r.Label = ZeroPad(state.Codes.CurrentFunction, 3);
     ShowStatus(state);
     SaveCurrentCode(state, host);

@@ -35,6 +35,11 @@ struct ProntoCode {
 // `sequence` in cycles of the carrier `frequency`, which must be usable.
 ProntoCode ComputeProntoCode(const BurstSequence& sequence, int32_t frequency);
 
+// The record fields of the key's codes in the RC5 or RC6 form; `deviceName`
+// ("MANUFACTURER-MODEL") starts the full text.
+void ComputeRC5RC6Code(IRCodeRecord& record, const KeyEntry& key, const std::string& protocolName,
+                       const std::string& deviceName);
+
 // The current code as a learned Pronto code, stored in the open database.
 void EncodeProntoCode(ProgramState& state, Host& host, const std::string& protocolName,
                       const std::function<void()>& showDetails = {});
