@@ -11,10 +11,11 @@
 #include "adi/AdiRun.h"
 #include "adi/LirFile.h"
 #include "defs/Subroutines.h"
-#include "shell/Generation.h"
+#include "import/Import.h"
 #include "pronto/DBaccess.h"
 #include "pronto/ProntoRun.h"
 #include "shell/Corvale.h"
+#include "shell/Generation.h"
 #include "shell/InputSelection.h"
 #include "slinke/SlinkeRun.h"
 
@@ -233,14 +234,27 @@ int Adi(const Input& input, const std::string& file, bool transmit) {
     return 0;
 }
 
+// The library the other commands would use, unless one is given.
+int Import(ImportOptions options, const std::vector<std::string>& files) {
+    if (options.Library.empty()) options.Library = FindDeviceLibrary(RunningProgramFolder());
+    if (!FolderExists(options.Library)) {
+        std::cerr << "Can not locate Device Library" << (options.Library.empty() ? "" : " " + options.Library) << '\n';
+        return 1;
+    }
+    const ImportResult result = ImportFiles(options, files);
+    for (const std::string& path : result.Written) std::cout << path << '\n';
+    for (const std::string& message : result.Messages) std::cerr << message << '\n';
+    return result.FailedFiles == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 bool IsCommand(int argc, char** argv) {
     if (argc < 2) return false;
     // Options of the toolkit (-platform, -style) start with one dash.
     const std::string first = argv[1];
-    return first == "render" || first == "pronto" || first == "slinke" || first == "adi" || first == "-h" ||
-           first.rfind("--", 0) == 0;
+    return first == "render" || first == "import" || first == "pronto" || first == "slinke" || first == "adi" ||
+           first == "-h" || first.rfind("--", 0) == 0;
 }
 
 int Run(int argc, char** argv) {
@@ -287,6 +301,17 @@ int Run(int argc, char** argv) {
     adi->add_option("--file", lirFile, "the key file (its records are kept and added to)");
     adi->add_flag("--transmit", transmit, "send every code as often as its count (default: Recognize, once)");
     adi->add_option("--dump", dump, "print each record of a key file: number, divisor, description, code bytes");
+    ImportOptions importOptions;
+    std::vector<std::string> importFiles;
+    CLI::App* import = app.add_subcommand(
+        "import",
+        "Make devices of the library from Flipper .ir files, lircd.conf remotes and Pronto hex codes (the format "
+        "is recognised from the content); print the path of each file written.");
+    import->add_option("--library", importOptions.Library, "Device Library folder (instead of searching upward)");
+    import->add_option("--manufacturer", importOptions.Manufacturer, "manufacturer of every device written");
+    import->add_option("--type", importOptions.Type, "device type of every device written");
+    import->add_option("--model", importOptions.Model, "model of every device written");
+    import->add_option("FILE", importFiles, "the files to import")->required();
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -296,6 +321,7 @@ int Run(int argc, char** argv) {
         return 2;
     }
     try {
+        if (import->parsed()) return Import(importOptions, importFiles);
         if (render->parsed()) return Render(input, target);
         if (pronto->parsed()) return Pronto(input, db, makeNew, manufacturer, model, type);
         if (slinke->parsed()) return Slinke(input, cdj, description, outDir);

@@ -1,0 +1,286 @@
+#include "import/Import.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unordered_set>
+
+#include "defs/ProtocolIndex.h"
+#include "defs/Subroutines.h"
+
+namespace corvale {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+constexpr size_t kMaxFileBytes = 64u << 20;
+constexpr size_t kMaxNameLength = 80;
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool HasPrefixNoCase(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == prefix;
+}
+
+std::string ReadWholeFile(const std::string& path, std::string& problem) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        problem = "is not a file that can be read";
+        return {};
+    }
+    const auto size = fs::file_size(path, ec);
+    if (ec || size > kMaxFileBytes) {
+        problem = "is larger than the 64 MB an import takes";
+        return {};
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) problem = "could not be read";
+    return text;
+}
+
+// A header value without the characters the device-file syntax reads as
+// comments.
+std::string MendHeader(const std::string& value) {
+    std::string out = MendName(value);
+    return out;
+}
+
+std::string DurationList(const std::vector<int32_t>& durations) {
+    std::string out;
+    out.reserve(durations.size() * 6);
+    for (int32_t d : durations) {
+        if (!out.empty()) out += ' ';
+        out += std::to_string(d);
+    }
+    return out;
+}
+
+}  // namespace
+
+void ImportMessages::Add(int line, const std::string& problem) {
+    Lines.push_back(line > 0 ? File + ", line " + std::to_string(line) + ": " + problem : File + ": " + problem);
+}
+
+std::string MendName(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            out += ' ';
+        else if (c == '=')
+            out += '_';
+        else if (c == '\'' || c == '"')
+            out += '`';
+        else
+            out += c;
+    }
+    out = Trim(out);
+    if (out.size() > kMaxNameLength) out = Trim(out.substr(0, kMaxNameLength));
+    if (!out.empty() && out[0] == ';') out[0] = '_';
+    return out;
+}
+
+std::string LearnedKeyCodes(int number, const std::vector<int32_t>& once, const std::vector<int32_t>& repeat) {
+    return std::to_string(number) + ", O=[" + DurationList(once) + "], R=[" + DurationList(repeat) + "]";
+}
+
+ImportedProtocol LearnedProtocol(int32_t frequency) {
+    const std::string hz = std::to_string(frequency);
+    ImportedProtocol p;
+    p.Name = "LEARNED " + hz;
+    p.Text = std::string("' Learned keys on a ") + hz + " Hz carrier: each key line gives its own durations" + kCrLf +
+             "' (microseconds, marks positive) as the raw data of O, sent once, and R," + kCrLf +
+             "' sent while the key is held." + kCrLf + "FREQUENCY=" + hz + kCrLf + "MODULATION=PWM" + kCrLf +
+             "REPEAT=1" + kCrLf + "DEFINE O = []" + kCrLf + "DEFINE R = []" + kCrLf + "FORM=O;R" + kCrLf;
+    return p;
+}
+
+ImportFormat RecogniseFormat(const std::string& text) {
+    if (text.find('\0') != std::string::npos) return ImportFormat::Unknown;
+    SourceFile file(text);
+    bool first = true;
+    bool pronto = false;
+    while (!file.AtEnd()) {
+        const std::string line = Trim(file.ReadLine());
+        if (line.empty()) continue;
+        if (first && HasPrefixNoCase(line, "filetype:")) return ImportFormat::Flipper;
+        first = false;
+        if (HasPrefixNoCase(line, "begin remote")) return ImportFormat::Lircd;
+        if (!pronto) {
+            // A line ending in at least four words of four hexadecimal digits.
+            int words = 0;
+            size_t i = line.size();
+            while (i >= 4) {
+                size_t j = i;
+                while (j > 0 && std::isxdigit(static_cast<unsigned char>(line[j - 1]))) --j;
+                if (i - j != 4) break;
+                ++words;
+                if (j == 0) break;
+                if (line[j - 1] != ' ') break;
+                i = j;
+                while (i > 0 && line[i - 1] == ' ') --i;
+            }
+            pronto = words >= 4;
+        }
+    }
+    return pronto ? ImportFormat::ProntoHex : ImportFormat::Unknown;
+}
+
+std::vector<ImportedRemote> ReadImportFile(const std::string& text, const std::string& path, ImportMessages& messages) {
+    switch (RecogniseFormat(text)) {
+        case ImportFormat::ProntoHex:
+            return ReadProntoHex(text, path, messages);
+        case ImportFormat::Flipper:
+            return ReadFlipperFile(text, path, messages);
+        case ImportFormat::Lircd:
+            return ReadLircdConf(text, path, messages);
+        case ImportFormat::Unknown:
+            break;
+    }
+    messages.Add(0, "is neither a Flipper .ir file, a lircd.conf nor Pronto hex codes");
+    return {};
+}
+
+LibraryWriter::LibraryWriter(std::string library) : library_(std::move(library)) {
+    std::error_code ec;
+    for (fs::directory_iterator it(library_, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        taken_.push_back(Lower(name));
+        if (Lower(it->path().extension().string()) != ".irp") continue;
+        std::string problem;
+        const std::string text = ReadWholeFile(it->path().string(), problem);
+        SourceFile file(text);
+        while (!file.AtEnd()) {
+            std::string line = ReadSourceLine(file), protocol;
+            if (!line.empty() && ReadNameLine(line, protocol)) protocols_.emplace_back(Normalize(protocol), text);
+        }
+    }
+    std::sort(taken_.begin(), taken_.end());
+}
+
+std::string LibraryWriter::NewFileName(const std::string& base, const std::string& extension) {
+    std::string stem = Trim(CleanFileName(base));
+    while (!stem.empty() && stem[0] == '.') stem.erase(0, 1);
+    if (stem.empty()) stem = "imported";
+    for (int n = 1;; ++n) {
+        const std::string name = (n == 1 ? stem : stem + " " + std::to_string(n)) + extension;
+        const std::string lower = Lower(name);
+        auto at = std::lower_bound(taken_.begin(), taken_.end(), lower);
+        if (at != taken_.end() && *at == lower) continue;
+        taken_.insert(at, lower);
+        return name;
+    }
+}
+
+void LibraryWriter::WriteFile(const std::string& name, const std::string& content, ImportResult& result) {
+    const std::string path = JoinPath(library_, name);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    out.close();
+    if (!out) throw std::runtime_error("The file " + path + " could not be written");
+    result.Written.push_back(path);
+}
+
+std::string LibraryWriter::ProtocolFor(const ImportedProtocol& protocol, ImportResult& result) {
+    for (int n = 1;; ++n) {
+        const std::string name = n == 1 ? protocol.Name : protocol.Name + " " + std::to_string(n);
+        const std::string text = "PROTOCOL=" + name + kCrLf + protocol.Text;
+        const std::string key = Normalize(name);
+        auto same = std::find_if(protocols_.begin(), protocols_.end(), [&](const auto& p) { return p.first == key; });
+        if (same != protocols_.end()) {
+            if (same->second == text) return name;  // written before: shared
+            continue;
+        }
+        WriteFile(NewFileName(Lower(name), ".irp"), text, result);
+        protocols_.emplace_back(key, text);
+        return name;
+    }
+}
+
+void LibraryWriter::Write(const std::vector<ImportedRemote>& remotes, const ImportOptions& options,
+                          const std::string& source, ImportResult& result, ImportMessages& messages) {
+    for (const ImportedRemote& remote : remotes) {
+        const std::string manufacturer =
+            MendHeader(options.Manufacturer.empty() ? remote.Manufacturer : options.Manufacturer);
+        const std::string type = MendHeader(options.Type.empty() ? remote.Type : options.Type);
+        const std::string model = MendHeader(options.Model.empty() ? remote.Model : options.Model);
+        if (remote.Keys.empty()) {
+            messages.Add(0, "the remote " + model + " has no keys that could be taken; nothing is written for it");
+            continue;
+        }
+        std::string ownProtocol;
+        if (!remote.Protocol.Name.empty()) ownProtocol = ProtocolFor(remote.Protocol, result);
+
+        // One device per protocol in force: a device file has one FORMAT,
+        // and its carrier is that protocol's.
+        std::vector<std::pair<std::string, std::vector<const ImportedKey*>>> groups;
+        std::vector<int32_t> frequencies;
+        for (const ImportedKey& key : remote.Keys) {
+            std::string format = key.Format.empty() ? LearnedProtocol(key.Frequency).Name : key.Format;
+            if (!remote.Protocol.Name.empty() && format == remote.Protocol.Name) format = ownProtocol;
+            auto at = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == format; });
+            if (at == groups.end()) {
+                groups.emplace_back(format, std::vector<const ImportedKey*>{});
+                frequencies.push_back(key.Format.empty() ? key.Frequency : 0);
+                at = groups.end() - 1;
+            }
+            at->second.push_back(&key);
+        }
+        for (size_t g = 0; g < groups.size(); ++g) {
+            const auto& keys = groups[g].second;
+            const std::string format =
+                frequencies[g] > 0 ? ProtocolFor(LearnedProtocol(frequencies[g]), result) : groups[g].first;
+            const std::string groupModel = groups.size() == 1 ? model : model + " (" + format + ")";
+            std::string text = "' Imported from " + MendName(source) + " (" + remote.Source + ")" + kCrLf;
+            text += "MANUFACTURER=" + manufacturer + kCrLf + "DEVICE=" + type + kCrLf + "MODEL=" + groupModel + kCrLf +
+                    "FORMAT=" + format + kCrLf + remote.ExtraHeader + "[KEYCODES]" + kCrLf;
+            std::unordered_set<std::string> used;
+            int number = 0;
+            for (const ImportedKey* key : keys) {
+                std::string name = MendName(key->Name);
+                if (name.empty()) name = "KEY " + std::to_string(number + 1);
+                const std::string wanted = name;
+                for (int n = 2; used.count(UpperCase(name)) != 0; ++n) name = wanted + " " + std::to_string(n);
+                used.insert(UpperCase(name));
+                ++number;
+                text += name + "=" +
+                        (key->Format.empty() ? LearnedKeyCodes(number, key->Once, key->Repeat) : key->Codes) + kCrLf;
+            }
+            const std::string base = manufacturer.empty() ? groupModel : manufacturer + " " + groupModel;
+            WriteFile(NewFileName(base, ".dvc"), text, result);
+        }
+    }
+}
+
+ImportResult ImportFiles(const ImportOptions& options, const std::vector<std::string>& files) {
+    ImportResult result;
+    LibraryWriter writer(options.Library);
+    for (const std::string& path : files) {
+        ImportMessages messages;
+        messages.File = path;
+        std::string problem;
+        const std::string text = ReadWholeFile(path, problem);
+        try {
+            if (!problem.empty())
+                messages.Add(0, problem);
+            else
+                writer.Write(ReadImportFile(text, path, messages), options, fs::path(path).filename().string(), result,
+                             messages);
+        } catch (const std::exception& e) {
+            messages.Add(0, e.what());
+        }
+        if (!messages.Lines.empty()) ++result.FailedFiles;
+        result.Messages.insert(result.Messages.end(), messages.Lines.begin(), messages.Lines.end());
+    }
+    return result;
+}
+
+}  // namespace corvale

@@ -1,0 +1,293 @@
+// corvale import: learned keys reaching every output, the Pronto hex and
+// Flipper readers, the names, the library's files, and hostile input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "import/Import.h"
+#include "tests/import/ImportSupport.h"
+#include "tests/support/RunCommand.h"
+
+namespace corvale {
+namespace {
+
+namespace fs = std::filesystem;
+using Durations = std::vector<int32_t>;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+ImportResult ImportInto(const std::string& library, const std::vector<std::string>& files, ImportOptions options = {}) {
+    options.Library = library;
+    return ImportFiles(options, files);
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out;
+}
+
+// NEC's frame and repeat frame in carrier cycles of the word 006D.
+const std::vector<int> kNecOnce = {343, 171, 21, 21, 21, 64, 21, 21, 21, 64, 21, 1500};
+const std::vector<int> kNecRepeat = {343, 86, 21, 3700};
+
+TEST(Import, LearnedKeysReachEveryOutputWithTheirCarrier) {
+    test::TempDir dir;
+    const std::string library = dir.MakeFolder("lib");
+    const std::string file =
+        dir.Write("codes/Acme/tv.txt", "POWER: " + test::ProntoLearned(0x6D, kNecOnce, kNecRepeat) + "\n" + "MUTE\t" +
+                                           test::ProntoLearned(0x6D, kNecOnce, {}) + "\n");
+    const ImportResult result = ImportInto(library, {file});
+    ASSERT_EQ(result.FailedFiles, 0) << Joined(result.Messages);
+    ASSERT_EQ(result.Written.size(), 2u);
+    EXPECT_EQ(fs::path(result.Written[0]).filename(), "learned 38029.irp");
+    EXPECT_EQ(fs::path(result.Written[1]).filename(), "Acme tv.dvc");
+
+    const Durations once = test::ProntoDurations(0x6D, kNecOnce), repeat = test::ProntoDurations(0x6D, kNecRepeat);
+    // Pronto, Slink-e raw, Slink-e CDJ and ADI expand the keys alike.
+    for (int entry : {0, 1, 3}) {
+        SCOPED_TRACE(entry);
+        const test::Rendered r = test::RenderFrom(library, "ACME TV", entry);
+        EXPECT_TRUE(r.messages.empty()) << r.messages.front();
+        ASSERT_EQ(r.codes.size(), 2u);
+        EXPECT_EQ(r.frequency, 38029);
+        EXPECT_EQ(r.codes[0].key, "POWER");
+        EXPECT_EQ(r.codes[0].once, once);
+        EXPECT_EQ(r.codes[0].repeat, repeat);
+        EXPECT_EQ(r.codes[1].once, once);
+        EXPECT_TRUE(r.codes[1].repeat.empty());  // a key without repeat after one with it
+    }
+
+    // The Pronto output gives the learned code back, cycle for cycle.
+    const std::string lib = "--library '" + library + "'";
+    auto run = test::RunCorvale("pronto " + lib + " --db '" + dir.Path("x.mdb") + "' --new 'ACME TV'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string counts;
+    for (int c : kNecOnce) counts += std::to_string(c) + " ";
+    for (int c : kNecRepeat) counts += std::to_string(c) + " ";
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "POWER\t0\t1\t0x0000\t" + counts);
+    run = test::RunCorvale("slinke " + lib + " --out-dir '" + dir.Path() + "' 'ACME TV'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(ReadText(dir.Path("ACME-TV.cde")).find("carrier=38029.00"), std::string::npos);
+    run = test::RunCorvale("adi " + lib + " --file '" + dir.Path("x.lir") + "' 'ACME TV'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("2 records"), std::string::npos) << run.out;
+    // The CDJ form holds bit fields under one timing: learned durations are
+    // refused with its own message and no file.
+    run = test::RunCorvale("slinke " + lib + " --cdj --out-dir '" + dir.Path("cdj") + "' 'ACME TV'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Nirvis CDJ format can not handle embedded raw data\n");
+}
+
+TEST(Import, ProntoHexCodes) {
+    test::TempDir dir;
+    const std::string library = dir.MakeFolder("lib");
+    test::CopyBundledLibrary(library + "/bundled");
+    for (const char* name : {"rc5.irp", "rc6.irp"}) fs::copy(library + "/bundled/" + name, library + "/" + name);
+    fs::remove_all(library + "/bundled");
+    const std::string file = dir.Write("in/Philips/set.txt",
+                                       "TV POWER: 5000 0073 0000 0001 0000 000C\n"
+                                       "5000 0073 0000 0002 0000 0005 0000 0021\n"
+                                       "DVD PLAY:6000 0073 0000 0001 0004 002C\n"
+                                       "# a comment line\n"
+                                       "\n"
+                                       "TOO WIDE: 5000 0073 0000 0001 0020 000C\n"
+                                       "ODD: 0000 006D 0002 0000 0010 0020\n"
+                                       "WORD: 0000 006D 0001 0000 0010 002\n"
+                                       "TYPE: 0100 006D 0001 0000 0010 0020\n");
+    const ImportResult result = ImportInto(library, {file});
+    EXPECT_EQ(result.FailedFiles, 1);
+    const std::string messages = Joined(result.Messages);
+    EXPECT_NE(messages.find(file + ", line 6: the RC5 code 32,12 is wider"), std::string::npos) << messages;
+    EXPECT_NE(messages.find(file + ", line 7: the Pronto code announces 2+0 burst pairs but has 2 words"),
+              std::string::npos)
+        << messages;
+    EXPECT_NE(messages.find(file + ", line 8: \"002\" is not a word"), std::string::npos) << messages;
+    EXPECT_NE(messages.find(file + ", line 9: Pronto codes of type 100 are not taken"), std::string::npos) << messages;
+
+    // RC5 and RC6 keys are devices of the bundled protocols.
+    ASSERT_EQ(result.Written.size(), 2u);
+    EXPECT_EQ(ReadText(result.Written[0]).substr(ReadText(result.Written[0]).find("FORMAT")),
+              "FORMAT=RC5\r\n[KEYCODES]\r\nTV POWER=0,12\r\nKEY 2=5,33\r\n");
+    EXPECT_NE(ReadText(result.Written[1]).find("FORMAT=RC6\r\n[KEYCODES]\r\nDVD PLAY=4,44\r\n"), std::string::npos);
+    const test::Rendered rc5 = test::RenderFrom(library, "PHILIPS SET (RC5)");
+    ASSERT_EQ(rc5.codes.size(), 2u);
+    EXPECT_EQ(rc5.codes[0].once, test::RenderKey("PHILIPS TV", "POWER").once);
+}
+
+TEST(Import, FlipperRawSignalsComeBackUnchanged) {
+    test::TempDir dir;
+    const std::string library = dir.MakeFolder("lib");
+    std::string data;
+    Durations expected;
+    for (int i = 0; i < 999; ++i) {
+        const int d = 100 + (i * 37) % 5000;
+        data += std::to_string(d) + " ";
+        expected.push_back(i % 2 ? -d : d);
+    }
+    const std::string file = dir.Write("Flipper/TVs/Sony/Bravia_KD.ir",
+                                       std::string(test::kFlipperHeader) + test::FlipperRaw("Power", 38000, data) +
+                                           test::FlipperRaw("Vol_up", 38000, "9024 4512 579 552 579") +
+                                           test::FlipperRaw("Input", 40000, "2400 600 1200"));
+    const ImportResult result = ImportInto(library, {file});
+    ASSERT_EQ(result.FailedFiles, 0) << Joined(result.Messages);
+    // Keys of two carriers make two devices, each on its carrier.
+    const test::Rendered r = test::RenderFrom(library, "SONY BRAVIA_KD (LEARNED 38000)");
+    EXPECT_TRUE(r.messages.empty());
+    ASSERT_EQ(r.codes.size(), 2u);
+    EXPECT_EQ(r.codes[0].once, expected);
+    EXPECT_EQ(r.codes[1].once, (Durations{9024, -4512, 579, -552, 579}));
+    EXPECT_TRUE(r.codes[0].repeat.empty());
+    const std::string device = ReadText(library + "/Sony Bravia_KD (LEARNED 38000).dvc");
+    EXPECT_NE(device.find("MANUFACTURER=Sony\r\nDEVICE=TVs\r\nMODEL=Bravia_KD (LEARNED 38000)\r\n"), std::string::npos)
+        << device;
+    const test::Rendered other = test::RenderFrom(library, "SONY BRAVIA_KD (LEARNED 40000)");
+    ASSERT_EQ(other.codes.size(), 1u);
+    EXPECT_EQ(other.frequency, 40000);
+    EXPECT_EQ(other.codes[0].once, (Durations{2400, -600, 1200}));
+
+    // The options give the header instead.
+    ImportOptions options;
+    options.Manufacturer = "Acme";
+    options.Type = "Fan";
+    options.Model = "F1";
+    const std::string one =
+        dir.Write("one.ir", std::string(test::kFlipperHeader) + test::FlipperRaw("A", 38000, "1 2"));
+    ASSERT_EQ(ImportInto(library, {one}, options).FailedFiles, 0);
+    EXPECT_NE(ReadText(library + "/Acme F1.dvc").find("MANUFACTURER=Acme\r\nDEVICE=Fan\r\nMODEL=F1\r\n"),
+              std::string::npos);
+}
+
+TEST(Import, NamesAreMendedRecognisably) {
+    const struct {
+        const char* written;
+        const char* mended;
+    } cases[] = {
+        {"VOL=UP", "VOL_UP"},       {"Tom's", "Tom`s"}, {"  PLAY  ", "PLAY"}, {";MENU", "_MENU"},
+        {"say \"hi\"", "say `hi`"}, {"A\tB", "A B"},    {"CH+/-", "CH+/-"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MendName(c.written), c.mended) << c.written;
+
+    // In a device file: the names read back as mended, duplicates numbered.
+    test::TempDir dir;
+    const std::string library = dir.MakeFolder("lib");
+    std::string text = test::kFlipperHeader;
+    for (const char* name : {"VOL=UP", "Tom's", "  PLAY  ", ";MENU", "power", "POWER", "Power", ""})
+        text += test::FlipperRaw(name, 38000, "500 500 500");
+    const std::string file = dir.Write("a/b/names.ir", text);
+    ASSERT_EQ(ImportInto(library, {file}).FailedFiles, 0);
+    const test::Rendered r = test::RenderFrom(library, "B NAMES");
+    std::vector<std::string> keys;
+    for (const auto& c : r.codes) keys.push_back(c.key);
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"VOL_UP", "Tom`s", "PLAY", "_MENU", "power", "POWER 2", "Power 3", "KEY 8"}));
+}
+
+TEST(Import, TheLibraryIsNeverOverwritten) {
+    test::TempDir dir;
+    const std::string library = dir.MakeFolder("lib");
+    const std::string file =
+        dir.Write("x/Acme/fan.ir", std::string(test::kFlipperHeader) + test::FlipperRaw("A", 38000, "1 2"));
+    dir.Write("lib/ACME FAN.dvc", "MODEL=mine\r\n");
+    ImportResult first = ImportInto(library, {file});
+    ASSERT_EQ(first.Written.size(), 2u);
+    EXPECT_EQ(fs::path(first.Written[1]).filename(), "Acme fan 2.dvc");
+    // Importing again shares the learned protocol and numbers the device on.
+    ImportResult second = ImportInto(library, {file});
+    ASSERT_EQ(second.Written.size(), 1u);
+    EXPECT_EQ(fs::path(second.Written[0]).filename(), "Acme fan 3.dvc");
+    EXPECT_EQ(ReadText(library + "/ACME FAN.dvc"), "MODEL=mine\r\n");
+    // A protocol file of the same name but another content is left alone.
+    std::ofstream(library + "/learned 38000.irp", std::ios::binary) << "PROTOCOL=LEARNED 38000\r\nFORM=X\r\n";
+    ImportResult third = ImportInto(library, {file});
+    ASSERT_EQ(third.Written.size(), 2u);
+    EXPECT_EQ(fs::path(third.Written[0]).filename(), "learned 38000 2.irp");
+    EXPECT_NE(ReadText(third.Written[1]).find("FORMAT=LEARNED 38000 2\r\n"), std::string::npos);
+}
+
+TEST(Import, HostileInputGivesMessagesNotCrashes) {
+    test::TempDir dir;
+    const std::string library = dir.MakeFolder("lib");
+    std::string junk;
+    for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 7919) % 256);
+    std::string many = test::kFlipperHeader, thousands = test::kFlipperHeader;
+    for (int i = 0; i <= 10000; ++i) many += test::FlipperRaw("K" + std::to_string(i), 38000, "500 500 500");
+    std::string five;
+    for (int i = 0; i < 5000; ++i) five += "500 ";
+    thousands += test::FlipperRaw("LONG", 38000, five);
+    std::string prontoMany;
+    for (int i = 0; i < 600; ++i) prontoMany += "0010 0010 ";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"junk.bin", junk, "is neither a Flipper .ir file"},
+        {"empty.ir", "", "is neither a Flipper .ir file"},
+        {"truncated.ir",
+         std::string(test::kFlipperHeader) + "name: A\ntype: raw\nfrequency: 38000\nduty_cycle: 0.33\ndata: 900 45",
+         nullptr},
+        {"cut.ir", std::string(test::kFlipperHeader) + "name: A\ntype: ra", "line 3: the signal A is neither"},
+        {"huge.ir", std::string(test::kFlipperHeader) + test::FlipperRaw("A", 38000, "99999999999999999999 1"),
+         "line 4: the raw signal A has \"99999999999999999999\""},
+        {"hugefreq.ir", std::string(test::kFlipperHeader) + test::FlipperRaw("A", 2147483647, "1 1"),
+         "no frequency between"},
+        {"negative.ir", std::string(test::kFlipperHeader) + test::FlipperRaw("A", 38000, "500 -500"),
+         "has \"-500\" among"},
+        {"many.ir", many, "more than 10000 signals in one file"},
+        {"long.ir", thousands, "more than the 1000 durations"},
+        {"bytes.ir", std::string(test::kFlipperHeader) + "name: P\ntype: parsed\nprotocol: NEC\naddress: 1 2\n",
+         "line 3: the signal P has no address and command"},
+        {"pronto.txt", "A: 0000 006D 0258 0000 " + prontoMany + "\n", "more than the 1000 durations"},
+        {"prontocut.txt", "A: 0000 006D 0022 0002 0157 00AC\n", "announces 34+2 burst pairs"},
+        {"lircjunk.conf", "begin remote\n  name X\n  bits 99999999999\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.Write(c.name, c.text);
+        const ImportResult result = ImportInto(library, {file});
+        const std::string messages = Joined(result.Messages);
+        if (c.message) {
+            EXPECT_EQ(result.FailedFiles, 1);
+            EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
+            EXPECT_EQ(messages.find(file), 0u) << messages;
+        }
+        // Whatever was written reads back without a message.
+        for (const std::string& path : result.Written) {
+            if (fs::path(path).extension() != ".dvc") continue;
+            const test::Rendered r = test::RenderFrom(library, fs::path(path).stem().string());
+            EXPECT_TRUE(r.messages.empty()) << r.messages.front();
+        }
+    }
+    const ImportResult missing = ImportInto(library, {dir.Path("nothing.ir")});
+    EXPECT_EQ(missing.FailedFiles, 1);
+    EXPECT_EQ(Joined(missing.Messages), dir.Path("nothing.ir") + ": is not a file that can be read\n");
+}
+
+TEST(Import, TheCommandPrintsWhatItWroteAndSaysWhatItCouldNot) {
+    test::TempDir dir;
+    const std::string library = dir.MakeFolder("lib");
+    const std::string good =
+        dir.Write("in/Acme/fan.ir", std::string(test::kFlipperHeader) + test::FlipperRaw("A", 38000, "1 2"));
+    const std::string bad = dir.Write("in/junk.txt", "nothing of the kind\n");
+    auto run = test::RunCorvale("import --library '" + library + "' '" + good + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, library + "/learned 38000.irp\n" + library + "/Acme fan.dvc\n");
+    EXPECT_EQ(run.err, "");
+    run = test::RunCorvale("import --library '" + library + "' --model M2 '" + bad + "' '" + good + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, library + "/Acme M2.dvc\n");
+    EXPECT_EQ(run.err, bad + ": is neither a Flipper .ir file, a lircd.conf nor Pronto hex codes\n");
+    EXPECT_EQ(test::RunCorvale("import --library '" + library + "'").status, 2);
+    EXPECT_EQ(test::RunCorvale("import --library '" + dir.Path("none") + "' '" + good + "'").status, 1);
+}
+
+}  // namespace
+}  // namespace corvale
