@@ -8,6 +8,7 @@
 
 #include "defs/ProtocolIndex.h"
 #include "defs/Subroutines.h"
+#include "import/ReaderSupport.h"
 
 namespace corvale {
 
@@ -19,11 +20,7 @@ constexpr const char* kCrLf = "\r\n";
 constexpr size_t kMaxFileBytes = 64u << 20;
 constexpr size_t kMaxNameLength = 80;
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
+using import::Lower;
 
 bool HasPrefixNoCase(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == prefix;

@@ -28,6 +28,12 @@ inline void HeaderFromPath(const std::string& path, ImportedRemote& remote) {
     remote.Type = p.parent_path().parent_path().filename().string();
 }
 
+inline std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 // A line shown in a message, cut short when long.
 inline std::string Shown(const std::string& line) { return line.size() > 60 ? line.substr(0, 57) + "..." : line; }
 

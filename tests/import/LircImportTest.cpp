@@ -1,0 +1,226 @@
+// Every remote of Debian's lirc-compat-remotes that has IR timing, imported
+// and rendered, against what LIRC's irsimsend sends for the same remote.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "import/Import.h"
+#include "tests/import/ImportSupport.h"
+
+namespace corvale {
+namespace {
+
+namespace fs = std::filesystem;
+using Durations = std::vector<int32_t>;
+
+const char* const kRemotes = "/usr/share/lirc/remotes";
+
+// What irsimsend sends for every key of `conf` in turn, or for `key` alone.
+Durations IrSimSend(const std::string& folder, const std::string& conf, uint64_t count, const std::string& key = "") {
+    const std::string command = "cd '" + folder + "' && irsimsend -c " + std::to_string(count) +
+                                (key.empty() ? "" : " -k '" + key + "'") + " '" + conf + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << "irsimsend (Debian package lirc) did not run";
+    std::ifstream out(folder + "/simsend.out");
+    Durations durations;
+    std::string word;
+    int32_t value;
+    while (out >> word) {
+        if (word != "pulse" && word != "space") continue;
+        out >> value;
+        durations.push_back(word == "pulse" ? value : -value);
+    }
+    return durations;
+}
+
+// Where two signals part, for the message of a failure.
+std::string Difference(const Durations& ours, const Durations& lirc) {
+    size_t i = 0;
+    while (i < ours.size() && i < lirc.size() && ours[i] == lirc[i]) ++i;
+    std::string out = "sizes " + std::to_string(ours.size()) + " and " + std::to_string(lirc.size()) +
+                      ", first difference at " + std::to_string(i) + ":";
+    for (const Durations* d : {&ours, &lirc}) {
+        out += "\n ";
+        for (size_t j = i >= 3 ? i - 3 : 0; j < i + 4 && j < d->size(); ++j) out += " " + std::to_string((*d)[j]);
+    }
+    return out;
+}
+
+// The remote blocks of a lircd.conf, each as a text of its own.
+std::vector<std::string> RemoteBlocks(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> blocks;
+    std::string line, block;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string a, b;
+        words >> a >> b;
+        if (a == "begin" && b == "remote") inside = true, block.clear();
+        if (inside) block += line + "\n";
+        if (a == "end" && b == "remote" && inside) inside = false, blocks.push_back(block);
+    }
+    return blocks;
+}
+
+uint64_t Parameter(const std::string& block, const std::string& name) {
+    std::istringstream in(block);
+    std::string key, text;
+    uint64_t value = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        if (words >> key && key == name && words >> text) value = std::stoull(text, nullptr, 0);
+    }
+    return value;
+}
+
+// The button names of the codes section, in order.
+std::vector<std::string> Buttons(const std::string& block) {
+    std::istringstream in(block);
+    std::vector<std::string> names;
+    bool codes = false;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string a, b;
+        if (!(words >> a) || a[0] == '#') continue;
+        words >> b;
+        if (a == "end" && b == "codes") codes = false;
+        if (codes) names.push_back(a);
+        if (a == "begin" && b == "codes") codes = true;
+    }
+    return names;
+}
+
+TEST(LircRemotes, EveryRemoteWithTimingRendersAsIrsimsendSends) {
+    if (!fs::exists(kRemotes)) GTEST_SKIP() << "Debian package lirc-compat-remotes is not installed";
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(kRemotes))
+        if (entry.path().filename().string().rfind("lircd.conf", 0) == 0) files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+
+    int compared = 0, keys = 0;
+    std::map<std::string, std::string> unexpressed;  // remote -> reason
+    for (const std::string& file : files) {
+        int n = 0;
+        for (const std::string& block : RemoteBlocks(file)) {
+            test::TempDir dir;
+            const std::string library = dir.MakeFolder("lib");
+            const std::string conf =
+                dir.Write("remotes/" + fs::path(file).filename().string() + "." + std::to_string(++n), block);
+            ImportOptions options;
+            options.Library = library;
+            const ImportResult result = ImportFiles(options, {conf});
+            const std::string where = fs::relative(file, kRemotes).string() + " #" + std::to_string(n);
+            if (result.Written.empty()) {
+                ASSERT_EQ(result.Messages.size(), 1u) << where;
+                const std::string& m = result.Messages[0];
+                unexpressed[where] = m.substr(m.find("cannot be expressed: ") + 21);
+                continue;
+            }
+            ASSERT_TRUE(result.Messages.empty()) << where << ": " << result.Messages[0];
+            SCOPED_TRACE(where);
+            const std::string device = fs::path(result.Written.back()).stem().string();
+            const test::Rendered r = test::RenderFrom(library, device);
+            ASSERT_TRUE(r.messages.empty()) << r.messages.front();
+            const uint64_t minRepeat = Parameter(block, "min_repeat");
+            const std::string name = fs::path(conf).filename().string();
+            // irsimsend turns the toggle over at each press: a remote with a
+            // toggle is sent key by key, each as a single press.
+            Durations once, held;
+            if (Parameter(block, "toggle_bit_mask") || Parameter(block, "toggle_bit") ||
+                Parameter(block, "repeat_bit")) {
+                for (const std::string& button : Buttons(block)) {
+                    const Durations a = IrSimSend(dir.Path("remotes"), name, 1 + minRepeat, button);
+                    const Durations b = IrSimSend(dir.Path("remotes"), name, 2 + minRepeat, button);
+                    once.insert(once.end(), a.begin(), a.end());
+                    held.insert(held.end(), b.begin(), b.end());
+                }
+            } else {
+                once = IrSimSend(dir.Path("remotes"), name, 1 + minRepeat);
+                held = IrSimSend(dir.Path("remotes"), name, 2 + minRepeat);
+            }
+            size_t at = 0, atHeld = 0;
+            for (const test::RenderedCode& code : r.codes) {
+                SCOPED_TRACE(code.key);
+                ASSERT_LE(at + code.once.size(), once.size());
+                const Durations lircOnce(once.begin() + at, once.begin() + at + code.once.size());
+                EXPECT_TRUE(code.once == lircOnce) << Difference(code.once, lircOnce);
+                Durations both = code.once;
+                both.insert(both.end(), code.repeat.begin(), code.repeat.end());
+                ASSERT_LE(atHeld + both.size(), held.size());
+                const Durations lircHeld(held.begin() + atHeld, held.begin() + atHeld + both.size());
+                EXPECT_TRUE(both == lircHeld) << Difference(both, lircHeld);
+                at += code.once.size();
+                atHeld += both.size();
+                ++keys;
+                if (HasFailure()) return;
+            }
+            EXPECT_EQ(at, once.size());
+            EXPECT_EQ(atHeld, held.size());
+            ++compared;
+        }
+    }
+    // Those with timing that cannot be expressed, as the README lists them.
+    std::set<std::string> withTiming;
+    for (const auto& [remote, reason] : unexpressed)
+        if (reason.find("no IR timing") == std::string::npos) {
+            withTiming.insert(remote);
+            EXPECT_EQ(reason.find("a one or zero of zero length"), 0u) << remote << ": " << reason;
+        }
+    EXPECT_EQ(withTiming,
+              (std::set<std::string>{"logitech/lircd.conf.logitech #1", "pcmak/lircd.conf.pcmak #1",
+                                     "pixelview/lircd.conf.remotemaster #1", "pixelview/lircd.conf.remotemaster #2"}));
+    EXPECT_EQ(compared, 44);
+    EXPECT_EQ(keys, 1489);
+}
+
+// Remotes of the features the package has no example of: raw codes, and a
+// press sent with its minimum repeats.
+TEST(LircRemotes, RawCodesAndMinRepeatAsIrsimsendSends) {
+    const struct {
+        const char* name;
+        const char* conf;
+        uint64_t minRepeat;
+    } cases[] = {
+        {"raw codes",
+         "begin remote\n  name RAW\n  flags RAW_CODES\n  eps 30\n  aeps 100\n  gap 30000\n  frequency 36000\n"
+         "  begin raw_codes\n    name ONE\n      900 450 900 450\n      300\n    name TWO\n      1200 600 300\n"
+         "  end raw_codes\nend remote\n",
+         0},
+        {"raw codes of a constant length",
+         "begin remote\n  name RAWC\n  flags RAW_CODES|CONST_LENGTH\n  gap 30000\n"
+         "  begin raw_codes\n    name ONE\n      900 450 900 450 300\n  end raw_codes\nend remote\n",
+         0},
+        {"min_repeat",
+         "begin remote\n  name MR\n  bits 8\n  flags SPACE_ENC|CONST_LENGTH\n  header 9000 4500\n  one 560 1690\n"
+         "  zero 560 560\n  ptrail 560\n  repeat 9000 2250\n  min_repeat 2\n  gap 108000\n"
+         "  begin codes\n    KEY_A 0x12\n    KEY_B 0xF0\n  end codes\nend remote\n",
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string library = dir.MakeFolder("lib");
+        const std::string conf = dir.Write("in/remote.conf", c.conf);
+        ImportOptions options;
+        options.Library = library;
+        const ImportResult result = ImportFiles(options, {conf});
+        ASSERT_TRUE(result.Messages.empty()) << result.Messages[0];
+        const test::Rendered r = test::RenderFrom(library, fs::path(result.Written.back()).stem().string());
+        Durations once, held;
+        for (const auto& code : r.codes) {
+            once.insert(once.end(), code.once.begin(), code.once.end());
+            held.insert(held.end(), code.once.begin(), code.once.end());
+            held.insert(held.end(), code.repeat.begin(), code.repeat.end());
+        }
+        EXPECT_EQ(once, IrSimSend(dir.Path("in"), "remote.conf", 1 + c.minRepeat));
+        EXPECT_EQ(held, IrSimSend(dir.Path("in"), "remote.conf", 2 + c.minRepeat));
+    }
+}
+
+}  // namespace
+}  // namespace corvale
