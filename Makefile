@@ -3,7 +3,7 @@
 
 PACKAGES := g++ make cmake ninja-build qt6-base-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libcli11-dev nlohmann-json3-dev libsqlcipher-dev sqlcipher \
-            clang libclang-rt-14-dev lirc xvfb xauth
+            clang libclang-rt-14-dev lirc lirc-compat-remotes xvfb xauth
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
@@ -48,6 +48,7 @@ test-asan: deps
 bench: build
 	./$(BUILD)/corvale_bench
 	./$(BUILD)/corvale_db_bench
+	./$(BUILD)/corvale_import_bench
 	bench/render_vs_irsimsend.sh $(BUILD)/corvale
 
 # Each reader's fuzz target for a bounded time; the library's own files seed
@@ -56,11 +57,12 @@ bench: build
 fuzz: deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCORVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	mkdir -p $(FUZZ_BUILD)/corpus/protocol $(FUZZ_BUILD)/corpus/device
+	mkdir -p $(FUZZ_BUILD)/corpus/protocol $(FUZZ_BUILD)/corpus/device $(FUZZ_BUILD)/corpus/import
 	cp "Device Library"/*.irp tests/fuzz/regressions/protocol/* $(FUZZ_BUILD)/corpus/protocol/ 2>/dev/null || true
 	cp "Device Library"/*.dvc tests/fuzz/regressions/device/* $(FUZZ_BUILD)/corpus/device/ 2>/dev/null || true
-	for target in ProtocolReader DeviceReader; do \
-	    corpus=$$(echo $$target | sed 's/Reader//' | tr A-Z a-z); \
+	cp tests/fuzz/regressions/import/* $(FUZZ_BUILD)/corpus/import/ 2>/dev/null || true
+	for target in ProtocolReader DeviceReader Importers; do \
+	    corpus=$$(echo $$target | sed 's/Reader//;s/Importers/import/' | tr A-Z a-z); \
 	    (cd $(FUZZ_BUILD) && ./fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
 	        -print_final_stats=1 corpus/$$corpus > fuzz_$$target.log 2>&1); rc=$$?; \
 	    tail -n 6 $(FUZZ_BUILD)/fuzz_$$target.log; \

@@ -23,6 +23,7 @@ void Replay(const char* folder, void (*target)(const uint8_t*, size_t)) {
 
 TEST(FuzzRegressions, ProtocolReader) { Replay("protocol", fuzz::ProtocolReader); }
 TEST(FuzzRegressions, DeviceReader) { Replay("device", fuzz::DeviceReader); }
+TEST(FuzzRegressions, Importers) { Replay("import", fuzz::Importers); }
 
 }  // namespace
 }  // namespace corvale
