@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "import/FlipperProtocols.h"
 #include "import/Import.h"
 #include "tests/import/ImportSupport.h"
 #include "tests/support/RunCommand.h"
@@ -163,6 +164,37 @@ TEST(Import, FlipperRawSignalsComeBackUnchanged) {
     ASSERT_EQ(ImportInto(library, {one}, options).FailedFiles, 0);
     EXPECT_NE(ReadText(library + "/Acme F1.dvc").find("MANUFACTURER=Acme\r\nDEVICE=Fan\r\nMODEL=F1\r\n"),
               std::string::npos);
+}
+
+TEST(Import, FlipperParsedSignalsBecomeKeyLinesOfTheirProtocol) {
+    test::TempDir dir;
+    const std::string library = dir.Path("lib");
+    test::CopyBundledLibrary(library);
+    const std::string file = dir.Write("f/TVs/Acme/X1.ir", std::string(test::kFlipperHeader) +
+                                                               "# \nname: Vol=up\ntype: parsed\nprotocol: NEC\n"
+                                                               "address: 07 00 00 00\ncommand: 02 00 00 00\n" +
+                                                               test::FlipperRaw("Power", 38000, "9024 4512 579") +
+                                                               "# \nname: Odd\ntype: parsed\nprotocol: XYZ\n"
+                                                               "address: 01 00 00 00\ncommand: 01 00 00 00\n");
+    const ImportResult result = ImportInto(library, {file});
+    EXPECT_EQ(result.FailedFiles, 1);
+    ASSERT_EQ(result.Messages.size(), 1u);
+    EXPECT_EQ(result.Messages[0].find(file + ", line 16: "), 0u) << result.Messages[0];
+    std::string error;
+    const std::optional<FlipperCode> nec = FlipperKeyCode("NEC", 7, 2, error);
+    ASSERT_TRUE(nec) << error;
+    // The parsed signal and the raw one need two protocols: two devices.
+    const std::string device = "Acme X1 (" + nec->Format + ")";
+    EXPECT_NE(ReadText(library + "/" + device + ".dvc")
+                  .find("FORMAT=" + nec->Format + "\r\n[KEYCODES]\r\nVol_up=" + nec->KeyCodes + "\r\n"),
+              std::string::npos);
+    const test::Rendered parsed = test::RenderFrom(library, device);
+    EXPECT_TRUE(parsed.messages.empty());
+    ASSERT_EQ(parsed.codes.size(), 1u);
+    EXPECT_EQ(parsed.codes[0].once.front(), 9000);
+    const test::Rendered raw = test::RenderFrom(library, "Acme X1 (LEARNED 38000)");
+    ASSERT_EQ(raw.codes.size(), 1u);
+    EXPECT_EQ(raw.codes[0].once, (Durations{9024, -4512, 579}));
 }
 
 TEST(Import, NamesAreMendedRecognisably) {
