@@ -84,7 +84,8 @@ bool Prepare(ProgramState& state, HeadlessHost& host, const Input& input, int ou
             return false;
         }
         Lex_Click(state, host);
-        return true;
+        // An aborted load leaves no device chosen; its message has been given.
+        return f.Lex.ListIndex >= 0;
     }
 
     const size_t dash = input.functions.find('-', 1);
@@ -139,13 +140,11 @@ int Render(const Input& input, const std::string& target) {
     ProgramState state;
     HeadlessHost host;
     if (!Prepare(state, host, input, entry)) return 1;
-    F& f = state.F;
-    const int32_t deviceCode = ParseNumber(f.DC.Text, false);
-    const int16_t first = ToInteger(ParseNumber(f.FFC.Text, false));
-    const int16_t last = ToInteger(ParseNumber(f.LFC.Text, false));
-    GenerateCodes(state, host, f.format.Text, deviceCode, first, last,
+    AutoGenerateRange range;
+    if (!ReadAutoGenerateRange(state, host, range)) return 1;
+    GenerateCodes(state, host, state.F.format.Text, range.DeviceCode, range.First, range.Last,
                   [](ProgramState& s, Host&, int k, const std::string&) { WriteCode(s, k); });
-    return 0;
+    return state.RunCompleted ? 0 : 1;
 }
 
 int Pronto(const Input& input, const std::string& file, bool makeNew, const std::string& manufacturer,
@@ -178,7 +177,7 @@ int Pronto(const Input& input, const std::string& file, bool makeNew, const std:
     };
     xqtcmd_Click(state, host);
     std::cout << rows << " rows written\n";
-    return 0;
+    return state.RunCompleted ? 0 : 1;
 }
 
 int Slinke(const Input& input, bool cdj, const std::string& description, const std::string& outDir) {
@@ -227,6 +226,8 @@ int Adi(const Input& input, const std::string& file, bool transmit) {
         if (state.AdiKeyAction == 0) state.AdiKeyAction = 2;
     };
     cmdADIxqt_Click(state, host);
+    // A run refused or stopped on the way leaves the file as it was.
+    if (!state.RunCompleted) return 1;
     if (!SaveLirFile(state, host)) return 1;
     for (size_t i = before; i < state.LirRecords.size(); ++i)
         std::cout << i << '\t' << RightTrimmed(state.LirRecords[i].Description) << '\n';

@@ -68,6 +68,9 @@ struct ProgramState {
     int16_t SuffixAdjust = 0;  // of the waveform display
     bool DatabaseOpen = false;
     bool Ended = false;  // set once the program has been told to end
+    // Whether the run driver's last run went through its whole range; a run
+    // refused or stopped on the way leaves it false.
+    bool RunCompleted = false;
 };
 
 // The window's caption: "Corvale Version(" major "." minor " R" revision ")".

@@ -76,6 +76,7 @@ void GenerateCodes(ProgramState& state, Host& host, const std::string& formatNam
                    int16_t firstFunction, int16_t lastFunction, const CodeDispatch& dispatch) {
     F& f = state.F;
     RunGuard guard(f);
+    state.RunCompleted = false;
     f.DvcMfglist.Text = f.MFG.Text;
     f.DvcTypeList.Text = f.Device.Text;
     f.DvcModelList.Text = f.Model.Text;
@@ -98,6 +99,7 @@ void GenerateCodes(ProgramState& state, Host& host, const std::string& formatNam
         AdoptCode(state, code);
         dispatch(state, host, k, formatName);
     });
+    state.RunCompleted = completed;
     // A raw run refused stops where it is; any other ends with the status cleared.
     if (completed || state.Ended) f.status.Text.clear();
 }

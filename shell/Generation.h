@@ -17,6 +17,7 @@ struct ProgramState;
 // number (or function code) and the format name of the run.
 using CodeDispatch = std::function<void(ProgramState&, Host&, int, const std::string&)>;
 
+// Sets state.RunCompleted when the walk has gone through its whole range.
 void GenerateCodes(ProgramState& state, Host& host, const std::string& formatName, int32_t deviceCode,
                    int16_t firstFunction, int16_t lastFunction);
 // The same walk with another receiver of the codes (the command line's render).

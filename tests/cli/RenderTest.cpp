@@ -61,7 +61,7 @@ TEST(Render, ExitStatusAndMessages) {
         {"device and format both", "render " + Library() + " --format NEC1 'NEC TV'", 2, "give either"},
         {"bad range", "render " + Library() + " --format NEC1 --device-code 1 --functions 5", 2, "--functions"},
         {"no command", "--bogus", 2, ""},
-        {"a raw device for Pronto", "render " + Library() + " 'raw demo'", 0,
+        {"a raw device for Pronto", "render " + Library() + " 'raw demo'", 1,
          "Raw format only permitted for Slink Option, not for Pronto or ADI"},
     };
     for (const auto& c : cases) {

@@ -18,11 +18,14 @@ struct CommandResult {
 };
 
 // `arguments` are passed to the shell as written (quote names with blanks);
-// `prefix` comes before the program, as a command that runs it.
-inline CommandResult RunCorvale(const std::string& arguments, const std::string& prefix = "") {
+// `prefix` comes before the program, as a command that runs it (or shell text
+// ending in ";"); `output`, when given, is where standard output goes.
+inline CommandResult RunCorvale(const std::string& arguments, const std::string& prefix = "",
+                                const std::string& output = "") {
     TempDir dir;
-    const std::string command = prefix + "'" + CORVALE_BINARY + "' " + arguments + " >'" + dir.Path("out") + "' 2>'" +
-                                dir.Path("err") + "' </dev/null";
+    const std::string command = prefix + "'" + CORVALE_BINARY + "' " + arguments + " >'" +
+                                (output.empty() ? dir.Path("out") : output) + "' 2>'" + dir.Path("err") +
+                                "' </dev/null";
     CommandResult result;
     const int raw = std::system(command.c_str());
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
