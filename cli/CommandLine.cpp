@@ -23,17 +23,46 @@ namespace corvale::cli {
 
 namespace {
 
-// The program's texts are 8-bit; JSON wants UTF-8, so each byte is taken as
-// the character of that code (as the window shows it).
+// The length of the well-formed UTF-8 character at text[i], or 0 when the
+// bytes there are not one (overlong forms and surrogates included).
+size_t Utf8Length(const std::string& text, size_t i) {
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) return 1;
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (size_t k = 2; k < length; ++k)
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+    return length;
+}
+
+// JSON wants UTF-8: the texts of the files pass through where they are
+// UTF-8, and any other byte is taken as the Latin-1 character of its code.
 std::string Utf8(const std::string& text) {
     std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+    for (size_t i = 0; i < text.size();) {
+        if (const size_t length = Utf8Length(text, i)) {
+            out.append(text, i, length);
+            i += length;
+            continue;
         }
+        const auto c = static_cast<unsigned char>(text[i++]);
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
     }
     return out;
 }

@@ -72,6 +72,39 @@ TEST(Render, ExitStatusAndMessages) {
     }
 }
 
+TEST(Render, KeyNamesAreUtf8InTheJson) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.Path("lib"));
+    std::filesystem::copy_file(test::BundledLibrary() + "/nec1.irp", dir.Path("lib/nec1.irp"));
+    const struct {
+        const char* name;
+        std::string label, json;  // as the device file has it, as the JSON gives it
+    } cases[] = {
+        {"UTF-8", "LAUTST\xC3\x84RKE \xF0\x9F\x93\xBA", "LAUTST\xC3\x84RKE \xF0\x9F\x93\xBA"},
+        {"Latin-1", "LAUTST\xC4RKE", "LAUTST\xC3\x84RKE"},
+        {"overlong", "A\xC0\xAF", "A\xC3\x80\xC2\xAF"},
+        {"lone continuation",
+         "\x80"
+         "B",
+         "\xC2\x80"
+         "B"},
+        {"surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},
+        {"cut short", "C\xE2\x82", "C\xC3\xA2\xC2\x82"},
+    };
+    std::string device = "MANUFACTURER=Acme\r\nFORMAT=NEC1\r\nDEVICECODE=4\r\n[KEYCODES]\r\n";
+    for (const auto& c : cases) device += c.label + "=1\r\n";
+    dir.Write("lib/names.dvc", device);
+    const auto result = test::RunCorvale("render --library '" + dir.Path("lib") + "' names");
+    ASSERT_EQ(result.status, 0) << result.err;
+    size_t line = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(result.out.compare(line, 9 + c.json.size(), "{\"key\":\"" + c.json + "\""), 0)
+            << result.out.substr(line, 40);
+        line = result.out.find('\n', line) + 1;
+    }
+}
+
 TEST(Render, HelpDescribesTheCommands) {
     auto result = test::RunCorvale("--help");
     EXPECT_EQ(result.status, 0);
