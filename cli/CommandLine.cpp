@@ -1,8 +1,10 @@
 #include "cli/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -277,17 +279,18 @@ int Import(ImportOptions options, const std::vector<std::string>& files) {
     return result.FailedFiles == 0 ? 0 : 1;
 }
 
-}  // namespace
-
-bool IsCommand(int argc, char** argv) {
-    if (argc < 2) return false;
-    // Options of the toolkit (-platform, -style) start with one dash.
-    const std::string first = argv[1];
-    return first == "render" || first == "import" || first == "pronto" || first == "slinke" || first == "adi" ||
-           first == "-h" || first.rfind("--", 0) == 0;
+// Whatever was written to standard output reached it; a failed write (a
+// full disk) is told on standard error.
+bool OutputWritten() {
+    errno = 0;
+    std::cout.flush();
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout.good()) return true;
+    const int error = errno;
+    std::cerr << "The output could not be written" << (error ? std::string(": ") + std::strerror(error) : "") << '\n';
+    return false;
 }
 
-int Run(int argc, char** argv) {
+int RunCommand(int argc, char** argv) {
     CLI::App app{
         "Corvale: IR code sets from protocol and device descriptions.\n"
         "Without a command the window opens."};
@@ -368,6 +371,22 @@ int Run(int argc, char** argv) {
         return 1;
     }
     return 2;
+}
+
+}  // namespace
+
+bool IsCommand(int argc, char** argv) {
+    if (argc < 2) return false;
+    // Options of the toolkit (-platform, -style) start with one dash.
+    const std::string first = argv[1];
+    return first == "render" || first == "import" || first == "pronto" || first == "slinke" || first == "adi" ||
+           first == "-h" || first.rfind("--", 0) == 0;
+}
+
+int Run(int argc, char** argv) {
+    const int status = RunCommand(argc, argv);
+    if (!OutputWritten() && status == 0) return 1;
+    return status;
 }
 
 }  // namespace corvale::cli

@@ -66,5 +66,24 @@ TEST(Commands, AdiAddsEveryKeyAndDumpsTheFile) {
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 8);
 }
 
+TEST(Commands, AFailedWriteOfStandardOutputFailsTheCommand) {
+    test::TempDir dir;
+    const std::string file = dir.Path("keys.lir");
+    ASSERT_EQ(test::RunCorvale("adi " + Library() + " --file '" + file + "' 'NEC TV'").status, 0);
+    const std::string commands[] = {
+        "render " + Library() + " 'NEC TV'",
+        "adi --dump '" + file + "'",
+        "pronto " + Library() + " --db '" + dir.Path("codes.mdb") + "' --new 'NEC TV'",
+        "slinke " + Library() + " --out-dir '" + dir.Path() + "' 'NEC TV'",
+        "--help",
+    };
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        const auto result = test::RunCorvale(command, "", "/dev/full");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "The output could not be written: No space left on device\n");
+    }
+}
+
 }  // namespace
 }  // namespace corvale
