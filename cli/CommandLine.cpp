@@ -7,7 +7,9 @@
 #include <cstring>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adi/AdiRun.h"
@@ -290,10 +292,19 @@ bool OutputWritten() {
     return false;
 }
 
+// The window toolkit's own options (of QGuiApplication and QApplication);
+// the toolkit takes "--name" as "-name".
+const std::set<std::string> kWindowOptionsWithValue = {
+    "-platform",        "-platformpluginpath", "-platformtheme", "-plugin",
+    "-qwindowgeometry", "-qwindowicon",        "-qwindowtitle",  "-session",
+    "-display",         "-geometry",           "-style",         "-stylesheet"};
+const std::set<std::string> kWindowFlags = {"-reverse", "-widgetcount"};
+const std::set<std::string> kWindowOptionsJoined = {"-style", "-stylesheet", "-qmljsdebugger"};  // -name=value
+
 int RunCommand(int argc, char** argv) {
     CLI::App app{
         "Corvale: IR code sets from protocol and device descriptions.\n"
-        "Without a command the window opens."};
+        "Without arguments the window opens."};
     app.require_subcommand(1);
     Input input;
     std::string target = "pronto";
@@ -345,6 +356,20 @@ int RunCommand(int argc, char** argv) {
     import->add_option("--type", importOptions.Type, "device type of every device written");
     import->add_option("--model", importOptions.Model, "model of every device written");
     import->add_option("FILE", importFiles, "the files to import")->required();
+    // A mistyped command is named as such, not as a missing one.
+    if (argc > 1 && argv[1][0] != '-') {
+        std::string names;
+        bool known = false;
+        for (const CLI::App* command : std::as_const(app).get_subcommands([](const CLI::App*) { return true; })) {
+            known = known || command->get_name() == argv[1];
+            names += (names.empty() ? "" : ", ") + command->get_name();
+        }
+        if (!known) {
+            std::cerr << "Unknown command " << argv[1] << " (the commands are " << names << ")\n"
+                      << "Run with --help for more information.\n";
+            return 2;
+        }
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -376,11 +401,21 @@ int RunCommand(int argc, char** argv) {
 }  // namespace
 
 bool IsCommand(int argc, char** argv) {
-    if (argc < 2) return false;
-    // Options of the toolkit (-platform, -style) start with one dash.
-    const std::string first = argv[1];
-    return first == "render" || first == "import" || first == "pronto" || first == "slinke" || first == "adi" ||
-           first == "-h" || first.rfind("--", 0) == 0;
+    // Only the toolkit's own options, each with its value, are for the window;
+    // anything else is a command, or a usage error.
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (argument.rfind("--", 0) == 0) argument.erase(0, 1);
+        if (kWindowFlags.count(argument)) continue;
+        if (kWindowOptionsWithValue.count(argument) && i + 1 < argc) {
+            ++i;
+            continue;
+        }
+        const size_t equals = argument.find('=');
+        if (equals != std::string::npos && kWindowOptionsJoined.count(argument.substr(0, equals))) continue;
+        return true;
+    }
+    return false;
 }
 
 int Run(int argc, char** argv) {

@@ -4,7 +4,8 @@
 
 namespace corvale::cli {
 
-// Whether the arguments ask for a command rather than the window.
+// Whether the arguments are for the command line (a command, or a usage
+// error) rather than the window, which takes none or the toolkit's own options.
 bool IsCommand(int argc, char** argv);
 int Run(int argc, char** argv);
 

@@ -85,5 +85,17 @@ TEST(Commands, AFailedWriteOfStandardOutputFailsTheCommand) {
     }
 }
 
+TEST(Commands, AnUnknownCommandIsAUsageError) {
+    // Without a display, as a mistyped command must not need one.
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+    for (const std::string& arguments : {"rendr " + Library() + " 'NEC TV'", std::string("'NEC TV'")}) {
+        SCOPED_TRACE(arguments);
+        const auto result = test::RunCorvale(arguments, noDisplay);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err.rfind("Unknown command ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("(the commands are render, "), std::string::npos) << result.err;
+    }
+}
+
 }  // namespace
 }  // namespace corvale
