@@ -121,10 +121,10 @@ void EncodeAdiKey(ProgramState& state, Host& host, const std::string& label, con
     if (state.AdiKeyAction >= 1) AddLirRecord(state, host);
 }
 
-void RunAdi(ProgramState& state, Host& host) {
+void RunAdi(ProgramState& state, Host& host, const AutoGenerateFields& fields) {
     F& f = state.F;
     AutoGenerateRange range;
-    if (!ReadAutoGenerateRange(state, host, range)) return;
+    if (!ReadAutoGenerateRange(fields, host, range)) return;
     f.cmdADIxqt.Enabled = false;
     f.cmdADInxtKey.Enabled = true;
     f.cmdadiall.Enabled = true;
@@ -137,7 +137,7 @@ void RunAdi(ProgramState& state, Host& host) {
 void cmdADIxqt_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         if (!InputChosen(state, host)) return;
-        RunAdi(state, host);
+        RunAdi(state, host, AutoGenerateFieldsOf(state));
     });
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "generate/CodeTarget.h"
+#include "shell/Generation.h"
 
 namespace corvale {
 
@@ -22,7 +23,8 @@ void ShowAdiOptions(ProgramState& state);
 // answers.
 void EncodeAdiKey(ProgramState& state, Host& host, const std::string& label, const std::string& formatName,
                   const std::function<void()>& showDetails = {});
-void RunAdi(ProgramState& state, Host& host);
+// A run over the Auto Generate fields given, as its Process button starts it.
+void RunAdi(ProgramState& state, Host& host, const AutoGenerateFields& fields);
 void cmdADIxqt_Click(ProgramState& state, Host& host);
 
 // The code bytes of the durations, 40 us a unit; false when they do not fit.

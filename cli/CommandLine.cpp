@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -95,45 +96,45 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Starts the program state as the window would and chooses the input.
-// Returns false (after a message) when the run cannot start.
-bool Prepare(ProgramState& state, HeadlessHost& host, const Input& input, int outputEntry) {
+// The program state of a command: its library and the output chosen.
+// False (after the message) when there is no library.
+bool OpenLibrary(ProgramState& state, HeadlessHost& host, const Input& input, int outputEntry) {
     state.ProgramFolder = RunningProgramFolder();
     state.DeviceLibraryPath = input.library;
-    if (!StartProgram(state, host)) return false;
-    F& f = state.F;
-    f.Output.ListIndex = outputEntry;
-    Output_Click(state, host);
-
-    const bool autogen = !input.format.empty();
-    if (autogen == !input.device.empty())
+    if (!LocateDeviceLibrary(state, host)) return false;
+    ListProtocolFiles(state);
+    SelectOutput(state, outputEntry);
+    if ((!input.format.empty()) == (!input.device.empty()))
         throw UsageError("give either DEVICE or --format with --device-code and --functions");
-    if (!autogen) {
-        const std::string wanted = UpperCase(input.device);
-        for (int i = 0; i < f.Lex.ListCount(); ++i)
-            if (f.Lex.List[i] == wanted) f.Lex.ListIndex = i;
-        if (f.Lex.ListIndex < 0) {
-            std::cerr << "No device " << input.device << " in " << state.DeviceLibraryPath << '\n';
-            return false;
-        }
-        Lex_Click(state, host);
-        // An aborted load leaves no device chosen; its message has been given.
-        return f.Lex.ListIndex >= 0;
-    }
+    return true;
+}
 
+bool HasDevice(const ProgramState& state, const std::string& device) {
+    if (!FindFileNoCase(state.DeviceLibraryPath, device + ".dvc").empty()) return true;
+    std::cerr << "No device " << device << " in " << state.DeviceLibraryPath << '\n';
+    return false;
+}
+
+// The Auto Generate fields the options give.
+AutoGenerateFields FieldsOf(const Input& input) {
+    if (input.format.empty()) return {};
     const size_t dash = input.functions.find('-', 1);
     if (dash == std::string::npos) throw UsageError("--functions takes FIRST-LAST, for example 0-255");
+    return {std::to_string(input.deviceCode), input.functions.substr(0, dash), input.functions.substr(dash + 1)};
+}
+
+// Chooses the input of a run as the window's input choice does: the device,
+// or Auto Generate with its protocol. False after a message when it cannot.
+bool ChooseInput(ProgramState& state, HeadlessHost& host, const Input& input) {
+    if (input.format.empty()) return HasDevice(state, input.device) && ChooseDevice(state, host, input.device);
+    F& f = state.F;
     f.Autogen.Value = true;
-    Autogen_Click(state, host);
+    SelectOption(input.repeat ? f.RPT : f.Ot, input.repeat ? f.Ot : f.RPT);
     SelectFormat(f.format, input.format);
     if (Normalize(f.format.Text) != Normalize(input.format)) {
         std::cerr << "No protocol " << input.format << " in " << state.DeviceLibraryPath << '\n';
         return false;
     }
-    f.DC.Text = std::to_string(input.deviceCode);
-    f.FFC.Text = input.functions.substr(0, dash);
-    f.LFC.Text = input.functions.substr(dash + 1);
-    if (input.repeat) SelectOption(f.RPT, f.Ot);
     return true;
 }
 
@@ -151,13 +152,11 @@ char* WriteDurations(char* out, const char* name, const BurstSequence& sequence,
 }
 
 // One code as one line of JSON.
-void WriteCode(const ProgramState& s, int k) {
-    const std::string key = CodeName(s, k);
-    const BurstSequence& sequence = s.CurrentSequence;
-    const std::string head = "{\"key\":" + nlohmann::json(Utf8(key)).dump() +
-                             ",\"device\":" + std::to_string(s.IRCodeRecord.ButtonID) +
-                             ",\"function\":" + std::to_string(s.IRCodeRecord.FunctionID) +
-                             ",\"frequency\":" + std::to_string(s.ProtocolDef.Frequency);
+void WriteCode(const std::string& key, const Code& code, int32_t frequency) {
+    const BurstSequence& sequence = code.Sequence;
+    const std::string head =
+        "{\"key\":" + nlohmann::json(Utf8(key)).dump() + ",\"device\":" + std::to_string(code.ButtonID) +
+        ",\"function\":" + std::to_string(code.FunctionID) + ",\"frequency\":" + std::to_string(frequency);
     // Twelve characters hold any duration and its comma.
     std::vector<char> line(head.size() + 12 * (sequence.OnceLength + sequence.RepeatLength) + 64);
     char* out = std::copy(head.begin(), head.end(), line.data());
@@ -168,23 +167,61 @@ void WriteCode(const ProgramState& s, int k) {
     std::fwrite(line.data(), 1, static_cast<size_t>(out - line.data()), stdout);
 }
 
+// The codes of a device or an Auto Generate range, expanded from values read
+// from the library, as the chosen output would take them.
 int Render(const Input& input, const std::string& target) {
     const int entry = target == "pronto" ? 0 : target == "slinke" ? 1 : target == "slinke-cdj" ? 2 : 3;
     ProgramState state;
     HeadlessHost host;
-    if (!Prepare(state, host, input, entry)) return 1;
+    if (!OpenLibrary(state, host, input, entry)) return 1;
+    const AutoGenerateFields fields = FieldsOf(input);
+    const ProtocolLibrary library = LibraryOf(state);
+
+    ProtocolDef protocol;
+    KeyTable keys(1);
+    std::string formatName, deviceName = "-";
+    if (input.format.empty()) {
+        if (!HasDevice(state, input.device)) return 1;
+        const std::string path = FindFileNoCase(state.DeviceLibraryPath, input.device + ".dvc");
+        std::string text;
+        if (!ReadTextFile(path, text)) throw FileError("The device file " + path + " can not be read");
+        DeviceFile device = ReadDeviceFile(text, std::filesystem::path(path).filename().string(), {}, library, host);
+        // An aborted load leaves no device chosen; its message has been given.
+        if (device.Stopped) return 1;
+        protocol = std::move(device.Protocol);
+        keys = std::move(device.KeyTable);
+        formatName = device.FormatChoice.value_or("");
+        deviceName = device.Manufacturer + "-" + device.Model;
+    } else {
+        std::optional<ProtocolDef> chosen = library.Read(input.format, host);
+        if (!chosen) {
+            std::cerr << "No protocol " << input.format << " in " << state.DeviceLibraryPath << '\n';
+            return 1;
+        }
+        protocol = std::move(*chosen);
+        formatName = protocol.ProtocolName;
+    }
     AutoGenerateRange range;
-    if (!ReadAutoGenerateRange(state, host, range)) return 1;
-    GenerateCodes(state, host, state.F.format.Text, range.DeviceCode, range.First, range.Last,
-                  [](ProgramState& s, Host&, int k, const std::string&) { WriteCode(s, k); });
-    return state.RunCompleted ? 0 : 1;
+    if (!ReadAutoGenerateRange(fields, host, range)) return 1;
+
+    const std::unique_ptr<CodeTarget> output = TargetFor(state);
+    CurrentCodes codes;
+    Expansion x{protocol, codes, library, output->Options(), deviceName};
+    const bool never = false;
+    RunInput run{
+        x, keys, formatName, !input.format.empty(), range, input.repeat, !input.repeat, output->TakesRawKeys(), never};
+    const bool completed =
+        GenerateCodes(run, host, [&](int k, Code& code) { WriteCode(CodeName(run, k), code, protocol.Frequency); });
+    return completed ? 0 : 1;
 }
 
 int Pronto(const Input& input, const std::string& file, bool makeNew, const std::string& manufacturer,
            const std::string& model, const std::string& type) {
     ProgramState state;
     HeadlessHost host;
-    if (!Prepare(state, host, input, 0)) return 1;
+    if (!OpenLibrary(state, host, input, 0)) return 1;
+    const AutoGenerateFields fields = FieldsOf(input);
+    if (!ChooseInput(state, host, input)) return 1;
     F& f = state.F;
     if (!input.format.empty()) {
         f.MFG.Text = UpperCase(manufacturer);
@@ -198,7 +235,7 @@ int Pronto(const Input& input, const std::string& file, bool makeNew, const std:
         } else {
             OpenCodeDatabase(state, file);
         }
-    } catch (const std::exception& e) {
+    } catch (const CorvaleError& e) {
         std::cerr << e.what() << '\n';
         return 1;
     }
@@ -208,7 +245,7 @@ int Pronto(const Input& input, const std::string& file, bool makeNew, const std:
         std::cout << r.Label << '\t' << state.Codes.CurrentDevice << '\t' << state.Codes.CurrentFunction << '\t'
                   << r.Details << '\t' << r.IRcode << '\n';
     };
-    xqtcmd_Click(state, host);
+    Guarded(host, [&] { RunProntoDatabase(state, host, fields); });
     std::cout << rows << " rows written\n";
     return state.RunCompleted ? 0 : 1;
 }
@@ -216,10 +253,12 @@ int Pronto(const Input& input, const std::string& file, bool makeNew, const std:
 int Slinke(const Input& input, bool cdj, const std::string& description, const std::string& outDir) {
     ProgramState state;
     HeadlessHost host;
-    if (!Prepare(state, host, input, cdj ? 2 : 1)) return 1;
+    if (!OpenLibrary(state, host, input, cdj ? 2 : 1)) return 1;
+    const AutoGenerateFields fields = FieldsOf(input);
+    if (!ChooseInput(state, host, input)) return 1;
     if (!description.empty()) state.F.txtdescr.Text = description;
     state.SlinkeFolder = outDir;
-    cmdSlinkXqt_Click(state, host);
+    Guarded(host, [&] { RunSlinke(state, host, fields); });
     if (state.SlinkFilePath.empty()) return 1;
     std::cout << state.SlinkFilePath << '\n';
     return 0;
@@ -245,7 +284,9 @@ int AdiDump(const std::string& file) {
 int Adi(const Input& input, const std::string& file, bool transmit) {
     ProgramState state;
     HeadlessHost host;
-    if (!Prepare(state, host, input, 3)) return 1;
+    if (!OpenLibrary(state, host, input, 3)) return 1;
+    const AutoGenerateFields fields = FieldsOf(input);
+    if (!ChooseInput(state, host, input)) return 1;
     F& f = state.F;
     if (transmit) SelectOption(f.ADIoptTX, f.ADIoptRX);
     if (FileExists(file))
@@ -258,7 +299,7 @@ int Adi(const Input& input, const std::string& file, bool transmit) {
     host.answer = [&] {
         if (state.AdiKeyAction == 0) state.AdiKeyAction = 2;
     };
-    cmdADIxqt_Click(state, host);
+    Guarded(host, [&] { RunAdi(state, host, fields); });
     // A run refused or stopped on the way leaves the file as it was.
     if (!state.RunCompleted) return 1;
     if (!SaveLirFile(state, host)) return 1;
@@ -391,8 +432,12 @@ int RunCommand(int argc, char** argv) {
     } catch (const UsageError& e) {
         std::cerr << e.what() << '\n';
         return 2;
-    } catch (const std::exception& e) {
+    } catch (const CorvaleError& e) {
         std::cerr << e.what() << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        // Not one of the program's own failures: a fault of the program.
+        std::cerr << "Unexpected error: " << e.what() << '\n';
         return 1;
     }
     return 2;

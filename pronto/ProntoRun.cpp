@@ -127,11 +127,11 @@ void xqtcmd_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         if (!InputChosen(state, host)) return;
         WaitPointer wait(host);
-        RunProntoDatabase(state, host);
+        RunProntoDatabase(state, host, AutoGenerateFieldsOf(state));
     });
 }
 
-void RunProntoDatabase(ProgramState& state, Host& host) {
+void RunProntoDatabase(ProgramState& state, Host& host, const AutoGenerateFields& fields) {
     F& f = state.F;
     const struct {
         bool missing;
@@ -150,7 +150,7 @@ void RunProntoDatabase(ProgramState& state, Host& host) {
         }
     }
     AutoGenerateRange range;
-    if (!ReadAutoGenerateRange(state, host, range)) return;
+    if (!ReadAutoGenerateRange(fields, host, range)) return;
 
     RunGuard guard(f);
     if (f.format.Text == "XANTECH" && state.Switches.SwitchVaries) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "generate/CodeTarget.h"
+#include "shell/Generation.h"
 
 namespace corvale {
 
@@ -15,7 +16,8 @@ struct ProgramState;
 std::unique_ptr<CodeTarget> MakeProntoTarget(ProgramState& state);
 
 void SelectProntoOutput(ProgramState& state);
-void RunProntoDatabase(ProgramState& state, Host& host);
+// A run over the Auto Generate fields given, as its Process button starts it.
+void RunProntoDatabase(ProgramState& state, Host& host, const AutoGenerateFields& fields);
 
 // Event handlers of the frame.
 void xqtcmd_Click(ProgramState& state, Host& host);

@@ -93,13 +93,7 @@ void InitMainWindow(ProgramState& state, Host& host) {
     f.DBtypDEL.Enabled = false;
     f.DBdvcDel.Enabled = false;
 
-    // A library named on the command line replaces the search.
-    if (state.DeviceLibraryPath.empty())
-        state.DeviceLibraryPath = FindDeviceLibrary(state.ProgramFolder);
-    else if (!FolderExists(state.DeviceLibraryPath))
-        state.DeviceLibraryPath.clear();
-    if (state.DeviceLibraryPath.empty()) {
-        host.MsgBox("Can not locate Device Library");
+    if (!LocateDeviceLibrary(state, host)) {
         EndProgram(state, host);
         return;
     }
@@ -110,6 +104,17 @@ void InitMainWindow(ProgramState& state, Host& host) {
     ListProtocolFiles(state);
     ListDeviceFiles(state);
     f.Visible = true;
+}
+
+bool LocateDeviceLibrary(ProgramState& state, Host& host) {
+    // A library named on the command line replaces the search.
+    if (state.DeviceLibraryPath.empty())
+        state.DeviceLibraryPath = FindDeviceLibrary(state.ProgramFolder);
+    else if (!FolderExists(state.DeviceLibraryPath))
+        state.DeviceLibraryPath.clear();
+    if (!state.DeviceLibraryPath.empty()) return true;
+    host.MsgBox("Can not locate Device Library");
+    return false;
 }
 
 void ListDeviceFiles(ProgramState& state) {

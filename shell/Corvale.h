@@ -88,6 +88,9 @@ void LoadF(ProgramState& state, Host& host);
 // The "Device Library" folder in the program folder or the nearest above it.
 std::string FindDeviceLibrary(const std::string& programFolder);
 void InitMainWindow(ProgramState& state, Host& host);
+// The library named, or else the one found from the program folder; false
+// after "Can not locate Device Library" when there is none.
+bool LocateDeviceLibrary(ProgramState& state, Host& host);
 void ListDeviceFiles(ProgramState& state);
 void ListProtocolFiles(ProgramState& state);
 

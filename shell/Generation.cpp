@@ -38,15 +38,18 @@ void AdoptCode(ProgramState& state, const Code& code) {
 
 ExpansionOptions ExpansionOptionsFor(ProgramState& state) { return TargetFor(state)->Options(); }
 
-bool ReadAutoGenerateRange(ProgramState& state, Host& host, AutoGenerateRange& range) {
-    const F& f = state.F;
+AutoGenerateFields AutoGenerateFieldsOf(const ProgramState& state) {
+    return {state.F.DC.Text, state.F.FFC.Text, state.F.LFC.Text};
+}
+
+bool ReadAutoGenerateRange(const AutoGenerateFields& typed, Host& host, AutoGenerateRange& range) {
     struct Field {
         const char* name;
         const std::string& text;
         bool wide;
-    } fields[] = {{"Device Code", f.DC.Text, true},
-                  {"First Function Code", f.FFC.Text, false},
-                  {"Last Function Code", f.LFC.Text, false}};
+    } fields[] = {{"Device Code", typed.DeviceCode, true},
+                  {"First Function Code", typed.First, false},
+                  {"Last Function Code", typed.Last, false}};
     int32_t values[3] = {};
     for (int i = 0; i < 3; ++i) {
         try {

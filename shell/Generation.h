@@ -32,8 +32,15 @@ void DispatchCode(ProgramState& state, Host& host, int k, const std::string& for
 // What the output chosen asks of the expansion.
 ExpansionOptions ExpansionOptionsFor(ProgramState& state);
 
+// The Auto Generate fields of a run as typed: the device code and the first
+// and last function codes.
+struct AutoGenerateFields {
+    std::string DeviceCode, First, Last;
+};
+AutoGenerateFields AutoGenerateFieldsOf(const ProgramState& state);
+
 // False, after a message naming the field, when a text does not fit.
-bool ReadAutoGenerateRange(ProgramState& state, Host& host, AutoGenerateRange& range);
+bool ReadAutoGenerateRange(const AutoGenerateFields& fields, Host& host, AutoGenerateRange& range);
 
 // The name an encoder gives code k: its key's label, or for an
 // auto-generated code the label of its record.

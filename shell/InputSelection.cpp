@@ -1,6 +1,7 @@
 #include "shell/InputSelection.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "adi/AdiRun.h"
 #include "defs/Subroutines.h"
@@ -53,17 +54,21 @@ std::string ExpandRawText(const ProtocolDef& protocol, std::string text) {
     return ExpandRaw(protocol, std::move(text), 0);
 }
 
+bool ChooseDevice(ProgramState& state, Host& host, const std::string& name) {
+    F& f = state.F;
+    ResetDefines(state.ProtocolDef.Defines);
+    const bool read = LoadDeviceFile(state, host, name);
+    f.txtdescr.Text = f.MFG.Text + "-" + f.Model.Text;
+    f.Autogen.Value = false;
+    f.Label5.Caption = "Device Selected";
+    ShowDeviceInfo(state);
+    return read;
+}
+
 void Lex_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
-        F& f = state.F;
-        const std::string name = f.Lex.Text();
-        if (name.empty()) return;
-        ResetDefines(state.ProtocolDef.Defines);
-        LoadDeviceFile(state, host, name);
-        f.txtdescr.Text = f.MFG.Text + "-" + f.Model.Text;
-        f.Autogen.Value = false;
-        f.Label5.Caption = "Device Selected";
-        ShowDeviceInfo(state);
+        const std::string name = state.F.Lex.Text();
+        if (!name.empty()) ChooseDevice(state, host, name);
     });
 }
 
@@ -107,12 +112,14 @@ void ShowTargetFrame(F& f, Frame& frame) {
     for (Frame* each : {&f.DBI, &f.Slnk, &f.ADI}) each->Visible = each == &frame;
 }
 
+void SelectOutput(ProgramState& state, int entry) { kOutputs[entry].make(state)->SetUp(); }
+
 void Output_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         const std::string choice = UpperCase(state.F.Output.Text());
-        for (const OutputEntry& output : kOutputs) {
-            if (choice.find(output.word) != std::string::npos) {
-                output.make(state)->SetUp();
+        for (size_t i = 0; i < std::size(kOutputs); ++i) {
+            if (choice.find(kOutputs[i].word) != std::string::npos) {
+                SelectOutput(state, static_cast<int>(i));
                 return;
             }
         }

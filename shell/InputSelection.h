@@ -19,6 +19,12 @@ std::unique_ptr<CodeTarget> TargetFor(ProgramState& state);
 // Shows the frame of the output chosen and hides the others.
 void ShowTargetFrame(F& f, Frame& frame);
 
+// Reads the device `name` as choosing it in the device list does; false
+// when no device was read.
+bool ChooseDevice(ProgramState& state, Host& host, const std::string& name);
+// Makes entry `entry` of "Generate For" the output chosen.
+void SelectOutput(ProgramState& state, int entry);
+
 void Lex_Click(ProgramState& state, Host& host);
 void Autogen_Click(ProgramState& state, Host& host);
 void Output_Click(ProgramState& state, Host& host);

@@ -30,8 +30,8 @@ bool LoadProtocol(ProgramState& state, Host& host, const std::string& name) {
     return true;
 }
 
-void LoadDeviceFile(ProgramState& state, Host& host, const std::string& name) {
-    if (name.empty()) return;
+bool LoadDeviceFile(ProgramState& state, Host& host, const std::string& name) {
+    if (name.empty()) return false;
     F& f = state.F;
     f.MFG.Text.clear();
     f.Model.Text.clear();
@@ -42,7 +42,7 @@ void LoadDeviceFile(ProgramState& state, Host& host, const std::string& name) {
 
     const std::string path = FindFileNoCase(state.DeviceLibraryPath, name + ".dvc");
     std::string text;
-    if (path.empty() || !ReadTextFile(path, text)) return;
+    if (path.empty() || !ReadTextFile(path, text)) return false;
     DeviceReadStart start{std::move(state.ProtocolDef), f.format.Text == "RAW", state.Switches};
     DeviceFile device =
         ReadDeviceFile(text, std::filesystem::path(path).filename().string(), std::move(start), LibraryOf(state), host);
@@ -63,6 +63,7 @@ void LoadDeviceFile(ProgramState& state, Host& host, const std::string& name) {
     f.Device.Text = device.Device;
     f.txtcertify.Text = device.Certified;
     if (device.Stopped) AbortDeviceLoad(f);
+    return !device.Stopped;
 }
 
 void SelectFormat(ComboBox& format, const std::string& name) {

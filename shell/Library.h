@@ -21,8 +21,9 @@ ProtocolLibrary LibraryOf(ProgramState& state);
 bool LoadProtocol(ProgramState& state, Host& host, const std::string& name);
 
 // Reads the device file `name` into the key table, the protocol in force
-// and the device fields.
-void LoadDeviceFile(ProgramState& state, Host& host, const std::string& name);
+// and the device fields; false when there is no such file or its load was
+// aborted.
+bool LoadDeviceFile(ProgramState& state, Host& host, const std::string& name);
 
 void SelectFormat(ComboBox& format, const std::string& name);
 

@@ -97,7 +97,7 @@ void cmdSlinkXqt_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         if (!InputChosen(state, host)) return;
         WaitPointer wait(host);
-        RunSlinke(state, host);
+        RunSlinke(state, host, AutoGenerateFieldsOf(state));
     });
 }
 
@@ -105,10 +105,10 @@ void CmdSlinkDone_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] { EndProgram(state, host); });
 }
 
-void RunSlinke(ProgramState& state, Host& host) {
+void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields) {
     F& f = state.F;
     AutoGenerateRange range;
-    if (!ReadAutoGenerateRange(state, host, range)) return;
+    if (!ReadAutoGenerateRange(fields, host, range)) return;
     RunGuard guard(f);
     if (f.txtdescr.Text.empty()) f.txtdescr.Text = f.MFG.Text + "-" + f.Model.Text;
     f.SlinkEntryCount.Text.clear();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "generate/CodeTarget.h"
+#include "shell/Generation.h"
 
 namespace corvale {
 
@@ -18,7 +19,8 @@ std::unique_ptr<CodeTarget> MakeSlinkeCdjTarget(ProgramState& state);
 void SelectNirvisTxOnly(ProgramState& state);
 void SelectNirvisTxRx(ProgramState& state);
 void ShowSlinkOptions(ProgramState& state);
-void RunSlinke(ProgramState& state, Host& host);
+// A run over the Auto Generate fields given, as its Process button starts it.
+void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields);
 
 // Event handlers of the frame.
 void cmdSlinkXqt_Click(ProgramState& state, Host& host);
