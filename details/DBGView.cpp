@@ -49,7 +49,8 @@ DBGView::DBGView(ProgramState& state, QtHost& host) : QWidget(nullptr, Qt::Windo
             label->setObjectName(name);
             label->setTextFormat(Qt::PlainText);
             place(label, left, p.top, 1800, 260);
-            refreshers_.push_back([model, label] {
+            // An init-capture: capturing a structured binding by name is C++20 that clang 14 lacks.
+            refreshers_.push_back([model = model, label] {
                 label->setText(ToQt(model->Caption));
                 if (label->isHidden() == model->Visible) label->setVisible(model->Visible);
             });
