@@ -1,21 +1,21 @@
-#include <QApplication>
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <string>
 
 #include "cli/CommandLine.h"
-#include "details/DBGView.h"
 #include "shell/Corvale.h"
-#include "shell/FView.h"
-#include "shell/QtHost.h"
+#include "shell/Window.h"
 
 int main(int argc, char** argv) {
-    // A command runs without a display.
+    // A command runs without a display, and without loading Qt at all.
     if (corvale::cli::IsCommand(argc, argv)) return corvale::cli::Run(argc, argv);
-    QApplication app(argc, argv);
-    corvale::ProgramState state;
-    state.ProgramFolder = corvale::RunningProgramFolder();
-    corvale::QtHost host;
-    corvale::FView view(state, host);
-    corvale::DBGView details(state, host);
-    if (!corvale::StartProgram(state, host)) return 0;
-    host.RefreshViews();
-    return app.exec();
+    const std::string library = corvale::RunningProgramFolder() + "/" + corvale::kWindowLibrary;
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* entry = handle ? dlsym(handle, corvale::kWindowEntry) : nullptr;
+    if (!entry) {
+        std::fprintf(stderr, "The window cannot be opened: %s\n", dlerror());
+        return 1;
+    }
+    return reinterpret_cast<decltype(&CorvaleWindowMain)>(entry)(argc, argv);
 }
