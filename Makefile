@@ -3,16 +3,20 @@
 
 PACKAGES := g++ make cmake ninja-build qt6-base-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libcli11-dev nlohmann-json3-dev libsqlcipher-dev sqlcipher \
-            clang libclang-rt-14-dev lirc lirc-compat-remotes xvfb xauth
+            clang libclang-rt-14-dev clang-format lirc lirc-compat-remotes xvfb xauth
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
+RELEASE_BUILD := build-release
+CLANG_BUILD := build-clang
 ASAN_BUILD := build-asan
+# CI sets WERROR=ON: every build then fails on a warning.
+WERROR ?= OFF
 
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build run test test-asan fuzz bench clean
+.PHONY: deps build run test test-release test-clang test-asan format-check layers fuzz bench clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -24,7 +28,7 @@ deps:
 	fi
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja
+	cmake -S . -B $(BUILD) -G Ninja -DCORVALE_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -37,12 +41,33 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS)
 
+# $(call build-and-test,FOLDER,CMAKE OPTIONS,TEST ENVIRONMENT): one more
+# build of the same sources in its own folder, and every test on it.
+define build-and-test
+	cmake -S . -B $(1) -G Ninja -DCORVALE_WERROR=$(WERROR) $(2)
+	cmake --build $(1) -j $(JOBS)
+	cd $(1) && QT_QPA_PLATFORM=offscreen $(3) ctest --output-on-failure --timeout 300 -j $(JOBS)
+endef
+
+# The same tests as an optimised Release build, and built with clang.
+test-release: deps
+	$(call build-and-test,$(RELEASE_BUILD),-DCMAKE_BUILD_TYPE=Release)
+
+test-clang: deps
+	$(call build-and-test,$(CLANG_BUILD),-DCMAKE_CXX_COMPILER=clang++)
+
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCORVALE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen \
-	    UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --timeout 300 -j $(JOBS)
+	$(call build-and-test,$(ASAN_BUILD),-DCORVALE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug,UBSAN_OPTIONS=print_stacktrace=1)
+
+# Every tracked source file is as clang-format leaves it ('clang-format -i FILE' fixes one).
+format-check: deps
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
+# The signal layer (defs/, equation/, generate/) includes nothing from shell/.
+layers:
+	@if grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]shell/' defs equation generate; then \
+	    echo "defs/, equation/ and generate/ must not include shell/"; exit 1; fi
 
 # Speed figures for the README's performance section.
 bench: build
@@ -55,7 +80,8 @@ bench: build
 # the corpus. A failing input is left as crash-* in the build folder: copy it
 # to tests/fuzz/regressions/ so the tests replay it from then on.
 fuzz: deps
-	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCORVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCORVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCORVALE_WERROR=$(WERROR)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	mkdir -p $(FUZZ_BUILD)/corpus/protocol $(FUZZ_BUILD)/corpus/device $(FUZZ_BUILD)/corpus/import
 	cp "Device Library"/*.irp tests/fuzz/regressions/protocol/* $(FUZZ_BUILD)/corpus/protocol/ 2>/dev/null || true
@@ -70,4 +96,4 @@ fuzz: deps
 	done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(CLANG_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
