@@ -231,8 +231,10 @@ bool NewCodeDatabase(ProgramState& state, Host& host, const std::string& path) {
 void NewDB_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         if (state.DatabaseOpen) return;
-        const auto chosen = host.SaveFileDialog(DatabaseDialog(state));
+        const FileDialogRequest dialog = DatabaseDialog(state);
+        auto chosen = host.SaveFileDialog(dialog);
         if (!chosen) return;
+        *chosen = WithFilterSuffix(*chosen, dialog.Filter);
         state.F.dbname.Text = *chosen;
         NewCodeDatabase(state, host, *chosen);
     });

@@ -38,6 +38,7 @@ struct ProgramState {
     corvale::ProtocolDef ProtocolDef;
     corvale::KeyTable KeyTable = corvale::KeyTable(1);
     SwitchState Switches;
+    std::string MissingFormat;  // the chosen device's FORMAT that no protocol file has
     OutputTargetFlags OutputTarget;
 
     // The IR-code database.
@@ -67,6 +68,9 @@ struct ProgramState {
     corvale::IRCodeRecord IRCodeRecord;
     int16_t SuffixAdjust = 0;  // of the waveform display
     bool DatabaseOpen = false;
+    // The window asks before a run replaces a code file; the command line
+    // is asked to replace it.
+    bool AskBeforeReplacing = false;
     bool Ended = false;  // set once the program has been told to end
     // Whether the run driver's last run went through its whole range; a run
     // refused or stopped on the way leaves it false.
@@ -112,9 +116,14 @@ void Guarded(Host& host, Handler&& handler) {
     }
 }
 
+// Asks what becomes of ADI records not saved yet; false when the user
+// cancels (or the save did not happen), and the program goes on.
+bool UnsavedRecordsSettled(ProgramState& state, Host& host);
+
 // Event handlers of F handled by the main module.
 void quit_Click(ProgramState& state, Host& host);
-void F_QueryUnload(ProgramState& state, Host& host);
+// False when the user keeps the window open over unsaved ADI records.
+bool F_QueryUnload(ProgramState& state, Host& host);
 void Check1_Click(ProgramState& state, Host& host);
 
 }  // namespace corvale

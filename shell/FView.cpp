@@ -62,6 +62,7 @@ QVBoxLayout* Column() {
 
 FView::FView(ProgramState& state, QtHost& host) : state_(state), host_(host) {
     setObjectName("F");
+    state_.AskBeforeReplacing = true;
     auto* columns = new QHBoxLayout(this);
     columns->setContentsMargins(6, 6, 6, 6);
     columns->setSpacing(6);
@@ -467,7 +468,12 @@ void FView::ApplyGeometry() {
 
 void FView::closeEvent(QCloseEvent* event) {
     closing_ = true;
-    if (!state_.Ended) F_QueryUnload(state_, host_);
+    if (!state_.Ended && !F_QueryUnload(state_, host_)) {
+        closing_ = false;
+        event->ignore();
+        host_.RefreshViews();
+        return;
+    }
     event->accept();
 }
 

@@ -1,5 +1,8 @@
 #include "shell/Generation.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "defs/Subroutines.h"
 #include "details/Details.h"
 #include "shell/Corvale.h"
@@ -9,6 +12,10 @@
 namespace corvale {
 
 namespace {
+
+bool IsHexText(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); });
+}
 
 // An Auto Generate run expands the protocol chosen in the format list.
 bool PrepareAutoGenerate(ProgramState& state, Host& host, const std::string& formatName) {
@@ -39,6 +46,8 @@ void AdoptCode(ProgramState& state, const Code& code) {
 ExpansionOptions ExpansionOptionsFor(ProgramState& state) { return TargetFor(state)->Options(); }
 
 AutoGenerateFields AutoGenerateFieldsOf(const ProgramState& state) {
+    // What is left in the fields does not count for a run of the device's keys.
+    if (!state.F.Autogen.Value) return {};
     return {state.F.DC.Text, state.F.FFC.Text, state.F.LFC.Text};
 }
 
@@ -52,6 +61,14 @@ bool ReadAutoGenerateRange(const AutoGenerateFields& typed, Host& host, AutoGene
                   {"Last Function Code", typed.Last, false}};
     int32_t values[3] = {};
     for (int i = 0; i < 3; ++i) {
+        // An empty field counts as 0; anything else must be a number.
+        const std::string text = Trim(fields[i].text);
+        const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+        if (!text.empty() && !(hex ? IsHexText(text.substr(2)) : IsNumberText(text))) {
+            host.MsgBox(std::string("The ") + fields[i].name + " " + fields[i].text +
+                        " is not a number; the run does not start");
+            return false;
+        }
         try {
             const int32_t value = ParseNumber(fields[i].text, false);
             values[i] = fields[i].wide ? value : ToInteger(value);
@@ -62,7 +79,18 @@ bool ReadAutoGenerateRange(const AutoGenerateFields& typed, Host& host, AutoGene
         }
     }
     range = {values[0], static_cast<int16_t>(values[1]), static_cast<int16_t>(values[2])};
+    if (range.Last < range.First) {
+        host.MsgBox("The Last Function Code " + std::to_string(range.Last) + " is below the First Function Code " +
+                    std::to_string(range.First) + "; the run does not start");
+        return false;
+    }
     return true;
+}
+
+bool DeviceFormatFound(const ProgramState& state, Host& host) {
+    if (state.F.Autogen.Value || state.MissingFormat.empty()) return true;
+    host.MsgBox("Format " + state.MissingFormat + " is not in Device Library; the run does not start");
+    return false;
 }
 
 std::string CodeName(const ProgramState& state, int k) {
@@ -87,6 +115,7 @@ void GenerateCodes(ProgramState& state, Host& host, const std::string& formatNam
 
     const bool autogen = f.Autogen.Value;
     if (autogen && !PrepareAutoGenerate(state, host, formatName)) return;
+    if (!DeviceFormatFound(state, host)) return;
     const ProtocolLibrary library = LibraryOf(state);
     Expansion x{state.ProtocolDef, state.Codes, library, ExpansionOptionsFor(state), DeviceName(f)};
     RunInput run{x,

@@ -42,6 +42,10 @@ AutoGenerateFields AutoGenerateFieldsOf(const ProgramState& state);
 // False, after a message naming the field, when a text does not fit.
 bool ReadAutoGenerateRange(const AutoGenerateFields& fields, Host& host, AutoGenerateRange& range);
 
+// False, after a message naming it, when the chosen device's FORMAT names no
+// protocol of the library (an Auto Generate run does not need it).
+bool DeviceFormatFound(const ProgramState& state, Host& host);
+
 // The name an encoder gives code k: its key's label, or for an
 // auto-generated code the label of its record.
 std::string CodeName(const ProgramState& state, int k);

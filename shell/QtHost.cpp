@@ -76,8 +76,13 @@ std::optional<std::string> QtHost::OpenFileDialog(const FileDialogRequest& reque
 
 std::optional<std::string> QtHost::SaveFileDialog(const FileDialogRequest& request) {
     RefreshViews();
-    QString name = QFileDialog::getSaveFileName(QApplication::activeWindow(), kTitle, ToQt(request.InitialName),
-                                                QtFilter(request.Filter));
+    QFileDialog dialog(QApplication::activeWindow(), kTitle, ToQt(request.InitialName), QtFilter(request.Filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The dialog asks about replacing the file the name with its suffix names.
+    const QString suffix = ToQt(WithFilterSuffix("x", request.Filter)).mid(2);
+    if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QString name = dialog.selectedFiles().front();
     if (name.isEmpty()) return std::nullopt;
     return FromQt(name);
 }

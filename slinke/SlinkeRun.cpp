@@ -111,11 +111,15 @@ void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields
     if (!ReadAutoGenerateRange(fields, host, range)) return;
     RunGuard guard(f);
     if (f.txtdescr.Text.empty()) f.txtdescr.Text = f.MFG.Text + "-" + f.Model.Text;
-    f.SlinkEntryCount.Text.clear();
-    f.slinkkeyname.Text.clear();
     state.SlinkFileName = CleanFileName(f.txtdescr.Text);
     state.SlinkFilePath.clear();
     const std::string folder = SlinkeLibrary(state);
+    const std::string target = JoinPath(folder, state.SlinkFileName + ".cde");
+    if (state.AskBeforeReplacing && FileExists(target) &&
+        host.MsgBox(target + " Already exists\r\nDo you wish to write Over it?", MsgButtons::YesNo) != MsgAnswer::Yes)
+        return;
+    f.SlinkEntryCount.Text.clear();
+    f.slinkkeyname.Text.clear();
     if (!FolderExists(folder)) {
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
