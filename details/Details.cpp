@@ -61,7 +61,7 @@ void ShowCodeDetails(ProgramState& state, Host& host, const std::string& formatN
     DrawWaveform(state);
     // The run waits here while every window stays live; a button's click
     // ends the wait by disabling Next, and so does the end of the program.
-    while (dbg.Next.Enabled && !state.Ended) host.ProcessEvents();
+    while (dbg.Next.Enabled && !RunStopping(state)) host.ProcessEvents();
     dbg.Next.Enabled = false;
     dbg.Visible = false;
 }

@@ -47,6 +47,8 @@ public:
     // Ends the program once the current handler returns.
     virtual void EndProgram() = 0;
     virtual ScreenSize Screen() = 0;
+    // Shows a folder in the desktop's file manager.
+    virtual void OpenFolder(const std::string&) {}
     // A failure that is not one of the program's own reached an event
     // handler or a command: a fault of the program. The user is told; the
     // test hosts fail instead.

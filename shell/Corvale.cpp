@@ -171,4 +171,14 @@ bool F_QueryUnload(ProgramState& state, Host& host) {
 
 void Check1_Click(ProgramState&, Host&) {}
 
+void cmdStop_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] { state.StopRequested = true; });
+}
+
+void cmdOpenFolder_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        if (!state.F.ResultFolder.empty()) host.OpenFolder(state.F.ResultFolder);
+    });
+}
+
 }  // namespace corvale

@@ -87,6 +87,25 @@ bool ReadAutoGenerateRange(const AutoGenerateFields& typed, Host& host, AutoGene
     return true;
 }
 
+std::string Counted(int n, const std::string& one) { return std::to_string(n) + " " + one + (n == 1 ? "" : "s"); }
+
+void ShowRunResult(ProgramState& state, const std::string& what, const std::string& folder) {
+    F& f = state.F;
+    if (!state.RunCompleted && !state.StopRequested) return;
+    f.status.Text = (state.StopRequested ? "Stopped: " : "") + what;
+    f.ResultFolder = folder;
+    f.cmdOpenFolder.Enabled = !folder.empty();
+}
+
+void StartRun(ProgramState& state) {
+    state.StopRequested = false;
+    state.RunCompleted = false;
+    state.CodesWritten = 0;
+    state.F.status.Text.clear();
+    state.F.ResultFolder.clear();
+    state.F.cmdOpenFolder.Enabled = false;
+}
+
 bool DeviceFormatFound(const ProgramState& state, Host& host) {
     if (state.F.Autogen.Value || state.MissingFormat.empty()) return true;
     host.MsgBox("Format " + state.MissingFormat + " is not in Device Library; the run does not start");
@@ -118,6 +137,13 @@ void GenerateCodes(ProgramState& state, Host& host, const std::string& formatNam
     if (!DeviceFormatFound(state, host)) return;
     const ProtocolLibrary library = LibraryOf(state);
     Expansion x{state.ProtocolDef, state.Codes, library, ExpansionOptionsFor(state), DeviceName(f)};
+    const int total =
+        autogen ? std::max(0, lastFunction - firstFunction + 1) : static_cast<int>(state.KeyTable.size()) - 1;
+    int done = 0;
+    f.RunProgress.Maximum = total;
+    f.RunProgress.Value = 0;
+    // The driver looks at this before every code.
+    bool stop = RunStopping(state);
     RunInput run{x,
                  state.KeyTable,
                  f.format.Text,
@@ -126,11 +152,17 @@ void GenerateCodes(ProgramState& state, Host& host, const std::string& formatNam
                  f.RPT.Value,
                  f.Ot.Value,
                  TargetFor(state)->TakesRawKeys(),
-                 state.Ended};
+                 stop};
     const bool completed = corvale::GenerateCodes(run, host, [&](int k, Code& code) {
+        ++done;
+        f.RunCount.Caption = std::to_string(done) + " of " + std::to_string(total);
+        f.RunProgress.Value = done;
         AdoptCode(state, code);
         dispatch(state, host, k, formatName);
+        stop = RunStopping(state);
     });
+    f.RunCount.Caption.clear();
+    f.RunProgress.Value = 0;
     state.RunCompleted = completed;
     // A raw run refused stops where it is; any other ends with the status cleared.
     if (completed || state.Ended) f.status.Text.clear();

@@ -1,11 +1,13 @@
 #include "shell/QtHost.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStringList>
+#include <QUrl>
 
 namespace corvale {
 
@@ -113,6 +115,8 @@ ScreenSize QtHost::Screen() {
     double tpp = TwipsPerPixel();
     return {static_cast<int>(geometry.width() * tpp), static_cast<int>(geometry.height() * tpp)};
 }
+
+void QtHost::OpenFolder(const std::string& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(ToQt(folder))); }
 
 void QtHost::RefreshViews() {
     for (auto& refresh : refreshers_) refresh();

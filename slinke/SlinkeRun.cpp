@@ -145,16 +145,27 @@ void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields
     } reload{state, host, protocol.ProtocolName};
     MergeForms(protocol);
 
+    StartRun(state);
+    const int keys = static_cast<int>(state.KeyTable.size()) - 1;
     if (state.OutputTarget.NirvisTxRx) {
         WriteCdjFile(state, host);
+        state.RunCompleted = !state.SlinkFilePath.empty();
+        ShowRunResult(state, Counted(keys, "key") + " written to " + state.SlinkFilePath, folder);
         return;
     }
     state.SlinkText += "carrier=" + f.txtcarrier.Text + kCrLf;
     f.SlinkEntryCount.Text = "0";
     GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
-    // A run ended by closing the program leaves the old file as it was.
-    if (state.Ended) return;
+    // Only a complete run writes the file: one stopped, refused or ended by
+    // closing the program leaves the old file as it was.
+    if (!state.RunCompleted) {
+        ShowRunResult(state, f.SlinkEntryCount.Text + " keys done; no code file written", {});
+        return;
+    }
     state.SlinkFilePath = WriteSlinkFile(state, state.SlinkFileName);
+    ShowRunResult(
+        state, Counted(ToInteger(LeadingValue(f.SlinkEntryCount.Text)), "key") + " written to " + state.SlinkFilePath,
+        folder);
 }
 
 }  // namespace corvale

@@ -17,6 +17,9 @@ public:
     MsgAnswer MsgBox(const std::string& text, MsgButtons buttons) override { return Answer(text, buttons); }
     std::optional<std::string> OpenFileDialog(const FileDialogRequest& request) override { return NextFile(request); }
     std::optional<std::string> SaveFileDialog(const FileDialogRequest& request) override { return NextFile(request); }
+    void OpenFolder(const std::string& folder) override { folders.push_back(folder); }
+
+    std::vector<std::string> folders;  // shown in the file manager
 };
 
 }  // namespace corvale::test
