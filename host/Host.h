@@ -47,6 +47,8 @@ public:
     // Ends the program once the current handler returns.
     virtual void EndProgram() = 0;
     virtual ScreenSize Screen() = 0;
+    // Puts text on the clipboard.
+    virtual void CopyText(const std::string&) {}
     // Shows a folder in the desktop's file manager.
     virtual void OpenFolder(const std::string&) {}
     // A failure that is not one of the program's own reached an event

@@ -1,6 +1,7 @@
 #include "shell/QtHost.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -117,6 +118,10 @@ ScreenSize QtHost::Screen() {
 }
 
 void QtHost::OpenFolder(const std::string& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(ToQt(folder))); }
+
+void QtHost::CopyText(const std::string& text) {
+    QGuiApplication::clipboard()->setText(ToQt(text).replace("\r\n", "\n"));
+}
 
 void QtHost::RefreshViews() {
     for (auto& refresh : refreshers_) refresh();
