@@ -111,7 +111,7 @@ void EncodeAdiKey(ProgramState& state, Host& host, const std::string& label, con
         // Waits for Add, Next Key or All Keys (All Keys stops the asking).
         if (state.AdiKeyAction != 2) {
             state.AdiKeyAction = 0;
-            while (state.AdiKeyAction == 0 && !state.Ended) host.ProcessEvents();
+            while (state.AdiKeyAction == 0 && !RunStopping(state)) host.ProcessEvents();
         }
         if (state.AdiKeyAction == 2) AddLirRecord(state, host);
         host.ProcessEvents();
@@ -131,7 +131,15 @@ void RunAdi(ProgramState& state, Host& host, const AutoGenerateFields& fields) {
     f.CmdADIadd.Enabled = true;
     // Each run asks afresh.
     state.AdiKeyAction = 0;
+    StartRun(state);
+    const size_t before = state.LirRecords.size();
     GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
+    const int added = static_cast<int>(state.LirRecords.size() - std::min(before, state.LirRecords.size()));
+    ShowRunResult(state,
+                  Counted(added, "record") + " added; " +
+                      Counted(static_cast<int>(state.LirRecords.size()) - 1, "record") + " in " + f.ADIFileName.Text +
+                      (state.LirModified ? ", not saved yet" : ""),
+                  {});
 }
 
 void cmdADIxqt_Click(ProgramState& state, Host& host) {

@@ -59,13 +59,7 @@ void cmdADINext_Click(ProgramState& state, Host& host) {
 void cmdADIdone_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         // Changes not saved yet are not lost without asking.
-        if (state.LirModified) {
-            const MsgAnswer answer = host.MsgBox("The ADI records have changes that are not saved.\r\nSave them first?",
-                                                 MsgButtons::YesNoCancel);
-            if (answer == MsgAnswer::Cancel) return;
-            if (answer == MsgAnswer::Yes && !SaveLirFile(state, host)) return;
-        }
-        EndProgram(state, host);
+        if (UnsavedRecordsSettled(state, host)) EndProgram(state, host);
     });
 }
 

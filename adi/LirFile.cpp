@@ -112,7 +112,10 @@ bool SaveLirFile(ProgramState& state, Host& host) {
         const std::string folder = JoinPath(state.ProgramFolder, "ADI Library");
         std::error_code ec;
         if (!FolderExists(folder)) fs::create_directories(folder, ec);
-        return host.SaveFileDialog(LirDialog(folder));
+        const FileDialogRequest dialog = LirDialog(folder);
+        std::optional<std::string> chosen = host.SaveFileDialog(dialog);
+        if (chosen) *chosen = WithFilterSuffix(*chosen, dialog.Filter);
+        return chosen;
     };
     std::optional<std::string> name;
     if (f.ADIFileName.Text == "NEW" || f.ADIFileName.Text.empty()) {

@@ -96,16 +96,21 @@ bool ReadHeaderLine(DeviceLoad& load, std::string line) {
         if (UpperCase(value) == "RAW") {
             device.RawListed = true;
             device.FormatChoice = "RAW";
+            device.MissingFormat.clear();
             load.raw = true;
             load.formatName = "RAW";
         } else if (std::optional<ProtocolDef> protocol = load.library.Read(value, host)) {
             device.Protocol = std::move(*protocol);
             device.FormatChoice = device.Protocol.ProtocolName;
+            device.MissingFormat.clear();
             load.raw = false;
             load.formatName = UpperCase(value);
         } else {
             host.MsgBox("Format " + value + " is not in Device Library");
             load.formatName.clear();
+            // Nothing of the protocol in force before belongs to this device.
+            device.Protocol = ProtocolDef{};
+            device.MissingFormat = UpperCase(value);
         }
     } else if (keyword == "DEVICECODE") {
         if (value.find('/') == std::string::npos) {

@@ -58,6 +58,8 @@ struct DeviceFile {
     // The format list's choice after the read: RAW, a protocol's name, or
     // nothing when no FORMAT line changed it.
     std::optional<std::string> FormatChoice;
+    // The name of a FORMAT line that no protocol file has (the last word).
+    std::string MissingFormat;
     corvale::KeyTable KeyTable = corvale::KeyTable(1);
     SwitchState Switches;
     bool Stopped = false;  // the load was aborted; the device is not chosen

@@ -44,6 +44,12 @@ struct DBG {
     Label Label12{{}, "Waveform"};
     std::array<OptionButton, 3> Option1{OptionButton{{}, "x1/2"}, OptionButton{{}, "x1", true}, OptionButton{{}, "x2"}};
     Button Command1{{}, "Adjust Suffix Display"};
+    // The adjustment in force, and the button that sets it back to 0.
+    Label SuffixValue{{}, "Suffix: off"};
+    Button cmdSuffixReset{{}, "Reset"};
+    // Whether the listing is decimal or hexadecimal.
+    Label ListingBase{{}, ""};
+    Button cmdCopy{{}, "Copy"};
     Shape Shape1{100, 3980, 8415, 1095};
     Shape Shape2{120, 3960, 8415, 1095};
 

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 
 #include "details/Details.h"
@@ -61,7 +62,8 @@ DBGView::DBGView(ProgramState& state, QtHost& host) : QWidget(nullptr, Qt::Windo
     list->setReadOnly(true);
     list->setAccessibleName("Burst List");
     list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    place(list, 3500, 120, 5000, 3100);
+    place(list, 3500, 120, 5000, 2850);
+    list_ = list;
     refreshers_.push_back([&d, list] {
         QString text = ToQt(d.BurstList.Text).replace("\r\n", "\n");
         if (list->toPlainText() != text) list->setPlainText(text);
@@ -89,7 +91,9 @@ DBGView::DBGView(ProgramState& state, QtHost& host) : QWidget(nullptr, Qt::Windo
     for (const ButtonRow& b : {ButtonRow{d.Next, "Next", Next_Click, 5300, 3300, 900},
                                ButtonRow{d.Skip, "Skip", Skip_Click, 6300, 3300, 900},
                                ButtonRow{d.Finish, "Finish", Finish_Click, 7300, 3300, 900},
-                               ButtonRow{d.Command1, "Command1", Command1_Click, 5300, 3620, 2900}}) {
+                               ButtonRow{d.Command1, "Command1", Command1_Click, 4400, 3620, 2300},
+                               ButtonRow{d.cmdSuffixReset, "cmdSuffixReset", cmdSuffixReset_Click, 6750, 3620, 700},
+                               ButtonRow{d.cmdCopy, "cmdCopy", cmdCopy_Click, 7500, 3620, 700}}) {
         auto* button = new QPushButton(Caption(b.model.Caption), this);
         button->setObjectName(b.name);
         button->setAccessibleName(ToQt(b.model.Caption));
@@ -103,6 +107,25 @@ DBGView::DBGView(ProgramState& state, QtHost& host) : QWidget(nullptr, Qt::Windo
         connect(button, &QPushButton::clicked, this, [this, click] { Call(click); });
     }
 
+    for (auto [model, name, left, top, width] :
+         {std::tuple<Label*, const char*, int, int, int>{&d.ListingBase, "ListingBase", 3500, 3000, 1500},
+          std::tuple<Label*, const char*, int, int, int>{&d.SuffixValue, "SuffixValue", 5300, 3000, 3000}}) {
+        auto* label = new QLabel(this);
+        label->setObjectName(name);
+        label->setTextFormat(Qt::PlainText);
+        place(label, left, top, width, 240);
+        refreshers_.push_back([model, label] { label->setText(ToQt(model->Caption)); });
+    }
+    // Enter goes on to the next code, Escape acts as Finish.
+    for (auto [key, click] : {std::pair<Qt::Key, Handler>{Qt::Key_Return, Next_Click},
+                              std::pair<Qt::Key, Handler>{Qt::Key_Enter, Next_Click},
+                              std::pair<Qt::Key, Handler>{Qt::Key_Escape, Finish_Click}}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, this, [this, click] {
+            if (state_.DBG.Next.Enabled) Call(click);
+        });
+    }
+
     auto* heading = new QLabel(ToQt(d.Label12.Caption), this);
     heading->setObjectName("Label12");
     place(heading, 120, 3620, 1200, 300);
@@ -110,7 +133,7 @@ DBGView::DBGView(ProgramState& state, QtHost& host) : QWidget(nullptr, Qt::Windo
         auto* option = new QRadioButton(ToQt(d.Option1[i].Caption), this);
         option->setObjectName(QString("Option1_%1").arg(i));
         option->setAccessibleName(ToQt(d.Option1[i].Caption));
-        place(option, 1400 + 1000 * i, 3620, 950, 300);
+        place(option, 1300 + 1000 * i, 3620, 950, 300);
         refreshers_.push_back([&d, option, i] {
             QSignalBlocker block(option);
             if (d.Option1[i].Value && !option->isChecked()) option->setChecked(true);
@@ -120,7 +143,10 @@ DBGView::DBGView(ProgramState& state, QtHost& host) : QWidget(nullptr, Qt::Windo
             if (checked) Call(Option1_Click);
         });
     }
-    setFixedSize(ToPixels(d.Width, d.Height).x(), ToPixels(d.Width, d.Height).y());
+    // The design's size is the least; the window can grow and be maximised,
+    // and the listing grows with it.
+    setMinimumSize(ToPixels(d.Width, d.Height).x(), ToPixels(d.Width, d.Height).y());
+    resize(minimumSize());
     host_.AddRefresher([this] { Refresh(); });
     Refresh();
 }
@@ -135,9 +161,21 @@ void DBGView::Call(Handler handler) {
     host_.RefreshViews();
 }
 
+void DBGView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QPoint corner = ToPixels(3500, 120);
+    list_->setGeometry(corner.x(), corner.y(), std::max(10, width() - corner.x() - ToPixels(125, 0).x()),
+                       list_->height());
+}
+
 void DBGView::Refresh() {
     const DBG& d = state_.DBG;
-    if (windowTitle() != ToQt(d.Caption)) setWindowTitle(ToQt(d.Caption));
+    const ProgressBar& run = state_.F.RunProgress;
+    // Which code of the run is on show.
+    const QString title =
+        ToQt(d.Caption) +
+        (run.Maximum > 0 && run.Value > 0 ? QString(" - code %1 of %2").arg(run.Value).arg(run.Maximum) : QString());
+    if (windowTitle() != title) setWindowTitle(title);
     for (auto& refresh : refreshers_) refresh();
     if (d.Visible && !isVisible()) {
         if (!placed_) move(ToPixels(d.Left, d.Top));

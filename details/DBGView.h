@@ -20,6 +20,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     using Handler = void (*)(ProgramState&, Host&);
@@ -30,6 +31,7 @@ private:
     QtHost& host_;
     std::vector<std::function<void()>> refreshers_;
     bool placed_ = false;
+    QWidget* list_ = nullptr;
 };
 
 }  // namespace corvale

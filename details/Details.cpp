@@ -32,6 +32,7 @@ void FillBurstList(ProgramState& state) {
     if (!listing) return;
     SetCounterLabels(dbg, listing->Counts);
     dbg.BurstList.Text = listing->Text;
+    dbg.ListingBase.Caption = listing->Counts && dbg.HexOPT.Value ? "Hexadecimal" : "Decimal";
 }
 
 void ShowCodeDetails(ProgramState& state, Host& host, const std::string& formatName) {
@@ -61,7 +62,7 @@ void ShowCodeDetails(ProgramState& state, Host& host, const std::string& formatN
     DrawWaveform(state);
     // The run waits here while every window stays live; a button's click
     // ends the wait by disabling Next, and so does the end of the program.
-    while (dbg.Next.Enabled && !state.Ended) host.ProcessEvents();
+    while (dbg.Next.Enabled && !RunStopping(state)) host.ProcessEvents();
     dbg.Next.Enabled = false;
     dbg.Visible = false;
 }
@@ -96,6 +97,17 @@ void HexOPT_Click(ProgramState& state, Host& host) {
 
 void Option1_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] { DrawWaveform(state); });
+}
+
+void cmdSuffixReset_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        state.SuffixAdjust = 0;
+        DrawWaveform(state);
+    });
+}
+
+void cmdCopy_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] { host.CopyText(state.DBG.BurstList.Text); });
 }
 
 void Command1_Click(ProgramState& state, Host& host) {

@@ -20,5 +20,7 @@ void Finish_Click(ProgramState& state, Host& host);
 void HexOPT_Click(ProgramState& state, Host& host);
 void Option1_Click(ProgramState& state, Host& host);
 void Command1_Click(ProgramState& state, Host& host);
+void cmdSuffixReset_Click(ProgramState& state, Host& host);
+void cmdCopy_Click(ProgramState& state, Host& host);
 
 }  // namespace corvale

@@ -92,6 +92,8 @@ std::vector<Segment> WaveformSegments(const BurstSequence& sequence, const std::
 }
 
 void DrawWaveform(ProgramState& state) {
+    state.DBG.SuffixValue.Caption =
+        state.SuffixAdjust == 0 ? "Suffix: off" : "Suffix: " + std::to_string(state.SuffixAdjust) + " x shortest";
     state.DBG.Waveform = WaveformSegments(state.CurrentSequence, state.ProtocolDef.ProtocolName, UnitWidth(state.DBG),
                                           state.SuffixAdjust);
 }

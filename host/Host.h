@@ -16,6 +16,19 @@ struct FileDialogRequest {
     std::string InitialName;  // a folder, or a folder and a file name pattern
 };
 
+// `path` with the suffix of the filter's pattern ("*.mdb") added when its
+// file name has no suffix of its own.
+inline std::string WithFilterSuffix(const std::string& path, const std::string& filter) {
+    const size_t bar = filter.rfind('|');
+    const std::string pattern = bar == std::string::npos ? filter : filter.substr(bar + 1);
+    if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0 || pattern.find_first_of("*?;", 2) != std::string::npos)
+        return path;
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name.find('.', 1) != std::string::npos) return path;
+    return path + pattern.substr(1);
+}
+
 struct ScreenSize {
     int Width = 0, Height = 0;  // twips
 };
@@ -34,6 +47,10 @@ public:
     // Ends the program once the current handler returns.
     virtual void EndProgram() = 0;
     virtual ScreenSize Screen() = 0;
+    // Puts text on the clipboard.
+    virtual void CopyText(const std::string&) {}
+    // Shows a folder in the desktop's file manager.
+    virtual void OpenFolder(const std::string&) {}
     // A failure that is not one of the program's own reached an event
     // handler or a command: a fault of the program. The user is told; the
     // test hosts fail instead.

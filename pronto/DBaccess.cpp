@@ -87,6 +87,7 @@ void OpenCodeDatabase(ProgramState& state, const std::string& path) {
     state.DatabaseOpen = false;
     state.CodeDatabase = Database::Open(path, DatabasePassword());
     state.DatabaseOpen = true;
+    state.DatabasePath = path;
     FillDatabaseLists(state);
     state.FunctionIDCounter = 0;
 }
@@ -94,6 +95,7 @@ void OpenCodeDatabase(ProgramState& state, const std::string& path) {
 void CloseCodeDatabase(ProgramState& state) {
     state.CodeDatabase.reset();
     state.DatabaseOpen = false;
+    state.DatabasePath.clear();
 }
 
 void SaveIRCode(ProgramState& state, Host& host, const IRCodeRecord& record, const std::string& model,
@@ -145,6 +147,7 @@ void SaveIRCode(ProgramState& state, Host& host, const IRCodeRecord& record, con
             .Run();
     }
     transaction.Commit();
+    ++state.CodesWritten;
     if (state.CodeStored) state.CodeStored(record);
 }
 

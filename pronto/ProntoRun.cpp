@@ -61,7 +61,7 @@ void SwitchSetRun(ProgramState& state, Host& host, const AutoGenerateRange& rang
     const SwitchState switches = state.Switches;
     const std::string fixed =
         UpperCase(NibbleToHex(switches.VaryingSwitch == 1 ? switches.SecondSwitch : switches.FirstSwitch));
-    for (int v = 0; v <= 15 && !state.Ended; ++v) {
+    for (int v = 0; v <= 15 && !RunStopping(state); ++v) {
         const std::string varying = UpperCase(NibbleToHex(v));
         const std::string first = switches.VaryingSwitch == 1 ? varying : fixed;
         const std::string second = switches.VaryingSwitch == 1 ? fixed : varying;
@@ -153,13 +153,17 @@ void RunProntoDatabase(ProgramState& state, Host& host, const AutoGenerateFields
     if (!ReadAutoGenerateRange(fields, host, range)) return;
 
     RunGuard guard(f);
+    StartRun(state);
     if (f.format.Text == "XANTECH" && state.Switches.SwitchVaries) {
         SwitchSetRun(state, host, range);
-        return;
+    } else {
+        state.FunctionIDCounter = 0;
+        GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
+        FillDatabaseLists(state);
     }
-    state.FunctionIDCounter = 0;
-    GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
-    FillDatabaseLists(state);
+    const fs::path database(state.DatabasePath);
+    ShowRunResult(state, Counted(state.CodesWritten, "code") + " stored in " + database.filename().string(),
+                  database.parent_path().string());
 }
 
 void LoadDB_Click(ProgramState& state, Host& host) {
@@ -231,8 +235,10 @@ bool NewCodeDatabase(ProgramState& state, Host& host, const std::string& path) {
 void NewDB_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         if (state.DatabaseOpen) return;
-        const auto chosen = host.SaveFileDialog(DatabaseDialog(state));
+        const FileDialogRequest dialog = DatabaseDialog(state);
+        auto chosen = host.SaveFileDialog(dialog);
         if (!chosen) return;
+        *chosen = WithFilterSuffix(*chosen, dialog.Filter);
         state.F.dbname.Text = *chosen;
         NewCodeDatabase(state, host, *chosen);
     });

@@ -35,6 +35,10 @@ struct OptionButton : Control {
     bool Value = false;
 };
 
+struct ProgressBar : Control {
+    int Value = 0, Maximum = 0;
+};
+
 struct Frame : Control {
     std::string Caption;
     int Left = 0;  // twips, inside the window

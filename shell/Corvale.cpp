@@ -143,16 +143,42 @@ void quit_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] { EndProgram(state, host); });
 }
 
-void F_QueryUnload(ProgramState& state, Host& host) {
-    // The close request is never refused: a failure on the way is passed over.
+bool UnsavedRecordsSettled(ProgramState& state, Host& host) {
+    if (!state.LirModified) return true;
+    const MsgAnswer answer =
+        host.MsgBox("The ADI records have changes that are not saved.\r\nSave them first?", MsgButtons::YesNoCancel);
+    if (answer == MsgAnswer::Cancel) return false;
+    return answer == MsgAnswer::No || SaveLirFile(state, host);
+}
+
+bool F_QueryUnload(ProgramState& state, Host& host) {
+    // Only the user's answer about unsaved records keeps the window; a
+    // failure on the way out is passed over.
+    try {
+        if (!UnsavedRecordsSettled(state, host)) return false;
+    } catch (const std::exception& e) {
+        host.MsgBox(e.what());
+        return false;
+    }
     try {
         EndProgram(state, host);
     } catch (...) {
         state.Ended = true;
         host.EndProgram();
     }
+    return true;
 }
 
 void Check1_Click(ProgramState&, Host&) {}
+
+void cmdStop_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] { state.StopRequested = true; });
+}
+
+void cmdOpenFolder_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        if (!state.F.ResultFolder.empty()) host.OpenFolder(state.F.ResultFolder);
+    });
+}
 
 }  // namespace corvale

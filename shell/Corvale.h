@@ -38,10 +38,12 @@ struct ProgramState {
     corvale::ProtocolDef ProtocolDef;
     corvale::KeyTable KeyTable = corvale::KeyTable(1);
     SwitchState Switches;
+    std::string MissingFormat;  // the chosen device's FORMAT that no protocol file has
     OutputTargetFlags OutputTarget;
 
     // The IR-code database.
     std::unique_ptr<Database> CodeDatabase;
+    std::string DatabasePath;  // of the open database
     int16_t FunctionIDCounter = 0;
     // Told of every code stored (the command line lists them).
     std::function<void(const corvale::IRCodeRecord&)> CodeStored;
@@ -67,7 +69,12 @@ struct ProgramState {
     corvale::IRCodeRecord IRCodeRecord;
     int16_t SuffixAdjust = 0;  // of the waveform display
     bool DatabaseOpen = false;
-    bool Ended = false;  // set once the program has been told to end
+    // The window asks before a run replaces a code file; the command line
+    // is asked to replace it.
+    bool AskBeforeReplacing = false;
+    bool Ended = false;          // set once the program has been told to end
+    bool StopRequested = false;  // Stop was pressed: the run ends after its current code
+    int CodesWritten = 0;        // by the run in progress (or the last one)
     // Whether the run driver's last run went through its whole range; a run
     // refused or stopped on the way leaves it false.
     bool RunCompleted = false;
@@ -112,9 +119,19 @@ void Guarded(Host& host, Handler&& handler) {
     }
 }
 
+// Asks what becomes of ADI records not saved yet; false when the user
+// cancels (or the save did not happen), and the program goes on.
+bool UnsavedRecordsSettled(ProgramState& state, Host& host);
+
+// Whether the run in progress is to end: Stop, or the end of the program.
+inline bool RunStopping(const ProgramState& state) { return state.Ended || state.StopRequested; }
+
 // Event handlers of F handled by the main module.
+void cmdStop_Click(ProgramState& state, Host& host);
+void cmdOpenFolder_Click(ProgramState& state, Host& host);
 void quit_Click(ProgramState& state, Host& host);
-void F_QueryUnload(ProgramState& state, Host& host);
+// False when the user keeps the window open over unsaved ADI records.
+bool F_QueryUnload(ProgramState& state, Host& host);
 void Check1_Click(ProgramState& state, Host& host);
 
 }  // namespace corvale

@@ -23,6 +23,13 @@ struct F {
     ComboBox format;
     Frame Frame5{{}, "Status"};
     TextBox status;
+    // The progress of a run ("3 of 12" and its bar), its Stop, and the
+    // folder of what the last run wrote.
+    Label RunCount;
+    ProgressBar RunProgress;
+    Button cmdStop{{false, true}, "Stop"};
+    Button cmdOpenFolder{{false, true}, "Open Folder"};
+    std::string ResultFolder;
 
     // Middle column.
     Frame DVC{{}, "Device Information"};

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -62,6 +63,7 @@ QVBoxLayout* Column() {
 
 FView::FView(ProgramState& state, QtHost& host) : state_(state), host_(host) {
     setObjectName("F");
+    state_.AskBeforeReplacing = true;
     auto* columns = new QHBoxLayout(this);
     columns->setContentsMargins(6, 6, 6, 6);
     columns->setSpacing(6);
@@ -99,6 +101,16 @@ QWidget* FView::BuildLeftColumn() {
 
     auto* status = Column();
     status->addWidget(MakeText(f.status, "status", nullptr, "Status"));
+    auto* progress = new QHBoxLayout;
+    QLabel* count = MakeLabel(f.RunCount, "RunCount");
+    count->setMinimumWidth(count->fontMetrics().horizontalAdvance("00000 of 00000"));
+    progress->addWidget(count);
+    progress->addWidget(MakeProgress(f.RunProgress, "RunProgress", "Run progress"), 1);
+    status->addLayout(progress);
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(MakeButton(f.cmdStop, "cmdStop", cmdStop_Click));
+    actions->addWidget(MakeButton(f.cmdOpenFolder, "cmdOpenFolder", cmdOpenFolder_Click));
+    status->addLayout(actions);
     layout->addWidget(MakeFrame(f.Frame5, "Frame5", status));
     return column;
 }
@@ -328,6 +340,21 @@ QWidget* FView::MakeOption(OptionButton& model, const char* name) {
     return option;
 }
 
+QWidget* FView::MakeProgress(ProgressBar& model, const char* name, const char* spoken) {
+    auto* bar = new QProgressBar;
+    bar->setObjectName(name);
+    bar->setAccessibleName(spoken);
+    bar->setTextVisible(false);
+    refreshers_.push_back([&model, bar] {
+        // A run of no codes shows an empty bar, not a busy one.
+        const int maximum = std::max(1, model.Maximum);
+        if (bar->maximum() != maximum) bar->setMaximum(maximum);
+        if (bar->value() != model.Value) bar->setValue(std::min(model.Value, maximum));
+    });
+    Track(model, bar);
+    return bar;
+}
+
 QLabel* FView::MakeLabel(Label& model, const char* name) {
     auto* label = new QLabel;
     label->setObjectName(name);
@@ -467,7 +494,12 @@ void FView::ApplyGeometry() {
 
 void FView::closeEvent(QCloseEvent* event) {
     closing_ = true;
-    if (!state_.Ended) F_QueryUnload(state_, host_);
+    if (!state_.Ended && !F_QueryUnload(state_, host_)) {
+        closing_ = false;
+        event->ignore();
+        host_.RefreshViews();
+        return;
+    }
     event->accept();
 }
 

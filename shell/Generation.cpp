@@ -1,5 +1,8 @@
 #include "shell/Generation.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "defs/Subroutines.h"
 #include "details/Details.h"
 #include "shell/Corvale.h"
@@ -9,6 +12,10 @@
 namespace corvale {
 
 namespace {
+
+bool IsHexText(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); });
+}
 
 // An Auto Generate run expands the protocol chosen in the format list.
 bool PrepareAutoGenerate(ProgramState& state, Host& host, const std::string& formatName) {
@@ -39,6 +46,8 @@ void AdoptCode(ProgramState& state, const Code& code) {
 ExpansionOptions ExpansionOptionsFor(ProgramState& state) { return TargetFor(state)->Options(); }
 
 AutoGenerateFields AutoGenerateFieldsOf(const ProgramState& state) {
+    // What is left in the fields does not count for a run of the device's keys.
+    if (!state.F.Autogen.Value) return {};
     return {state.F.DC.Text, state.F.FFC.Text, state.F.LFC.Text};
 }
 
@@ -52,6 +61,14 @@ bool ReadAutoGenerateRange(const AutoGenerateFields& typed, Host& host, AutoGene
                   {"Last Function Code", typed.Last, false}};
     int32_t values[3] = {};
     for (int i = 0; i < 3; ++i) {
+        // An empty field counts as 0; anything else must be a number.
+        const std::string text = Trim(fields[i].text);
+        const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+        if (!text.empty() && !(hex ? IsHexText(text.substr(2)) : IsNumberText(text))) {
+            host.MsgBox(std::string("The ") + fields[i].name + " " + fields[i].text +
+                        " is not a number; the run does not start");
+            return false;
+        }
         try {
             const int32_t value = ParseNumber(fields[i].text, false);
             values[i] = fields[i].wide ? value : ToInteger(value);
@@ -62,7 +79,37 @@ bool ReadAutoGenerateRange(const AutoGenerateFields& typed, Host& host, AutoGene
         }
     }
     range = {values[0], static_cast<int16_t>(values[1]), static_cast<int16_t>(values[2])};
+    if (range.Last < range.First) {
+        host.MsgBox("The Last Function Code " + std::to_string(range.Last) + " is below the First Function Code " +
+                    std::to_string(range.First) + "; the run does not start");
+        return false;
+    }
     return true;
+}
+
+std::string Counted(int n, const std::string& one) { return std::to_string(n) + " " + one + (n == 1 ? "" : "s"); }
+
+void ShowRunResult(ProgramState& state, const std::string& what, const std::string& folder) {
+    F& f = state.F;
+    if (!state.RunCompleted && !state.StopRequested) return;
+    f.status.Text = (state.StopRequested ? "Stopped: " : "") + what;
+    f.ResultFolder = folder;
+    f.cmdOpenFolder.Enabled = !folder.empty();
+}
+
+void StartRun(ProgramState& state) {
+    state.StopRequested = false;
+    state.RunCompleted = false;
+    state.CodesWritten = 0;
+    state.F.status.Text.clear();
+    state.F.ResultFolder.clear();
+    state.F.cmdOpenFolder.Enabled = false;
+}
+
+bool DeviceFormatFound(const ProgramState& state, Host& host) {
+    if (state.F.Autogen.Value || state.MissingFormat.empty()) return true;
+    host.MsgBox("Format " + state.MissingFormat + " is not in Device Library; the run does not start");
+    return false;
 }
 
 std::string CodeName(const ProgramState& state, int k) {
@@ -87,8 +134,16 @@ void GenerateCodes(ProgramState& state, Host& host, const std::string& formatNam
 
     const bool autogen = f.Autogen.Value;
     if (autogen && !PrepareAutoGenerate(state, host, formatName)) return;
+    if (!DeviceFormatFound(state, host)) return;
     const ProtocolLibrary library = LibraryOf(state);
     Expansion x{state.ProtocolDef, state.Codes, library, ExpansionOptionsFor(state), DeviceName(f)};
+    const int total =
+        autogen ? std::max(0, lastFunction - firstFunction + 1) : static_cast<int>(state.KeyTable.size()) - 1;
+    int done = 0;
+    f.RunProgress.Maximum = total;
+    f.RunProgress.Value = 0;
+    // The driver looks at this before every code.
+    bool stop = RunStopping(state);
     RunInput run{x,
                  state.KeyTable,
                  f.format.Text,
@@ -97,11 +152,17 @@ void GenerateCodes(ProgramState& state, Host& host, const std::string& formatNam
                  f.RPT.Value,
                  f.Ot.Value,
                  TargetFor(state)->TakesRawKeys(),
-                 state.Ended};
+                 stop};
     const bool completed = corvale::GenerateCodes(run, host, [&](int k, Code& code) {
+        ++done;
+        f.RunCount.Caption = std::to_string(done) + " of " + std::to_string(total);
+        f.RunProgress.Value = done;
         AdoptCode(state, code);
         dispatch(state, host, k, formatName);
+        stop = RunStopping(state);
     });
+    f.RunCount.Caption.clear();
+    f.RunProgress.Value = 0;
     state.RunCompleted = completed;
     // A raw run refused stops where it is; any other ends with the status cleared.
     if (completed || state.Ended) f.status.Text.clear();

@@ -42,6 +42,19 @@ AutoGenerateFields AutoGenerateFieldsOf(const ProgramState& state);
 // False, after a message naming the field, when a text does not fit.
 bool ReadAutoGenerateRange(const AutoGenerateFields& fields, Host& host, AutoGenerateRange& range);
 
+// Makes ready for a run of the window: no stop asked, nothing written yet.
+void StartRun(ProgramState& state);
+// At the end of a run that completed or was stopped, the status line says
+// what was done ("12 codes stored in mycodes.mdb") and Open Folder shows
+// `folder`.
+void ShowRunResult(ProgramState& state, const std::string& what, const std::string& folder);
+// "1 code", "12 codes".
+std::string Counted(int n, const std::string& one);
+
+// False, after a message naming it, when the chosen device's FORMAT names no
+// protocol of the library (an Auto Generate run does not need it).
+bool DeviceFormatFound(const ProgramState& state, Host& host);
+
 // The name an encoder gives code k: its key's label, or for an
 // auto-generated code the label of its record.
 std::string CodeName(const ProgramState& state, int k);

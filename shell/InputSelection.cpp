@@ -7,6 +7,7 @@
 #include "defs/Subroutines.h"
 #include "pronto/ProntoRun.h"
 #include "shell/Corvale.h"
+#include "shell/Generation.h"
 #include "slinke/SlinkeRun.h"
 
 namespace corvale {
@@ -136,7 +137,7 @@ bool InputChosen(ProgramState& state, Host& host) {
         host.MsgBox("Auto Generate Selected and No Format has been selected");
         return false;
     }
-    return true;
+    return DeviceFormatFound(state, host);
 }
 
 void ShowDeviceInfo(ProgramState& state) {

@@ -39,6 +39,7 @@ bool LoadDeviceFile(ProgramState& state, Host& host, const std::string& name) {
     f.txtcertify.Text.clear();
     state.KeyTable.assign(1, KeyEntry{});
     state.Switches.SwitchVaries = false;
+    state.MissingFormat.clear();
 
     const std::string path = FindFileNoCase(state.DeviceLibraryPath, name + ".dvc");
     std::string text;
@@ -52,7 +53,10 @@ bool LoadDeviceFile(ProgramState& state, Host& host, const std::string& name) {
     state.Switches = device.Switches;
     if (device.RawListed && (f.format.List.empty() || f.format.List[0] != "RAW"))
         f.format.List.insert(f.format.List.begin(), "RAW");
-    if (device.FormatChoice) {
+    state.MissingFormat = device.MissingFormat;
+    if (!device.MissingFormat.empty()) {
+        f.format.Select(-1);
+    } else if (device.FormatChoice) {
         if (*device.FormatChoice == "RAW")
             f.format.Select(0);
         else

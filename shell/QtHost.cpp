@@ -1,11 +1,14 @@
 #include "shell/QtHost.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStringList>
+#include <QUrl>
 
 namespace corvale {
 
@@ -76,8 +79,13 @@ std::optional<std::string> QtHost::OpenFileDialog(const FileDialogRequest& reque
 
 std::optional<std::string> QtHost::SaveFileDialog(const FileDialogRequest& request) {
     RefreshViews();
-    QString name = QFileDialog::getSaveFileName(QApplication::activeWindow(), kTitle, ToQt(request.InitialName),
-                                                QtFilter(request.Filter));
+    QFileDialog dialog(QApplication::activeWindow(), kTitle, ToQt(request.InitialName), QtFilter(request.Filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The dialog asks about replacing the file the name with its suffix names.
+    const QString suffix = ToQt(WithFilterSuffix("x", request.Filter)).mid(2);
+    if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QString name = dialog.selectedFiles().front();
     if (name.isEmpty()) return std::nullopt;
     return FromQt(name);
 }
@@ -107,6 +115,12 @@ ScreenSize QtHost::Screen() {
     QRect geometry = screen->geometry();
     double tpp = TwipsPerPixel();
     return {static_cast<int>(geometry.width() * tpp), static_cast<int>(geometry.height() * tpp)};
+}
+
+void QtHost::OpenFolder(const std::string& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(ToQt(folder))); }
+
+void QtHost::CopyText(const std::string& text) {
+    QGuiApplication::clipboard()->setText(ToQt(text).replace("\r\n", "\n"));
 }
 
 void QtHost::RefreshViews() {

@@ -28,6 +28,8 @@ public:
     void SetWaitPointer(bool wait) override;
     void EndProgram() override;
     ScreenSize Screen() override;
+    void OpenFolder(const std::string& folder) override;
+    void CopyText(const std::string& text) override;
 
     // The views to bring up to date before events are let through.
     void AddRefresher(std::function<void()> refresh) { refreshers_.push_back(std::move(refresh)); }

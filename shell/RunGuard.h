@@ -1,6 +1,6 @@
 // While a run goes on, the controls that would change its inputs or its
-// destination are disabled; they get their states back when it ends,
-// however it ends.
+// destination are disabled and Stop is enabled; they get their states back
+// when it ends, however it ends.
 #pragma once
 
 #include <utility>
@@ -19,6 +19,8 @@ public:
             saved_.emplace_back(control, control->Enabled);
             control->Enabled = false;
         }
+        saved_.emplace_back(&f.cmdStop, f.cmdStop.Enabled);
+        f.cmdStop.Enabled = true;
     }
     ~RunGuard() {
         for (auto& [control, enabled] : saved_) control->Enabled = enabled;

@@ -111,11 +111,15 @@ void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields
     if (!ReadAutoGenerateRange(fields, host, range)) return;
     RunGuard guard(f);
     if (f.txtdescr.Text.empty()) f.txtdescr.Text = f.MFG.Text + "-" + f.Model.Text;
-    f.SlinkEntryCount.Text.clear();
-    f.slinkkeyname.Text.clear();
     state.SlinkFileName = CleanFileName(f.txtdescr.Text);
     state.SlinkFilePath.clear();
     const std::string folder = SlinkeLibrary(state);
+    const std::string target = JoinPath(folder, state.SlinkFileName + ".cde");
+    if (state.AskBeforeReplacing && FileExists(target) &&
+        host.MsgBox(target + " Already exists\r\nDo you wish to write Over it?", MsgButtons::YesNo) != MsgAnswer::Yes)
+        return;
+    f.SlinkEntryCount.Text.clear();
+    f.slinkkeyname.Text.clear();
     if (!FolderExists(folder)) {
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
@@ -141,16 +145,27 @@ void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields
     } reload{state, host, protocol.ProtocolName};
     MergeForms(protocol);
 
+    StartRun(state);
+    const int keys = static_cast<int>(state.KeyTable.size()) - 1;
     if (state.OutputTarget.NirvisTxRx) {
         WriteCdjFile(state, host);
+        state.RunCompleted = !state.SlinkFilePath.empty();
+        ShowRunResult(state, Counted(keys, "key") + " written to " + state.SlinkFilePath, folder);
         return;
     }
     state.SlinkText += "carrier=" + f.txtcarrier.Text + kCrLf;
     f.SlinkEntryCount.Text = "0";
     GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
-    // A run ended by closing the program leaves the old file as it was.
-    if (state.Ended) return;
+    // Only a complete run writes the file: one stopped, refused or ended by
+    // closing the program leaves the old file as it was.
+    if (!state.RunCompleted) {
+        ShowRunResult(state, f.SlinkEntryCount.Text + " keys done; no code file written", {});
+        return;
+    }
     state.SlinkFilePath = WriteSlinkFile(state, state.SlinkFileName);
+    ShowRunResult(
+        state, Counted(ToInteger(LeadingValue(f.SlinkEntryCount.Text)), "key") + " written to " + state.SlinkFilePath,
+        folder);
 }
 
 }  // namespace corvale

@@ -120,5 +120,39 @@ TEST_F(DetailsView, ClosingTheMainWindowWhileACodeIsOnShowEndsTheRun) {
     EXPECT_FALSE(details->isVisible());
 }
 
+TEST_F(DetailsView, TheWindowGrowsCopiesAndAnswersTheKeyboard) {
+    steps.push_back([this] {
+        EXPECT_TRUE(details->windowTitle().endsWith(" - code 1 of 7")) << details->windowTitle().toStdString();
+        EXPECT_EQ(In<QLabel>(details.get(), "ListingBase")->text(), "Decimal");
+        Click(details.get(), "HexOPT");
+        EXPECT_EQ(In<QLabel>(details.get(), "ListingBase")->text(), "Hexadecimal");
+        Click(details.get(), "Command1");
+        Click(details.get(), "Command1");
+        EXPECT_EQ(In<QLabel>(details.get(), "SuffixValue")->text(), "Suffix: 10 x shortest");
+        const std::vector<Segment> adjusted = state.DBG.Waveform;
+        Click(details.get(), "cmdSuffixReset");
+        EXPECT_EQ(state.SuffixAdjust, 0);
+        EXPECT_EQ(In<QLabel>(details.get(), "SuffixValue")->text(), "Suffix: off");
+        EXPECT_NE(state.DBG.Waveform, adjusted);
+        Click(details.get(), "cmdCopy");
+        EXPECT_EQ(host.copied, std::vector<std::string>{state.DBG.BurstList.Text});
+        // The window can grow, and the listing with it.
+        EXPECT_NE(details->minimumSize(), details->maximumSize());
+        auto* list = In<QPlainTextEdit>(details.get(), "BurstList");
+        const int narrow = list->width();
+        details->resize(details->width() + 200, details->height() + 100);
+        EXPECT_EQ(list->width(), narrow + 200);
+        QTest::keyClick(details.get(), Qt::Key_Return);  // Next
+    });
+    steps.push_back([this] {
+        EXPECT_TRUE(details->windowTitle().endsWith(" - code 2 of 7")) << details->windowTitle().toStdString();
+        QTest::keyClick(details.get(), Qt::Key_Escape);  // Finish
+    });
+    Run("NEC TV");
+    EXPECT_EQ(shown, 2);
+    EXPECT_FALSE(state.F.Check1.Value);
+    EXPECT_FALSE(details->isVisible());
+}
+
 }  // namespace
 }  // namespace corvale

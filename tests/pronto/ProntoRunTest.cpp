@@ -113,7 +113,11 @@ TEST_F(ProntoRun, ADeviceRunStoresEveryKey) {
                    "ORDER BY rowid LIMIT 1"),
               std::vector<std::string>{"POWER|4|0x0000|106|34|2"});
     EXPECT_EQ(state.F.DvcModelList.List, std::vector<std::string>{"DEMO 1"});
-    EXPECT_EQ(state.F.status.Text, "");
+    // The status line says what was done, and Open Folder shows where.
+    EXPECT_EQ(state.F.status.Text, "7 codes stored in codes.mdb");
+    EXPECT_EQ(state.F.ResultFolder, dir.Path());
+    EXPECT_TRUE(state.F.cmdOpenFolder.Enabled);
+    EXPECT_FALSE(state.F.cmdStop.Enabled);
     EXPECT_TRUE(state.F.xqtcmd.Enabled);
 
     // The same device again adds a second set of rows.

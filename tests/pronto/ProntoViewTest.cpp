@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -91,6 +92,51 @@ TEST_F(ProntoView, ProcessWithoutADatabaseSaysSo) {
     ChooseDevice("NEC TV");
     Click("xqtcmd");
     EXPECT_EQ(host.messages, std::vector<std::string>{"No Data base has been selected, Please open a data Base"});
+}
+
+TEST_F(ProntoView, AThreeThousandKeyRunStopsAtStopAndKeepsItsRows) {
+    host.files.push_back(dir.Path("program/Generated Corvales/big.mdb"));
+    Click("NewDB");
+    ASSERT_TRUE(state.DatabaseOpen);
+    Click("Autogen");
+    SelectFormat(state.F.format, "NEC1");
+    host.RefreshViews();
+    for (auto [name, text] : {std::pair{"MFG", "Acme"}, std::pair{"Model", "Big"}, std::pair{"Device", "TV"},
+                              std::pair{"DC", "4"}, std::pair{"FFC", "1"}, std::pair{"LFC", "3000"}})
+        QTest::keyClicks(view->findChild<QLineEdit*>(name), text);
+
+    int rows = 0;
+    QString progress;
+    state.CodeStored = [&](const IRCodeRecord&) {
+        if (++rows != 100) return;
+        progress = view->findChild<QLabel*>("RunCount")->text();
+        // Pressed while the run goes on: it is seen at the run's next event pump.
+        QMetaObject::invokeMethod(
+            view.get(), [this] { Click("cmdStop"); }, Qt::QueuedConnection);
+    };
+    Click("xqtcmd");
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+    EXPECT_EQ(progress, "100 of 3000");
+    EXPECT_GT(rows, 100);
+    EXPECT_LT(rows, 110);
+    // Every row written before the stop stays.
+    EXPECT_EQ(Count("IR Codes"), rows);
+    EXPECT_EQ(view->findChild<QLineEdit*>("status")->text().toStdString(),
+              "Stopped: " + std::to_string(rows) + " codes stored in big.mdb");
+    EXPECT_FALSE(state.Ended);
+    EXPECT_TRUE(view->findChild<QAbstractButton*>("xqtcmd")->isEnabled());
+    EXPECT_FALSE(view->findChild<QAbstractButton*>("cmdStop")->isEnabled());
+    EXPECT_TRUE(view->findChild<QAbstractButton*>("cmdOpenFolder")->isEnabled());
+    EXPECT_EQ(view->findChild<QLabel*>("RunCount")->text(), "");
+
+    // The next run goes through to its end.
+    QLineEdit* last = view->findChild<QLineEdit*>("LFC");
+    last->clear();
+    QTest::keyClicks(last, "20");
+    rows = 0;
+    Click("xqtcmd");
+    EXPECT_EQ(rows, 20);
+    EXPECT_EQ(view->findChild<QLineEdit*>("status")->text(), "20 codes stored in big.mdb");
 }
 
 }  // namespace

@@ -8,8 +8,13 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "shell/FView.h"
+#include "tests/support/ScriptedQtHost.h"
 #include "tests/support/TempDir.h"
 
 namespace corvale {
@@ -19,7 +24,7 @@ namespace {
 struct MainWindowView : ::testing::Test {
     test::TempDir dir;
     ProgramState state;
-    QtHost host;
+    test::ScriptedQtHost host;
     std::unique_ptr<FView> view;
 
     void SetUp() override {
@@ -32,6 +37,7 @@ struct MainWindowView : ::testing::Test {
                   "FORM=[16 -8],D:8,F:8,[1 ^108000]\r\n");
         dir.Write("Device Library/other.irp", "PROTOCOL=other\r\nFORM=D:8\r\n");
         state.ProgramFolder = dir.MakeFolder("bin");
+        std::filesystem::copy_file(CORVALE_TEMPLATE, dir.Path("bin/Empty_Tamsel.mdb"));
         view = std::make_unique<FView>(state, host);
         ASSERT_TRUE(StartProgram(state, host));
         host.RefreshViews();
@@ -44,6 +50,13 @@ struct MainWindowView : ::testing::Test {
     QString Text(const char* name) {
         if (auto* line = Find<QLineEdit>(name)) return line->text();
         return Find<QPlainTextEdit>(name)->toPlainText();
+    }
+    void Click(const char* name) { QTest::mouseClick(Find<QAbstractButton>(name), Qt::LeftButton); }
+    void ClickRow(const char* list, const QString& entry) {
+        auto* widget = Find<QListWidget>(list);
+        auto items = widget->findItems(entry, Qt::MatchExactly);
+        ASSERT_FALSE(items.isEmpty()) << entry.toStdString();
+        QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, widget->visualItemRect(items.front()).center());
     }
     void ClickRow(const char* list, int row) {
         auto* widget = Find<QListWidget>(list);
@@ -233,6 +246,125 @@ TEST_F(MainWindowView, DoneEndsTheProgram) {
 TEST_F(MainWindowView, ClosingTheWindowEndsTheProgram) {
     view->close();
     EXPECT_TRUE(state.Ended);
+}
+
+TEST_F(MainWindowView, ADeviceOfAMissingProtocolLeavesNothingOfTheOldOne) {
+    dir.Write("Device Library/lost.dvc", "MANUFACTURER=Lost\r\nMODEL=L1\r\nFORMAT=NOSUCH\r\n[KEYCODES]\r\nPOWER=1\r\n");
+    ListDeviceFiles(state);
+    host.RefreshViews();
+    ClickRow("Lex", "SONY TV");
+    ASSERT_EQ(Text("txtcarrier"), "38000.00");
+    ClickRow("Lex", "LOST");
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Format NOSUCH is not in Device Library"});
+    EXPECT_EQ(Text("txtcarrier"), "0.00");
+    EXPECT_EQ(Text("TxtOne"), "0 0");
+    EXPECT_EQ(Text("TxtStart"), "");
+    EXPECT_EQ(Text("txtStop"), "");
+    EXPECT_EQ(Find<QComboBox>("format")->currentText(), "");
+    EXPECT_TRUE(state.ProtocolDef.ProtocolName.empty());
+
+    ClickRow("Output", 1);
+    host.messages.clear();
+    Click("cmdSlinkXqt");
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"Format NOSUCH is not in Device Library; the run does not start"});
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("bin/Slinke Library/LOST-L1.cde")));
+
+    // A device of a protocol the library has is taken as before.
+    ClickRow("Lex", "SONY TV");
+    host.messages.clear();
+    Click("cmdSlinkXqt");
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("bin/Slinke Library/SONY-RM 1.cde")));
+}
+
+TEST_F(MainWindowView, ClosingTheWindowAsksAboutUnsavedRecordsAsDoneDoes) {
+    ClickRow("Output", 3);
+    ClickRow("Lex", "SONY TV");
+    Click("cmdAdiNew");
+    // The run waits for an answer: All Keys adds the device's one key.
+    QTimer::singleShot(0, view.get(), [this] { Click("cmdadiall"); });
+    Click("cmdADIxqt");
+    ASSERT_TRUE(state.LirModified);
+
+    host.answers = {MsgAnswer::Cancel};
+    view->close();
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"The ADI records have changes that are not saved.\r\nSave them first?"});
+    EXPECT_FALSE(state.Ended);
+    EXPECT_TRUE(view->isVisible());
+
+    // Yes saves them (the dialog's name gets its .lir), then the program ends.
+    host.answers = {MsgAnswer::Yes};
+    host.files = {dir.Path("kept")};
+    view->close();
+    EXPECT_TRUE(state.Ended);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("kept.lir")));
+    EXPECT_EQ(std::filesystem::file_size(dir.Path("kept.lir")), 256u);
+}
+
+TEST_F(MainWindowView, ClosingTheWindowWithoutChangesAsksNothing) {
+    ClickRow("Output", 3);
+    Click("cmdAdiNew");
+    view->close();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(state.Ended);
+}
+
+TEST_F(MainWindowView, SavedNamesGetTheSuffixTheFilterShows) {
+    const struct {
+        std::string typed, made;
+    } cases[] = {
+        {"mycodes", "mycodes.mdb"},
+        {"two.mdb", "two.mdb"},
+        {"named.db", "named.db"},
+        {".hidden", ".hidden.mdb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        host.files = {dir.Path(c.typed)};
+        Click("NewDB");
+        EXPECT_EQ(Text("dbname").toStdString(), dir.Path(c.made));
+        EXPECT_TRUE(state.DatabaseOpen);
+        EXPECT_TRUE(std::filesystem::exists(dir.Path(c.made)));
+        Click("LoadDB");  // Close
+    }
+    ClickRow("Output", 3);
+    Click("cmdAdiNew");
+    host.files = {dir.Path("nec")};
+    Click("cmdADIsave");
+    EXPECT_EQ(Text("ADIFileName").toStdString(), dir.Path("nec.lir"));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("nec.lir")));
+}
+
+TEST_F(MainWindowView, ASlinkeRunAsksBeforeReplacingACodeFile) {
+    ClickRow("Output", 1);
+    ClickRow("Lex", "SONY TV");
+    const std::string path = dir.Write("bin/Slinke Library/SONY-RM 1.cde", "the file of before");
+    auto content = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string question = path + " Already exists\r\nDo you wish to write Over it?";
+
+    host.answers = {MsgAnswer::No};
+    Click("cmdSlinkXqt");
+    EXPECT_EQ(host.messages, std::vector<std::string>{question});
+    EXPECT_EQ(content(), "the file of before");
+
+    // The Tx/Rx form of the same device writes the same file: it asks too.
+    ClickRow("Output", 2);
+    host.messages.clear();
+    host.answers = {MsgAnswer::Yes};
+    Click("cmdSlinkXqt");
+    EXPECT_EQ(host.messages, std::vector<std::string>{question});
+    EXPECT_EQ(content().substr(0, 16), "Desc=SONY-RM 1\r\n");
+
+    // Without the window (the command line) the file is replaced.
+    state.AskBeforeReplacing = false;
+    host.messages.clear();
+    Click("cmdSlinkXqt");
+    EXPECT_TRUE(host.messages.empty());
 }
 
 }  // namespace

@@ -227,6 +227,39 @@ TEST_F(SlinkeRun, RawDevicesAndAutoGenerate) {
     EXPECT_NE(autoText.find(":Function: 008\r\n"), std::string::npos);
 }
 
+TEST_F(SlinkeRun, AnUnreadableOrEmptyRangeWritesNothing) {
+    const struct {
+        const char *first, *last, *message;
+    } cases[] = {
+        {"1", "abc", "The Last Function Code abc is not a number; the run does not start"},
+        {"abc", "5", "The First Function Code abc is not a number; the run does not start"},
+        {"9", "3", "The Last Function Code 3 is below the First Function Code 9; the run does not start"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        Choose("NEC TV", 1);
+        const std::string old = dir.Write("program/Slinke Library/auto.cde", "the codes of before");
+        state.F.Autogen.Value = true;
+        SelectFormat(state.F.format, "NEC1");
+        state.F.DC.Text = "3";
+        state.F.FFC.Text = c.first;
+        state.F.LFC.Text = c.last;
+        state.F.txtdescr.Text = "auto";
+        host.messages.clear();
+        cmdSlinkXqt_Click(state, host);
+        EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(ReadFile(old), "the codes of before");
+        EXPECT_TRUE(state.SlinkFilePath.empty());
+    }
+    // Hexadecimal and blank-padded numbers are read as before.
+    state.F.FFC.Text = "0x10";
+    state.F.LFC.Text = " 17 ";
+    host.messages.clear();
+    cmdSlinkXqt_Click(state, host);
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+    EXPECT_NE(ReadFile(state.SlinkFilePath).find(":Function: 017\r\n"), std::string::npos);
+}
+
 TEST_F(SlinkeRun, ClosingTheProgramDuringARunWritesNoHalfFile) {
     Choose("NEC TV", 1);
     state.F.Check1.Value = true;

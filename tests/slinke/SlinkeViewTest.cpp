@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "shell/FView.h"
@@ -40,6 +41,26 @@ TEST(SlinkeView, ProcessWritesTheFileOfTheChosenDevice) {
     EXPECT_EQ(view.findChild<QLineEdit*>("SlinkEntryCount")->text(), "8");
     EXPECT_EQ(view.findChild<QLineEdit*>("slinkkeyname")->text(), "SLEEP");
     EXPECT_TRUE(view.findChild<QAbstractButton*>("cmdSlinkXqt")->isEnabled());
+    EXPECT_EQ(view.findChild<QLineEdit*>("status")->text().toStdString(),
+              "8 keys written to " + dir.Path("program/Slinke Library/SONY-RM-DEMO.cde"));
+    QTest::mouseClick(view.findChild<QAbstractButton*>("cmdOpenFolder"), Qt::LeftButton);
+    EXPECT_EQ(host.folders, std::vector<std::string>{dir.Path("program/Slinke Library")});
+
+    // Stopped after its third key, a run writes no file: the one of before stays.
+    host.answers = {MsgAnswer::Yes};  // to replace the file
+    int pumps = 0;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (state.F.SlinkEntryCount.Text == "3" && pumps++ == 0)
+            QTest::mouseClick(view.findChild<QAbstractButton*>("cmdStop"), Qt::LeftButton);
+    });
+    stopper.start(0);
+    const auto before = std::filesystem::last_write_time(dir.Path("program/Slinke Library/SONY-RM-DEMO.cde"));
+    QTest::mouseClick(view.findChild<QAbstractButton*>("cmdSlinkXqt"), Qt::LeftButton);
+    stopper.stop();
+    EXPECT_EQ(view.findChild<QLineEdit*>("status")->text(), "Stopped: 3 keys done; no code file written");
+    EXPECT_EQ(std::filesystem::last_write_time(dir.Path("program/Slinke Library/SONY-RM-DEMO.cde")), before);
+    EXPECT_FALSE(state.Ended);
 
     QTest::mouseClick(view.findChild<QAbstractButton*>("CmdSlinkDone"), Qt::LeftButton);
     EXPECT_TRUE(state.Ended);
