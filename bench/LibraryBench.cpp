@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "defs/Protocol.h"
 #include "defs/Subroutines.h"
 #include "shell/Corvale.h"
 
@@ -80,6 +81,21 @@ void LoadDevice(benchmark::State& bench) {
     }
 }
 BENCHMARK(LoadDevice)->Unit(benchmark::kMicrosecond);
+
+// A protocol whose form is one line of a megabyte: the time grows with the
+// line's length, not with its square.
+void MegabyteFormLine(benchmark::State& bench) {
+    std::string text = "PROTOCOL=LONG\r\nONE=1,3\r\nZERO=1,1\r\nFORM=D:8";
+    for (int i = 0; i < 500000; ++i) text += ",X";
+    text += "\r\n";
+    QuietHost host;
+    for (auto _ : bench) {
+        ProtocolDef protocol = ReadProtocol(text, "long.irp", host);
+        benchmark::DoNotOptimize(protocol.OnceForm.size());
+    }
+    bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * text.size()));
+}
+BENCHMARK(MegabyteFormLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -78,8 +78,9 @@ int16_t ClassifyDefine(const DefinesTable& table, DefineEntry& entry, int16_t ti
 
 std::string ScaleRawTimes(std::string text, int16_t timeBase) {
     std::string result;
-    while (!text.empty()) {
-        std::string token = GetToken(text, " ");
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        std::string token = GetToken(rest, " ");
         if (IsNumberText(token)) {
             const double value = LeadingValue(token);
             if (std::abs(value) < timeBase) token = ShortestDecimal(value * timeBase);

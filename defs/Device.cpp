@@ -42,8 +42,9 @@ int16_t SwitchSetting(const std::string& text) {
 // Fills `codes` from a "/"-separated list of code items.
 void ReadCodeItems(std::string text, std::vector<KeyCode>& codes, const DeviceLoad& load, int line,
                    const std::string& fileName) {
-    while (!text.empty()) {
-        std::string item = GetToken(text, "/");
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        std::string item = GetToken(rest, "/");
         const std::string written = item;
         try {
             KeyCode code;
@@ -125,9 +126,10 @@ bool ReadHeaderLine(DeviceLoad& load, std::string line) {
         }
     } else if (keyword == "CERTIFIED") {
         device.Certified.clear();
-        while (!value.empty()) {
-            device.Certified += GetToken(value, ";");
-            if (!value.empty()) device.Certified += "\r\n";
+        std::string_view rest = value;
+        while (!rest.empty()) {
+            device.Certified += GetToken(rest, ";");
+            if (!rest.empty()) device.Certified += "\r\n";
         }
     } else if (keyword == "MANUFACTURER") {
         device.Manufacturer = UpperCase(value);
@@ -195,8 +197,9 @@ void ExtractKeyDefines(std::string& codes, KeyEntry& entry) {
         first = codes;
     }
     std::string kept;
-    while (!first.empty()) {
-        std::string item = GetToken(first, ",");
+    std::string_view rest = first;
+    while (!rest.empty()) {
+        std::string item = GetToken(rest, ",");
         if (item.find('=') != std::string::npos) {
             entry.DefineCount = ToInteger(entry.DefineCount + 1.0);
             entry.KeyDefines.push_back(item);

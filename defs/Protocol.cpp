@@ -167,8 +167,9 @@ void FinishProtocol(ProtocolDef& protocol, Host& host) {
 }
 
 void DeclareFormLabels(DefinesTable& table, std::string form) {
-    while (!form.empty()) {
-        std::string item = GetToken(form, ",");
+    std::string_view rest = form;
+    while (!rest.empty()) {
+        std::string item = GetToken(rest, ",");
         if (item.empty()) continue;
         std::string label;
         if (item.find(':') != std::string::npos) {

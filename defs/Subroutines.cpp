@@ -91,12 +91,14 @@ bool EqualsUpperCase(std::string_view text, std::string_view upper) {
     return true;
 }
 
-std::string Trim(std::string_view text) {
+std::string_view TrimView(std::string_view text) {
     size_t b = text.find_first_not_of(' ');
     if (b == std::string_view::npos) return {};
     size_t e = text.find_last_not_of(' ');
-    return std::string(text.substr(b, e - b + 1));
+    return text.substr(b, e - b + 1);
 }
+
+std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 
 double LeadingValue(std::string_view text) {
     // Most texts are a few plain digits: read them without the general scan.
@@ -190,18 +192,16 @@ bool IsNumberText(std::string_view text) {
     return i == s.size();
 }
 
-std::string GetToken(std::string& text, std::string_view sep) {
+std::string GetToken(std::string_view& text, std::string_view sep) {
     if (sep.empty()) sep = " ";
     if (text.empty()) return {};
     // A one-character separator before any quote: split without the scan.
     if (sep.size() == 1 && Upper(sep[0]) == sep[0] && !(sep[0] >= 'A' && sep[0] <= 'Z')) {
-        const size_t at = text.find_first_of(std::string{sep[0], '"'});
-        if (at == std::string::npos || text[at] != '"') {
-            std::string token = Trim(std::string_view(text).substr(0, at == std::string::npos ? text.size() : at));
-            if (at == std::string::npos)
-                text.clear();
-            else
-                text = Trim(std::string_view(text).substr(at + 1));
+        const char stops[] = {sep[0], '"'};
+        const size_t at = text.find_first_of(std::string_view(stops, 2));
+        if (at == std::string_view::npos || text[at] != '"') {
+            std::string token = Trim(text.substr(0, at == std::string_view::npos ? text.size() : at));
+            text = at == std::string_view::npos ? std::string_view() : TrimView(text.substr(at + 1));
             return token;
         }
     }
@@ -218,15 +218,21 @@ std::string GetToken(std::string& text, std::string_view sep) {
             bool match = true;
             for (size_t k = 0; k < upperSep.size() && match; ++k) match = Upper(text[i + k]) == upperSep[k];
             if (match) {
-                std::string rest = Trim(std::string_view(text).substr(i + upperSep.size()));
-                text = std::move(rest);
+                text = TrimView(text.substr(i + upperSep.size()));
                 return Trim(token);
             }
         }
         token += c;
     }
-    text.clear();
+    text = {};
     return Trim(token);
+}
+
+std::string GetToken(std::string& text, std::string_view sep) {
+    std::string_view rest = text;
+    std::string token = GetToken(rest, sep);
+    text = std::string(rest);
+    return token;
 }
 
 SourceFile::SourceFile(std::string content) : content_(std::move(content)) {}

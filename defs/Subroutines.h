@@ -26,6 +26,7 @@ std::string UpperCase(std::string_view text);
 // Whether `text` in upper case is `upper`.
 bool EqualsUpperCase(std::string_view text, std::string_view upper);
 std::string Trim(std::string_view text);  // blanks only, as every reader trims
+std::string_view TrimView(std::string_view text);
 
 double LeadingValue(std::string_view text);
 bool IsNumberText(std::string_view text);
@@ -33,6 +34,9 @@ bool IsNumberText(std::string_view text);
 // Returns the first token of `text` before `sep` (outside double quotes) and
 // leaves the rest in `text`. The empty separator means a single blank.
 std::string GetToken(std::string& text, std::string_view sep);
+// The same on a view, which only moves forward: a loop taking every token of
+// a line is linear in its length, where the text version copies the rest.
+std::string GetToken(std::string_view& text, std::string_view sep);
 
 // A text file read in one go, handed out line by line. Lines end at CR LF,
 // a lone CR or a lone LF.

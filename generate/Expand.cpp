@@ -73,8 +73,9 @@ void EmitBits(FormRun& run, int32_t value, const std::string& countText, bool co
 void EmitRawData(FormRun& run, std::string raw) {
     const ProtocolDef& p = run.x.Protocol;
     Host& host = run.host;
-    while (!raw.empty()) {
-        const std::string word = GetToken(raw, " ");
+    std::string_view rest = raw;
+    while (!rest.empty()) {
+        const std::string word = GetToken(rest, " ");
         if (word.empty()) continue;
         if (word[0] == '^') {
             CloseRawFrame(run, LeadingValue(word.substr(1)));
@@ -233,9 +234,10 @@ int16_t ExpandForm(Expansion& x, Host& host, const std::string& form, BurstSeque
     RefreshCodeLabels(protocol.Defines, x.Codes);
     target.Durations.fill(0);
     FormRun run{x, host, target};
+    const std::string formText = form;
     for (int pass = 1; pass <= passes; ++pass) {
         run.elapsed = 0;
-        std::string items = form;
+        std::string_view items = formText;
         while (!items.empty()) {
             std::string item = GetToken(items, ",");
             if (item.empty()) continue;

@@ -63,10 +63,11 @@ bool LoadRawKey(const RunInput& run, Host& host, int k, Code& code) {
         return false;
     }
     BurstSequence& sequence = code.Sequence;
-    std::string raw = run.Keys[static_cast<size_t>(k)].RawData;
+    const std::string raw = run.Keys[static_cast<size_t>(k)].RawData;
+    std::string_view rest = raw;
     int n = 0;
-    while (!raw.empty()) {
-        const std::string word = GetToken(raw, " ");
+    while (!rest.empty()) {
+        const std::string word = GetToken(rest, " ");
         if (word.empty()) continue;
         PutDuration(sequence, ++n, ToLong(LeadingValue(word)));
     }

@@ -21,8 +21,9 @@ constexpr int kMaxRawDepth = 16;
 std::string ExpandRaw(const ProtocolDef& protocol, std::string text, int depth) {
     if (depth > kMaxRawDepth) return {};
     std::string result;
+    std::string_view rest = text;
     while (true) {
-        std::string token = GetToken(text, " ");
+        std::string token = GetToken(rest, " ");
         if (token.empty()) break;
         if (token[0] == '^') {
             result += token;
@@ -149,7 +150,7 @@ void ShowDeviceInfo(ProgramState& state) {
     f.TxtRpt.Text = std::to_string(protocol.RepeatCount);
     f.ADIdescr.Text = f.MFG.Text + "-" + f.Model.Text;
 
-    std::string items = protocol.OnceForm;
+    std::string_view items = protocol.OnceForm;
     const std::string first = GetToken(items, ",");
     std::string last = first;
     while (!items.empty()) last = GetToken(items, ",");

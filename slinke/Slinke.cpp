@@ -109,7 +109,8 @@ std::string EncodeCdjForm(ProgramState& state, Host& host, const std::string& fo
     std::string bits;
     int32_t keyTime = 0;
     int32_t value = 0;
-    std::string rest = form;
+    const std::string formText = form;
+    std::string_view rest = formText;
     bool first = true;
     while (!rest.empty()) {
         std::string item = GetToken(rest, ",");
@@ -175,14 +176,17 @@ std::string EncodeCdjBits(ProgramState& state, int32_t value, int16_t bitCount, 
 void ResolveStopExtent(ProgramState& state, Host& host, int32_t average) {
     std::string& stop = state.F.txtStop.Text;
     if (stop.empty()) return;
-    std::string start = state.F.TxtStart.Text;
+    const std::string startText = state.F.TxtStart.Text;
+    std::string_view start = startText;
     int32_t startTime = 0;
     while (!start.empty()) {
         const std::string token = GetToken(start, " ");
         startTime = ToLong(startTime + std::abs(LeadingValue(token)));
     }
     const double frame = static_cast<double>(average) + startTime;
-    std::string tokens = stop, result;
+    const std::string stopText = stop;
+    std::string_view tokens = stopText;
+    std::string result;
     while (!tokens.empty()) {
         const std::string token = GetToken(tokens, " ");
         if (!token.empty() && token[0] == '^') {

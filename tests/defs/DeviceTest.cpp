@@ -87,6 +87,23 @@ TEST_F(Devices, ReadsKeyLinesIntoCodes) {
     EXPECT_TRUE(host.messages.empty());
 }
 
+TEST_F(Devices, AMegabyteKeyLineIsReadWhole) {
+    // Reading such a line once took seconds, growing with its square.
+    std::string codes, defines;
+    for (int i = 0; i < 200000; ++i) codes += std::to_string(i % 100) + ",7/";
+    for (int i = 0; i < 20000; ++i) defines += ", E=" + std::to_string(i);
+    Device("long", {"FORMAT=NEC1", "CERTIFIED=" + std::string(300000, ';')}, {"KEY = 1,2" + defines + ";" + codes});
+    LoadDeviceFile(state, host, "long");
+    ASSERT_EQ(state.KeyTable.size(), 2u);
+    EXPECT_EQ(Key(1).DefineCount, 20000);
+    EXPECT_EQ(Key(1).KeyDefines.back(), "E=19999");
+    ASSERT_EQ(Key(1).RepeatCodes.size(), 200001u);
+    ExpectCodes({Key(1).RepeatCodes[0], Key(1).RepeatCodes[199999], Key(1).RepeatCodes[200000]},
+                {{"NEC1", 98, 7, 2}, {"NEC1", 99, 7, 2}});
+    EXPECT_EQ(state.F.txtcertify.Text.size(), 2 * 299999u);
+    EXPECT_TRUE(host.messages.empty());
+}
+
 TEST_F(Devices, NumberBasesAndByteOrder) {
     Device("hex", {"FORMAT=NOREP", "NUMBERBASE=hex", "BIGENDIAN=true", "DEVICECODE=1F"},
            {"A = 1F", "B = 1F,2", "C = 1F,2,10", "D = 1234", "E = FF", "F = 0x10,10"});

@@ -146,7 +146,32 @@ TEST(GetToken, SplitsOutsideQuotesAndLeavesTheRest) {
         std::string token = GetToken(text, c.sep);
         EXPECT_EQ(token, c.token);
         EXPECT_EQ(text, c.rest);
+        // The view version gives the same, its rest the tail of the text.
+        const std::string whole = c.text;
+        std::string_view view = whole;
+        EXPECT_EQ(GetToken(view, c.sep), c.token);
+        EXPECT_EQ(view, c.rest);
+        if (!view.empty()) {
+            EXPECT_EQ(view.data() + view.size(), whole.data() + whole.size());
+        }
     }
+}
+
+TEST(GetToken, TakesAMegabyteLineInPlace) {
+    std::string line;
+    for (int i = 0; i < 250000; ++i) line += std::to_string(i % 10) + (i % 2 ? " , " : ",");
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    std::string_view rest = line;
+    int tokens = 0;
+    bool inPlace = true;
+    while (!rest.empty()) {
+        if (GetToken(rest, ",") != std::to_string(tokens % 10)) break;
+        ++tokens;
+        inPlace = inPlace && (rest.empty() || (rest.data() > begin && rest.data() + rest.size() <= end));
+    }
+    EXPECT_EQ(tokens, 250000);
+    EXPECT_TRUE(inPlace);
 }
 
 TEST(GetToken, HandlesVeryLongTexts) {

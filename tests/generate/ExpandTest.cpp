@@ -103,6 +103,18 @@ TEST_F(Expansion, NumbersLabelsAndCounts) {
     EXPECT_EQ(host.messages.size(), 1u);
 }
 
+TEST_F(Expansion, AMegabyteFormIsReadAndExpandedWhole) {
+    // Items that send nothing, half a million of them, around two fields.
+    std::string items;
+    for (int i = 0; i < 500000; ++i) items += i % 2 ? ",_" : ",X";
+    Protocol("D:8" + items + ",F:8", {"DEFINE S = [1" + std::string(1000000, ' ') + "-1]"});
+    EXPECT_EQ(Define("S")->Text, "1 -1");
+    EXPECT_EQ(Form(state.ProtocolDef.OnceForm + ",S", 4, 21), Join({Bits("00100000"
+                                                                         "10101000"),
+                                                                    {1, -1}}));
+    EXPECT_TRUE(host.messages.empty());
+}
+
 TEST_F(Expansion, PassesRepeatTheFormAndRestartTheFrame) {
     Protocol("X", {"DEFINE E = ^20"});
     // The form rule overwrites the trailing space, so each frame is 17 long.
