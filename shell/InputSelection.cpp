@@ -1,7 +1,10 @@
 #include "shell/InputSelection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <set>
+#include <vector>
 
 #include "adi/AdiRun.h"
 #include "defs/Subroutines.h"
@@ -14,26 +17,63 @@ namespace corvale {
 
 namespace {
 
-// A label that refers to itself, directly or through others, stops here and
-// contributes nothing.
-constexpr int kMaxRawDepth = 16;
+// Labels in a raw text stand for their own texts, which may name labels
+// again. A label met inside its own expansion, or nested too deep, is left
+// out; the characters of label text expanded are capped, so that labels
+// naming each other several times cannot multiply without end.
+constexpr size_t kMaxRawDepth = 16;
+constexpr size_t kMaxRawWork = 100000;
 
-std::string ExpandRaw(const ProtocolDef& protocol, std::string text, int depth) {
-    if (depth > kMaxRawDepth) return {};
+struct RawExpansion {
+    const ProtocolDef& protocol;
+    Host& host;
+    std::vector<int> open = {};  // the labels being expanded, outermost first
+    int outermost = 0;
+    size_t work = 0;
+    std::set<std::string> shown = {};
+    void Tell(const std::string& message) {
+        if (shown.insert(message).second) host.MsgBox(message);
+    }
+};
+
+struct RawWorkExceeded {};
+
+std::string ExpandRaw(RawExpansion& x, std::string_view text);
+
+std::string ExpandRawLabel(RawExpansion& x, int index) {
+    const DefineEntry& entry = x.protocol.Defines[index];
+    if (x.open.empty()) x.outermost = index;
+    if (std::find(x.open.begin(), x.open.end(), index) != x.open.end()) {
+        x.Tell("Label " + entry.Label + " refers to itself; it is left out of the raw text");
+        return {};
+    }
+    if (x.open.size() >= kMaxRawDepth) {
+        x.Tell("Label " + x.protocol.Defines[x.outermost].Label + " nests more than " + std::to_string(kMaxRawDepth) +
+               " labels; the deepest are left out of the raw text");
+        return {};
+    }
+    x.work += entry.Text.size() + 1;
+    if (x.work > kMaxRawWork) throw RawWorkExceeded{};
+    x.open.push_back(index);
+    std::string result = ExpandRaw(x, entry.Text);
+    x.open.pop_back();
+    return result;
+}
+
+std::string ExpandRaw(RawExpansion& x, std::string_view text) {
     std::string result;
-    std::string_view rest = text;
     while (true) {
-        std::string token = GetToken(rest, " ");
+        std::string token = GetToken(text, " ");
         if (token.empty()) break;
         if (token[0] == '^') {
             result += token;
         } else if (IsNumberText(token)) {
             double value = LeadingValue(token);
-            if (std::abs(value) < protocol.TimeBase) value *= protocol.TimeBase;
+            if (std::abs(value) < x.protocol.TimeBase) value *= x.protocol.TimeBase;
             result += ShortestDecimal(value);
         } else {
-            const int index = FindDefine(protocol.Defines, token);
-            if (index != 0) result += ExpandRaw(protocol, protocol.Defines[index].Text, depth + 1);
+            const int index = FindDefine(x.protocol.Defines, token);
+            if (index != 0) result += ExpandRawLabel(x, index);
         }
         result += ' ';
     }
@@ -52,8 +92,15 @@ std::string Inner(const std::string& item) {
 
 }  // namespace
 
-std::string ExpandRawText(const ProtocolDef& protocol, std::string text) {
-    return ExpandRaw(protocol, std::move(text), 0);
+std::string ExpandRawText(const ProtocolDef& protocol, Host& host, const std::string& text) {
+    RawExpansion x{protocol, host};
+    try {
+        return ExpandRaw(x, text);
+    } catch (const RawWorkExceeded&) {
+        host.MsgBox("Label " + protocol.Defines[x.outermost].Label + " expands to more than " +
+                    std::to_string(kMaxRawWork) + " characters; the raw text is left empty");
+        return {};
+    }
 }
 
 bool ChooseDevice(ProgramState& state, Host& host, const std::string& name) {
@@ -63,7 +110,7 @@ bool ChooseDevice(ProgramState& state, Host& host, const std::string& name) {
     f.txtdescr.Text = f.MFG.Text + "-" + f.Model.Text;
     f.Autogen.Value = false;
     f.Label5.Caption = "Device Selected";
-    ShowDeviceInfo(state);
+    ShowDeviceInfo(state, host);
     return read;
 }
 
@@ -141,7 +188,7 @@ bool InputChosen(ProgramState& state, Host& host) {
     return DeviceFormatFound(state, host);
 }
 
-void ShowDeviceInfo(ProgramState& state) {
+void ShowDeviceInfo(ProgramState& state, Host& host) {
     F& f = state.F;
     const ProtocolDef& protocol = state.ProtocolDef;
     f.txtcarrier.Text = std::to_string(protocol.Frequency) + ".00";
@@ -156,16 +203,17 @@ void ShowDeviceInfo(ProgramState& state) {
     while (!items.empty()) last = GetToken(items, ",");
 
     if (!first.empty() && first[0] == '[')
-        f.TxtStart.Text = ExpandRawText(protocol, Inner(first));
+        f.TxtStart.Text = ExpandRawText(protocol, host, Inner(first));
     else if (first.find(':') != std::string::npos)
         f.TxtStart.Text = ItemText(protocol, first);
     else
         f.TxtStart.Text.clear();
 
+    // A last item like the first is expanded (and any problem told) once.
     if (!last.empty() && last[0] == '[')
-        f.txtStop.Text = ExpandRawText(protocol, Inner(last));
+        f.txtStop.Text = last == first ? f.TxtStart.Text : ExpandRawText(protocol, host, Inner(last));
     else if (last.find(':') != std::string::npos)
-        f.txtStop.Text = ExpandRawText(protocol, ItemText(protocol, last));
+        f.txtStop.Text = ExpandRawText(protocol, host, ItemText(protocol, last));
     else
         f.txtStop.Text.clear();
 }

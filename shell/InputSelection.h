@@ -29,11 +29,14 @@ void Lex_Click(ProgramState& state, Host& host);
 void Autogen_Click(ProgramState& state, Host& host);
 void Output_Click(ProgramState& state, Host& host);
 
-void ShowDeviceInfo(ProgramState& state);
+// Problems of the start and stop raw texts are told through `host`.
+void ShowDeviceInfo(ProgramState& state, Host& host);
 // Whether a run has its input: a device chosen, or a protocol for Auto
 // Generate; shows why not otherwise.
 bool InputChosen(ProgramState& state, Host& host);
 // Raw burst text with labels replaced and time-base multiples in microseconds.
-std::string ExpandRawText(const ProtocolDef& protocol, std::string text);
+// A label that refers to itself, nests too deep or expands too far is told
+// through `host` and left out.
+std::string ExpandRawText(const ProtocolDef& protocol, Host& host, const std::string& text);
 
 }  // namespace corvale

@@ -77,7 +77,7 @@ void ProtocolReader(const uint8_t* data, size_t size) {
     for (int i = 0; i < state.F.format.ListCount(); ++i) {
         state.F.format.Select(i);
         Guarded(host, [&] { LoadProtocol(state, host, state.F.format.Text); });
-        ShowDeviceInfo(state);
+        ShowDeviceInfo(state, host);
         Guarded(host, [&] { GenerateCodes(state, host, state.F.format.Text, 3, 0, 2, IgnoreCode); });
     }
 }
