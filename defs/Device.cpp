@@ -39,9 +39,9 @@ int16_t SwitchSetting(const std::string& text) {
     return ToInteger(LeadingValue(text));
 }
 
-// Fills `codes` from a "/"-separated list of code items.
-void ReadCodeItems(std::string text, std::vector<KeyCode>& codes, const DeviceLoad& load, int line,
-                   const std::string& fileName) {
+// Fills `codes` from a "/"-separated list of code items of the key `key`.
+void ReadCodeItems(std::string text, std::vector<KeyCode>& codes, const DeviceLoad& load, const std::string& key,
+                   int line, const std::string& fileName) {
     std::string_view rest = text;
     while (!rest.empty()) {
         std::string item = GetToken(rest, "/");
@@ -59,6 +59,10 @@ void ReadCodeItems(std::string text, std::vector<KeyCode>& codes, const DeviceLo
                 valueText = head;
             }
             ParseKeyCode(valueText, code, load.hex, load.deviceCode, load.bigEndian, load.device.Protocol.RepeatCount);
+            // Such a code would send nothing, unnoticed.
+            if (code.Count < 0)
+                throw DefinitionError("The code of key " + key + " has a negative count (" +
+                                      std::to_string(code.Count) + ") and is skipped");
             codes.push_back(std::move(code));
         } catch (const CorvaleError& e) {
             load.host.MsgBox(LineMessage(e.what(), line, fileName, written));
@@ -77,8 +81,8 @@ void ReadKeyLine(DeviceLoad& load, std::string line, int lineNumber, const std::
     ExtractKeyDefines(line, entry);
     std::string repeatText = line;
     std::string onceText = GetToken(repeatText, ";");
-    ReadCodeItems(onceText, entry.OnceCodes, load, lineNumber, fileName);
-    ReadCodeItems(repeatText, entry.RepeatCodes, load, lineNumber, fileName);
+    ReadCodeItems(onceText, entry.OnceCodes, load, label, lineNumber, fileName);
+    ReadCodeItems(repeatText, entry.RepeatCodes, load, label, lineNumber, fileName);
     if (entry.RepeatCodes.size() > 1) {
         entry.HasRepeat = true;
     } else {
