@@ -15,6 +15,9 @@ WERROR ?= OFF
 
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_TIMEOUT ?= 5
+FUZZ_RSS_MB ?= 2048
+FUZZ_TARGETS := ProtocolReader DeviceReader Importers Expression Expansion LirReader
 
 .PHONY: deps build run test test-release test-clang test-asan format-check layers fuzz bench clean
 
@@ -76,20 +79,28 @@ bench: build
 	./$(BUILD)/corvale_import_bench
 	bench/render_vs_irsimsend.sh $(BUILD)/corvale
 
-# Each reader's fuzz target for a bounded time; the library's own files seed
-# the corpus. A failing input is left as crash-* in the build folder: copy it
-# to tests/fuzz/regressions/ so the tests replay it from then on.
+# Each fuzz target for a bounded time; the library's own files and the
+# regression inputs seed the corpus, and the text targets get the words of the
+# definition files as a dictionary. An input that takes longer than
+# FUZZ_TIMEOUT seconds or more than FUZZ_RSS_MB of memory fails like a crash.
+# A failing input is left as crash-*, timeout-* or oom-* in the build folder:
+# copy it to tests/fuzz/regressions/<corpus>/ so the tests replay it from then on.
 fuzz: deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCORVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCORVALE_WERROR=$(WERROR)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	mkdir -p $(FUZZ_BUILD)/corpus/protocol $(FUZZ_BUILD)/corpus/device $(FUZZ_BUILD)/corpus/import
-	cp "Device Library"/*.irp tests/fuzz/regressions/protocol/* $(FUZZ_BUILD)/corpus/protocol/ 2>/dev/null || true
-	cp "Device Library"/*.dvc tests/fuzz/regressions/device/* $(FUZZ_BUILD)/corpus/device/ 2>/dev/null || true
-	cp tests/fuzz/regressions/import/* $(FUZZ_BUILD)/corpus/import/ 2>/dev/null || true
-	for target in ProtocolReader DeviceReader Importers; do \
+	for target in $(FUZZ_TARGETS); do \
 	    corpus=$$(echo $$target | sed 's/Reader//;s/Importers/import/' | tr A-Z a-z); \
+	    mkdir -p $(FUZZ_BUILD)/corpus/$$corpus; \
+	    dict=-dict=$(CURDIR)/tests/fuzz/definitions.dict; \
+	    case $$corpus in \
+	        device) cp "Device Library"/*.dvc $(FUZZ_BUILD)/corpus/$$corpus/ ;; \
+	        import|lir) dict= ;; \
+	        *) cp "Device Library"/*.irp $(FUZZ_BUILD)/corpus/$$corpus/ ;; \
+	    esac; \
+	    cp tests/fuzz/regressions/$$corpus/* $(FUZZ_BUILD)/corpus/$$corpus/ 2>/dev/null || true; \
 	    (cd $(FUZZ_BUILD) && ./fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
+	        -timeout=$(FUZZ_TIMEOUT) -rss_limit_mb=$(FUZZ_RSS_MB) $$dict \
 	        -print_final_stats=1 corpus/$$corpus > fuzz_$$target.log 2>&1); rc=$$?; \
 	    tail -n 6 $(FUZZ_BUILD)/fuzz_$$target.log; \
 	    [ $$rc -eq 0 ] || { echo "fuzz_$$target found a failing input"; exit $$rc; }; \

@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "defs/Subroutines.h"
+#include "generate/Expand.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
 #include "shell/InputSelection.h"
@@ -37,8 +40,13 @@ public:
 
 void IgnoreCode(ProgramState&, Host&, int, const std::string&) {}
 
-// One library folder per process, rewritten for every input and removed at
-// the end.
+// A property of the program that an input broke: an internal error.
+void Check(bool holds, const std::string& what) {
+    if (!holds) throw std::logic_error(what);
+}
+
+// One library folder per process and target, rewritten for every input and
+// removed at the end; each holds a small protocol that inputs can name.
 struct Folder {
     std::string path;
     ~Folder() {
@@ -47,46 +55,54 @@ struct Folder {
     }
 };
 
-const std::string& LibraryFolder() {
-    static const Folder folder{[] {
-        auto path = std::filesystem::temp_directory_path() / ("corvale-fuzz-" + std::to_string(getpid()));
+std::string LibraryFolder(const std::string& target) {
+    static const Folder root{
+        (std::filesystem::temp_directory_path() / ("corvale-fuzz-" + std::to_string(getpid()))).string()};
+    const auto path = std::filesystem::path(root.path) / target;
+    if (!std::filesystem::exists(path / "base.irp")) {
         std::filesystem::create_directories(path);
         std::ofstream(path / "base.irp", std::ios::binary)
             << "PROTOCOL=BASE\r\nFREQUENCY=38000\r\nTIMEBASE=560\r\nONE=1,3\r\nZERO=1,1\r\n"
                "DEFINE S = [16 -8]\r\nFORM=S,D:8,F:8,[1 ^108000]\r\n";
-        return path.string();
-    }()};
-    return folder.path;
+    }
+    return path.string();
 }
 
-void WriteFile(const std::string& name, const uint8_t* data, size_t size) {
-    std::ofstream(JoinPath(LibraryFolder(), name), std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+std::string Text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
+
+std::string WriteFile(const std::string& folder, const std::string& name, const std::string& content) {
+    const std::string path = JoinPath(folder, name);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    return path;
 }
 
 }  // namespace
 
 void ProtocolReader(const uint8_t* data, size_t size) {
-    WriteFile("fuzz.irp", data, size);
+    const std::string folder = LibraryFolder("protocol");
+    WriteFile(folder, "fuzz.irp", Text(data, size));
     ProgramState state;
     QuietHost host;
-    state.DeviceLibraryPath = LibraryFolder();
+    state.DeviceLibraryPath = folder;
     ListProtocolFiles(state);
     // Each protocol is loaded and a few of its codes are generated.
     state.F.Autogen.Value = true;
     for (int i = 0; i < state.F.format.ListCount(); ++i) {
         state.F.format.Select(i);
-        Guarded(host, [&] { LoadProtocol(state, host, state.F.format.Text); });
-        ShowDeviceInfo(state, host);
+        Guarded(host, [&] {
+            LoadProtocol(state, host, state.F.format.Text);
+            ShowDeviceInfo(state, host);
+        });
         Guarded(host, [&] { GenerateCodes(state, host, state.F.format.Text, 3, 0, 2, IgnoreCode); });
     }
 }
 
 void DeviceReader(const uint8_t* data, size_t size) {
-    WriteFile("fuzz.dvc", data, size);
+    const std::string folder = LibraryFolder("device");
+    WriteFile(folder, "fuzz.dvc", Text(data, size));
     ProgramState state;
     QuietHost host;
-    state.DeviceLibraryPath = LibraryFolder();
+    state.DeviceLibraryPath = folder;
     ListProtocolFiles(state);
     ListDeviceFiles(state);
     state.F.Lex.ListIndex = 0;
@@ -98,6 +114,80 @@ void DeviceReader(const uint8_t* data, size_t size) {
         Output_Click(state, host);
         Guarded(host, [&] { GenerateCodes(state, host, state.F.format.Text, 0, 0, 0, IgnoreCode); });
     }
+}
+
+void Expression(const uint8_t* data, size_t size) {
+    QuietHost host;
+    ProtocolDef protocol;
+    Guarded(host, [&] { protocol = ReadProtocol(Text(data, size), "fuzz.irp", host); });
+    DefinesTable& table = protocol.Defines;
+    const CurrentCodes codes[] = {{0, 0, 0}, {4, 21, 0}, {-1, 65535, 0}};
+    for (const CurrentCodes& current : codes) {
+        RefreshCodeLabels(table, current);
+        // The evaluator reports its own failures and never throws.
+        for (size_t i = 1; i < table.size(); ++i) EvaluateLabel(table, current, host, table[i].Label);
+    }
+}
+
+void Expansion(const uint8_t* data, size_t size) {
+    const std::string input = Text(data, size);
+    const size_t keys = input.find("[KEYCODES]");
+    const std::string keyLines = keys == std::string::npos ? std::string("POWER=1,2\r\nVOL+=3,4,2/5;6\r\nE=7,E=1\r\n")
+                                                           : input.substr(keys + std::string("[KEYCODES]").size());
+    // All in memory but for the small protocol a key code may switch to.
+    ProgramState state;
+    QuietHost host;
+    state.DeviceLibraryPath = LibraryFolder("expansion");
+    const ProtocolLibrary library = LibraryOf(state);
+    DeviceFile device;
+    Guarded(host, [&] {
+        device = ReadDeviceFile("[KEYCODES]\r\n" + keyLines, "fuzz.dvc",
+                                DeviceReadStart{ReadProtocol(input.substr(0, keys), "fuzz.irp", host), false, {}},
+                                library, host);
+        // As a FORMAT line naming the protocol would give them.
+        for (KeyEntry& key : device.KeyTable)
+            for (auto* codes : {&key.OnceCodes, &key.RepeatCodes})
+                for (KeyCode& code : *codes)
+                    if (code.Protocol.empty()) code.Protocol = device.Protocol.ProtocolName;
+        // The start and stop fields.
+        state.ProtocolDef = device.Protocol;
+        ShowDeviceInfo(state, host);
+    });
+    // Every key, for what each kind of output asks of the expansion.
+    for (const ExpansionOptions options :
+         {ExpansionOptions{true, false}, ExpansionOptions{false, false}, ExpansionOptions{true, true}}) {
+        ProtocolDef inForce = device.Protocol;
+        CurrentCodes codes;
+        corvale::Expansion x{inForce, codes, library, options, "M-X"};
+        KeyTable table = device.KeyTable;
+        for (size_t k = 1; k < table.size(); ++k) Guarded(host, [&] { ExpandKey(x, table[k], host); });
+    }
+}
+
+void LirReader(const uint8_t* data, size_t size) {
+    const std::string folder = LibraryFolder("lir");
+    const std::string bytes = Text(data, size);
+    const std::string path = WriteFile(folder, "fuzz.lir", bytes);
+    ProgramState state;
+    QuietHost host;
+    Guarded(host, [&] {
+        LoadLirSet(state, path);
+        const size_t records = size / kLirRecordSize;
+        Check(state.LirRecords.size() == records + 1, "A key file gives a record for every 256 bytes");
+        for (size_t i = 1; i <= records; ++i)
+            Check(LirBytes(state.LirRecords[i]) == bytes.substr((i - 1) * kLirRecordSize, kLirRecordSize),
+                  "A record gives back its bytes");
+        // The editor's walk through the set, then a save and a read back.
+        while (state.LirRecordNumber < static_cast<int>(state.LirRecords.size()) - 1) NextLirRecord(state);
+        PriorLirRecord(state);
+        ReplaceLirRecord(state);
+        DeleteLirRecord(state);
+        AddLirRecord(state, host);
+        const std::vector<LirRecord> kept(state.LirRecords.begin() + 1, state.LirRecords.end());
+        const std::string saved = JoinPath(folder, "saved.lir");
+        WriteLirRecords(saved, kept);
+        Check(ReadLirRecords(saved) == kept, "A saved key file reads back as it was");
+    });
 }
 
 }  // namespace corvale::fuzz

@@ -1,5 +1,6 @@
 // The bodies of the fuzz targets, shared with the tests that replay inputs
-// which once went wrong.
+// which once went wrong. A failure that is not one of the program's own
+// aborts the process.
 #pragma once
 
 #include <cstddef>
@@ -14,5 +15,12 @@ void DeviceReader(const uint8_t* data, size_t size);
 // Reads the bytes as each format the import takes (Pronto hex, Flipper .ir,
 // lircd.conf) and as whatever the content is recognised as.
 void Importers(const uint8_t* data, size_t size);
+// Reads the bytes as a protocol and evaluates each of its labels.
+void Expression(const uint8_t* data, size_t size);
+// A protocol text, then optionally "[KEYCODES]" and key lines of a device of
+// that protocol: every key is expanded for what each output asks.
+void Expansion(const uint8_t* data, size_t size);
+// Reads the bytes as an ADI key file, walks and edits the set, saves it.
+void LirReader(const uint8_t* data, size_t size);
 
 }  // namespace corvale::fuzz
