@@ -19,7 +19,7 @@ Database& Db(ProgramState& state) {
 // One unit of work, committed at its end and undone if it fails on the way.
 class Transaction {
 public:
-    explicit Transaction(Database& db) : db_(db) { db_.Execute("BEGIN"); }
+    explicit Transaction(Database& db) : db_(db) { db_.Cached("BEGIN").Run(); }
     ~Transaction() {
         if (!done_) {
             try {
@@ -29,7 +29,7 @@ public:
         }
     }
     void Commit() {
-        db_.Execute("COMMIT");
+        db_.Cached("COMMIT").Run();
         done_ = true;
     }
 
@@ -44,13 +44,22 @@ int16_t NextCounter(ProgramState& state) {
     return ++state.FunctionIDCounter;
 }
 
+// The DeviceID of the first device of that model, if there is one.
+std::optional<int32_t> FindDevice(Database& db, const std::string& model) {
+    const auto id = db.Cached("SELECT DeviceID FROM \"Devices\" WHERE Model = ?1 COLLATE NOCASE ORDER BY rowid LIMIT 1")
+                        .Bind(1, model)
+                        .FirstInteger();
+    if (!id) return std::nullopt;
+    return static_cast<int32_t>(*id);
+}
+
 // The first row's number for `name` in a table of numbered names, made
 // when there is none: one more than the last row's, or 1.
 int16_t NumberForName(Database& db, const char* find, const char* last, const char* insert, const std::string& name) {
-    if (auto number = db.Prepare(find).Bind(1, name).FirstInteger()) return static_cast<int16_t>(*number);
-    const auto previous = db.Prepare(last).FirstInteger();
+    if (auto number = db.Cached(find).Bind(1, name).FirstInteger()) return static_cast<int16_t>(*number);
+    const auto previous = db.Cached(last).FirstInteger();
     const int16_t number = previous ? ToInteger(static_cast<double>(*previous) + 1) : int16_t{1};
-    db.Prepare(insert).Bind(1, number).Bind(2, name).Bind(3, kRecordType).Run();
+    db.Cached(insert).Bind(1, number).Bind(2, name).Bind(3, kRecordType).Run();
     return number;
 }
 
@@ -102,18 +111,18 @@ void SaveIRCode(ProgramState& state, Host& host, const IRCodeRecord& record, con
                 const std::string& deviceType, const std::string& manufacturer) {
     Database& db = Db(state);
     Transaction transaction(db);
-    const int32_t device = GetDeviceID(state, host, model, deviceType, manufacturer, true);
-    auto match = db.Prepare(
+    const std::optional<int32_t> device = FindDevice(db, model);
+    auto match = db.Cached(
                        "SELECT rowid FROM \"IR Codes\" WHERE Label = ?1 COLLATE NOCASE AND ButtonID = ?2 AND "
                        "FunctionID = ?3 AND DeviceID = ?4 ORDER BY rowid LIMIT 1")
                      .Bind(1, record.Label)
                      .Bind(2, record.ButtonID)
                      .Bind(3, record.FunctionID)
-                     .Bind(4, device)
+                     .Bind(4, device.value_or(0))
                      .FirstInteger();
     if (match) {
         const int16_t counter = NextCounter(state);
-        db.Prepare(
+        db.Cached(
               "UPDATE \"IR Codes\" SET ButtonID = ?1, FunctionID = ?2, Label = ?3, FullText = ?4, Details = ?5, "
               "Carrier = ?6, OnceCounter = ?7, RepeatCounter = ?8, IRcode = ?9 WHERE rowid = ?10")
             .Bind(1, record.ButtonID)
@@ -128,9 +137,9 @@ void SaveIRCode(ProgramState& state, Host& host, const IRCodeRecord& record, con
             .Bind(10, *match)
             .Run();
     } else {
-        const int32_t newDevice = GetDeviceID(state, host, model, deviceType, manufacturer, false);
+        const int32_t newDevice = device ? *device : GetDeviceID(state, host, model, deviceType, manufacturer, false);
         const int16_t counter = NextCounter(state);
-        db.Prepare(
+        db.Cached(
               "INSERT INTO \"IR Codes\" (DeviceID, ButtonID, FunctionID, Label, FullText, Details, Carrier, "
               "OnceCounter, RepeatCounter, IRcode, RecordType) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")
             .Bind(1, newDevice)
@@ -154,14 +163,13 @@ void SaveIRCode(ProgramState& state, Host& host, const IRCodeRecord& record, con
 int32_t GetDeviceID(ProgramState& state, Host& host, const std::string& model, const std::string& deviceType,
                     const std::string& manufacturer, bool lookupOnly) {
     Database& db = Db(state);
-    const char* find = "SELECT DeviceID FROM \"Devices\" WHERE Model = ?1 COLLATE NOCASE ORDER BY rowid LIMIT 1";
-    if (auto id = db.Prepare(find).Bind(1, model).FirstInteger()) return static_cast<int32_t>(*id);
+    if (auto id = FindDevice(db, model)) return *id;
     if (lookupOnly) return 0;
     const int16_t type = GetDeviceTypeID(state, host, deviceType);
     const int16_t maker = GetManufacturerID(state, host, manufacturer);
-    const auto last = db.Prepare("SELECT DeviceID FROM \"Devices\" ORDER BY rowid DESC LIMIT 1").FirstInteger();
+    const auto last = db.Cached("SELECT DeviceID FROM \"Devices\" ORDER BY rowid DESC LIMIT 1").FirstInteger();
     const int32_t id = last ? ToLong(static_cast<double>(*last) + 1) : kFirstDeviceID;
-    db.Prepare(
+    db.Cached(
           "INSERT INTO \"Devices\" (DeviceID, DeviceTypeid, IManufacturerID, ManufacturerID, Model, RecordType) "
           "VALUES (?1, ?2, 0, ?3, ?4, ?5)")
         .Bind(1, id)

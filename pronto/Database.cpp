@@ -93,7 +93,11 @@ std::unique_ptr<Database> Database::Open(const std::string& path, const std::str
     return db;
 }
 
+Database::Database(sqlite3* db) : db_(db) {}
+
 Database::~Database() {
+    // Statements left unfinalised would keep the file open after the close.
+    cache_.clear();
     if (db_) sqlite3_close_v2(db_);
 }
 
@@ -113,6 +117,14 @@ void Database::BackupTo(const std::string& path, const std::string& password) {
 }
 
 Statement Database::Prepare(const char* sql) { return Statement(*this, sql); }
+
+Statement& Database::Cached(const std::string& sql) {
+    auto found = cache_.find(sql);
+    if (found == cache_.end())
+        return *cache_.emplace(sql, std::make_unique<Statement>(*this, sql.c_str())).first->second;
+    found->second->Reset();
+    return *found->second;
+}
 
 void Database::Execute(const char* sql) {
     Statement statement(*this, sql);
@@ -149,6 +161,7 @@ bool Statement::Step() {
 void Statement::Run() {
     while (Step()) {
     }
+    sqlite3_reset(stmt_);
 }
 
 void Statement::Reset() {
@@ -166,8 +179,10 @@ std::string Statement::Text(int column) const {
 }
 
 std::optional<int64_t> Statement::FirstInteger() {
-    if (!Step()) return std::nullopt;
-    return Integer(0);
+    std::optional<int64_t> value;
+    if (Step()) value = Integer(0);
+    sqlite3_reset(stmt_);
+    return value;
 }
 
 }  // namespace corvale

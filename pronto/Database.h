@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 #include "defs/Errors.h"
 
@@ -36,6 +37,10 @@ public:
     Database& operator=(const Database&) = delete;
 
     Statement Prepare(const char* sql);
+    // The statement for `sql`, prepared on first use and kept until this
+    // database is closed; it comes reset, with no values bound, so no one may
+    // still be reading its rows when the same text is asked for again.
+    Statement& Cached(const std::string& sql);
     void Execute(const char* sql);
     // Writes a consistent copy of this database, with its journal's rows, into
     // the new or empty file at `path`, encrypted with `password`.
@@ -43,8 +48,9 @@ public:
     sqlite3* Handle() const { return db_; }
 
 private:
-    explicit Database(sqlite3* db) : db_(db) {}
+    explicit Database(sqlite3* db);
     sqlite3* db_;
+    std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
 };
 
 // A prepared statement; values are bound by position (1 and up).
@@ -60,13 +66,14 @@ public:
     Statement& Bind(int index, const std::string& value);
     // Advances to the next row; false when there is none.
     bool Step();
-    // Runs a statement that returns no rows.
+    // Runs a statement that returns no rows, and resets it.
     void Run();
     void Reset();
     int Columns() const;
     int64_t Integer(int column) const;
     std::string Text(int column) const;
-    // The first column of the first row, if there is a row.
+    // The first column of the first row, if there is a row; the statement is
+    // reset after, so that it holds no read open.
     std::optional<int64_t> FirstInteger();
 
 private:

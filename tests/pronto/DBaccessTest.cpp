@@ -72,6 +72,42 @@ TEST_F(Db, TheCounterStopsTheRunBefore32768) {
     EXPECT_EQ(Rows("SELECT count(*) FROM \"IR Codes\""), std::vector<std::string>{"1"});
 }
 
+TEST_F(Db, SavesSeeTheRowsThatOtherCommandsChanged) {
+    // The look-ups are prepared once per open database; their answers are not kept.
+    SaveIRCode(state, host, Record("A", 1, 1), "M1", "TV", "Maker");
+    state.F.DvcMfglist.Text = "MAKER";
+    DeleteManufacturer(state, host);
+    SaveIRCode(state, host, Record("A", 1, 1), "m1", "VCR", "Other");
+    EXPECT_EQ(Rows("SELECT * FROM \"Manufacturers\" ORDER BY rowid"), std::vector<std::string>{"1|Other|300"});
+    EXPECT_EQ(Rows("SELECT * FROM \"Devices\" ORDER BY rowid"), std::vector<std::string>{"1000|2|1|0|m1|300"});
+    EXPECT_EQ(Rows("SELECT DeviceID, FunctionID FROM \"IR Codes\" ORDER BY rowid"), std::vector<std::string>{"1000|2"});
+
+    // A save that fails on the way leaves nothing behind and the next one works.
+    state.FunctionIDCounter = 32767;
+    EXPECT_THROW(SaveIRCode(state, host, Record("B", 1, 2), "New model", "TV", "Third"), CapacityError);
+    state.FunctionIDCounter = 0;
+    SaveIRCode(state, host, Record("C", 1, 3), "New model", "TV", "Third");
+    EXPECT_EQ(Rows("SELECT DeviceID, Model FROM \"Devices\" ORDER BY rowid"),
+              (std::vector<std::string>{"1000|m1", "1001|New model"}));
+    EXPECT_EQ(Rows("SELECT DeviceID, Label, FunctionID FROM \"IR Codes\" ORDER BY rowid"),
+              (std::vector<std::string>{"1000|A|2", "1001|C|1"}));
+
+    // Closed and opened again, the same look-ups work on the new handle.
+    CloseCodeDatabase(state);
+    OpenCodeDatabase(state, path);
+    SaveIRCode(state, host, Record("D", 1, 4), "NEW MODEL", "TV", "Third");
+    EXPECT_EQ(Rows("SELECT DeviceID, Label FROM \"IR Codes\" ORDER BY rowid"),
+              (std::vector<std::string>{"1000|A", "1001|C", "1001|D"}));
+}
+
+TEST_F(Db, TheJournalIsFoldedIntoTheFileAsRowsAreSaved) {
+    // A look-up left holding a read would keep the journal from starting over.
+    for (int k = 1; k <= 3000; ++k) SaveIRCode(state, host, Record("K" + std::to_string(k), 1, k), "M1", "TV", "M");
+    EXPECT_LT(std::filesystem::file_size(path + "-wal"), 2u << 20);
+    CloseCodeDatabase(state);
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+}
+
 TEST_F(Db, ListsShowTheNamesInUpperCase) {
     SaveIRCode(state, host, Record("A", 1, 1), "m1", "tv", "maker");
     SaveIRCode(state, host, Record("A", 1, 1), "m2", "vcr", "other");
