@@ -114,14 +114,14 @@ DBGView::DBGView(ProgramState& state, QtHost& host) : QWidget(nullptr, Qt::Windo
         label->setObjectName(name);
         label->setTextFormat(Qt::PlainText);
         place(label, left, top, width, 240);
-        refreshers_.push_back([model, label] { label->setText(ToQt(model->Caption)); });
+        refreshers_.push_back([model = model, label] { label->setText(ToQt(model->Caption)); });
     }
     // Enter goes on to the next code, Escape acts as Finish.
     for (auto [key, click] : {std::pair<Qt::Key, Handler>{Qt::Key_Return, Next_Click},
                               std::pair<Qt::Key, Handler>{Qt::Key_Enter, Next_Click},
                               std::pair<Qt::Key, Handler>{Qt::Key_Escape, Finish_Click}}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
-        connect(shortcut, &QShortcut::activated, this, [this, click] {
+        connect(shortcut, &QShortcut::activated, this, [this, click = click] {
             if (state_.DBG.Next.Enabled) Call(click);
         });
     }
