@@ -38,8 +38,6 @@ public:
     }
 };
 
-void IgnoreCode(ProgramState&, Host&, int, const std::string&) {}
-
 // A property of the program that an input broke: an internal error.
 void Check(bool holds, const std::string& what) {
     if (!holds) throw std::logic_error(what);
@@ -78,42 +76,62 @@ std::string WriteFile(const std::string& folder, const std::string& name, const 
 
 }  // namespace
 
-void ProtocolReader(const uint8_t* data, size_t size) {
-    const std::string folder = LibraryFolder("protocol");
-    WriteFile(folder, "fuzz.irp", Text(data, size));
-    ProgramState state;
-    QuietHost host;
-    state.DeviceLibraryPath = folder;
-    ListProtocolFiles(state);
-    // Each protocol is loaded and a few of its codes are generated.
-    state.F.Autogen.Value = true;
-    for (int i = 0; i < state.F.format.ListCount(); ++i) {
-        state.F.format.Select(i);
-        Guarded(host, [&] {
-            LoadProtocol(state, host, state.F.format.Text);
-            ShowDeviceInfo(state, host);
-        });
-        Guarded(host, [&] { GenerateCodes(state, host, state.F.format.Text, 3, 0, 2, IgnoreCode); });
+namespace {
+
+// What each kind of output asks of the expansion: Pronto and the CDJ form,
+// the Slink-e raw form, ADI with "Recognize".
+constexpr ExpansionOptions kOutputOptions[] = {{true, false}, {false, false}, {true, true}};
+
+// The keys of `keys`, or `count` auto-generated codes, expanded for every
+// kind of output; `protocol` is copied for each.
+void GenerateForEveryOutput(const ProtocolDef& protocol, const KeyTable& keys, const std::string& formatName,
+                            bool autoGenerate, const ProtocolLibrary& library, Host& host) {
+    for (const ExpansionOptions& options : kOutputOptions) {
+        ProtocolDef inForce = protocol;
+        KeyTable table = keys;
+        CurrentCodes codes;
+        corvale::Expansion x{inForce, codes, library, options, "M-X"};
+        const bool never = false;
+        RunInput run{x, table, formatName, autoGenerate, {3, 0, 2}, false, true, !options.MergePpm, never};
+        Guarded(host, [&] { GenerateCodes(run, host, [](int, Code&) {}); });
     }
 }
 
-void DeviceReader(const uint8_t* data, size_t size) {
-    const std::string folder = LibraryFolder("device");
-    WriteFile(folder, "fuzz.dvc", Text(data, size));
-    ProgramState state;
+}  // namespace
+
+void ProtocolReader(const uint8_t* data, size_t size) {
+    const std::string text = Text(data, size);
     QuietHost host;
-    state.DeviceLibraryPath = folder;
-    ListProtocolFiles(state);
-    ListDeviceFiles(state);
-    state.F.Lex.ListIndex = 0;
-    Lex_Click(state, host);
+    ProgramState state;
+    state.DeviceLibraryPath = LibraryFolder("protocol");
+    // The name lines as the library's index reads them.
+    SourceFile lines(text);
+    std::string name;
+    while (!lines.AtEnd()) ReadNameLine(ReadSourceLine(lines), name);
+    Guarded(host, [&] {
+        state.ProtocolDef = ReadProtocol(text, "fuzz.irp", host);
+        ShowDeviceInfo(state, host);
+    });
+    // A few codes of it are generated.
+    GenerateForEveryOutput(state.ProtocolDef, KeyTable(1), state.ProtocolDef.ProtocolName, true, LibraryOf(state),
+                           host);
+}
+
+void DeviceReader(const uint8_t* data, size_t size) {
+    QuietHost host;
+    ProgramState state;
+    // The device may name the library's small protocol.
+    state.DeviceLibraryPath = LibraryFolder("device");
+    const ProtocolLibrary library = LibraryOf(state);
+    DeviceFile device;
+    Guarded(host, [&] {
+        device = ReadDeviceFile(Text(data, size), "fuzz.dvc", {}, library, host);
+        state.ProtocolDef = device.Protocol;
+        ShowDeviceInfo(state, host);
+    });
+    if (device.Stopped) return;
     // Every key of the device is expanded, for every kind of output.
-    state.F.Output.List = {"Philips Pronto", "Nirvis TX Only", "Nirvis Tx/Rx", "ADI Leopard"};
-    for (int output = 0; output < 4; ++output) {
-        state.F.Output.ListIndex = output;
-        Output_Click(state, host);
-        Guarded(host, [&] { GenerateCodes(state, host, state.F.format.Text, 0, 0, 0, IgnoreCode); });
-    }
+    GenerateForEveryOutput(device.Protocol, device.KeyTable, device.FormatChoice.value_or(""), false, library, host);
 }
 
 void Expression(const uint8_t* data, size_t size) {
