@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "defs/Subroutines.h"
+#include "defs/TimeBase.h"
 #include "host/Host.h"
 
 namespace corvale {
@@ -83,7 +84,8 @@ std::string ScaleRawTimes(std::string text, int16_t timeBase) {
         std::string token = GetToken(rest, " ");
         if (IsNumberText(token)) {
             const double value = LeadingValue(token);
-            if (std::abs(value) < timeBase) token = ShortestDecimal(value * timeBase);
+            // A time written in microseconds keeps its writing.
+            if (InTimeBaseUnits(value, timeBase)) token = ShortestDecimal(ScaleRawTime(value, timeBase));
         }
         result += token + " ";
     }

@@ -23,9 +23,12 @@ inline int32_t PulseDuration(float factor, int16_t timeBase) {
     return ToLong(factor);
 }
 
-// A raw-data time; its sign is kept.
+// Whether a raw-data time counts in time-base units.
+inline bool InTimeBaseUnits(double value, int16_t timeBase) { return std::abs(value) < timeBase; }
+
+// A raw-data time in microseconds; its sign is kept.
 inline double ScaleRawTime(double value, int16_t timeBase) {
-    return std::abs(value) < timeBase ? value * timeBase : value;
+    return InTimeBaseUnits(value, timeBase) ? value * timeBase : value;
 }
 
 }  // namespace corvale

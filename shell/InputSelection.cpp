@@ -8,6 +8,7 @@
 
 #include "adi/AdiRun.h"
 #include "defs/Subroutines.h"
+#include "defs/TimeBase.h"
 #include "pronto/ProntoRun.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
@@ -69,7 +70,7 @@ std::string ExpandRaw(RawExpansion& x, std::string_view text) {
             result += token;
         } else if (IsNumberText(token)) {
             double value = LeadingValue(token);
-            if (std::abs(value) < x.protocol.TimeBase) value *= x.protocol.TimeBase;
+            value = ScaleRawTime(value, x.protocol.TimeBase);
             result += ShortestDecimal(value);
         } else {
             const int index = FindDefine(x.protocol.Defines, token);
