@@ -1,5 +1,10 @@
 #include "defs/Subroutines.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -11,6 +16,7 @@
 #include <limits>
 #include <random>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -364,23 +370,157 @@ std::string ShortestDecimal(double value) {
     return std::string(buffer, end);
 }
 
-void WriteFileReplacing(const std::string& path, const std::string& content, const std::string& what) {
-    std::random_device random;
-    const std::string partial = path + ".partial-" + std::to_string(random());
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        Release();
+        fd_ = std::exchange(other.fd_, -1);
+        made_ = std::exchange(other.made_, {});
+    }
+    return *this;
+}
+
+void FileLock::Release() {
+    // A file made only to be held leaves nothing behind when nothing was
+    // written to it (a file written in its place is another file).
+    struct stat st {};
+    if (fd_ >= 0 && Made() && ::fstat(fd_, &st) == 0 && st.st_size == 0 && Holds(made_)) ::unlink(made_.c_str());
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    made_.clear();
+}
+
+FileLock::Result FileLock::Take(const std::string& path, const std::string& what, bool create) {
     auto fail = [&](const std::string& reason) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
+        throw FileError(what + " " + path + " can not be opened: " + reason);
+    };
+    // A writer replaces the file by renaming another over it: a lock won on
+    // the file that was there before counts for nothing, so look again.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        // Not blocking: a FIFO must not wait here for a writer.
+        constexpr int kRead = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+        int fd = -1;
+        bool made = false;
+        if (create) {
+            fd = ::open(path.c_str(), kRead | O_CREAT | O_EXCL, 0666);
+            made = fd >= 0;
+            if (!made && errno != EEXIST) fail(std::strerror(errno));
+        }
+        if (!made) fd = ::open(path.c_str(), kRead);
+        if (fd < 0) {
+            if (errno == ENOENT && !create) return Result::Missing;
+            fail(std::strerror(errno));
+        }
+        FileLock candidate(fd);
+        if (made) candidate.made_ = path;
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0) fail(std::strerror(errno));
+        if (!S_ISREG(opened.st_mode)) fail("it is not a regular file");
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK) return Result::InUse;
+            fail(std::strerror(errno));
+        }
+        if (candidate.Holds(path)) {
+            *this = std::move(candidate);
+            return Result::Held;
+        }
+    }
+    return Result::InUse;
+}
+
+bool FileLock::Holds(const std::string& path) const {
+    struct stat locked {
+    }, named{};
+    return fd_ >= 0 && ::fstat(fd_, &locked) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
+}
+
+namespace {
+
+// The file a chain of links ends at (the path itself when it is no link).
+std::string LinkTarget(const std::string& path) {
+    fs::path target = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(target, ec)) return target.string();
+        const fs::path link = fs::read_symlink(target, ec);
+        if (ec) return target.string();
+        target = link.is_absolute() ? link : target.parent_path() / link;
+    }
+    return target.string();
+}
+
+// Removes the files an earlier write of `target` left when it was killed:
+// a partial file nobody holds locked. A write under way holds its own.
+void RemoveLeftovers(const std::string& target) {
+    const fs::path file = target;
+    const std::string prefix = file.filename().string() + ".partial-";
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), IsDigit)) continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        FileLock leftover(fd);
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(it->path().c_str());
+    }
+}
+
+}  // namespace
+
+void WriteFileReplacing(const std::string& path, const std::string& content, const std::string& what, FileLock* hold) {
+    auto fail = [&](const std::string& reason) {
         throw FileError(what + " " + path + " could not be written: " + reason);
     };
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << content;
-        out.close();
-        if (!out) fail(std::strerror(errno));
+    // A name cut short at a NUL would be another file than the one named.
+    if (path.find('\0') != std::string::npos) fail("its name holds a NUL character");
+    const std::string target = LinkTarget(path);
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT) fail(std::strerror(errno));
+    if (exists) {
+        if (!S_ISREG(old.st_mode)) fail("it is not a regular file");
+        // Renaming over a read-only file would pass unnoticed; no write bit
+        // at all counts too, as the superuser may write anything.
+        if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)
+            throw FileError(what + " " + path + " is read-only; nothing was written");
     }
-    std::error_code ec;
-    fs::rename(partial, path, ec);
-    if (ec) fail(ec.message());
+    RemoveLeftovers(target);
+
+    std::random_device random;
+    const std::string partial = target + ".partial-" + std::to_string(random());
+    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) fail(std::strerror(errno));
+    FileLock written(fd);
+    auto failRemoving = [&](const std::string& reason) {
+        written.Release();
+        ::unlink(partial.c_str());
+        fail(reason);
+    };
+    // Locked at once, so that a cleanup of leftovers leaves it alone.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) failRemoving(std::strerror(errno));
+    if (exists) {
+        // The owner first: a change of owner clears the set-id bits.
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // The process may not give the file away: it stays the writer's.
+        }
+        if (::fchmod(fd, old.st_mode & 07777) != 0) failRemoving(std::strerror(errno));
+    }
+    for (size_t done = 0; done < content.size();) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failRemoving(std::strerror(errno));
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) failRemoving(std::strerror(errno));
+    if (::rename(partial.c_str(), target.c_str()) != 0) failRemoving(std::strerror(errno));
+    if (hold) *hold = std::move(written);
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) { return (fs::path(folder) / name).string(); }

@@ -74,10 +74,45 @@ bool FileExists(const std::string& path);
 // The shortest decimal form of a number: 4500, -560, 562.5.
 std::string ShortestDecimal(double value);
 
+// An exclusive advisory lock (flock) on one file, held while the object
+// lives; another program taking the same lock is refused.
+class FileLock {
+public:
+    enum class Result { Held, InUse, Missing };
+
+    FileLock() = default;
+    explicit FileLock(int fd) : fd_(fd) {}
+    FileLock(FileLock&& other) noexcept { *this = std::move(other); }
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock() { Release(); }
+
+    // Locks the regular file `path` names (links followed) without waiting;
+    // on Held this object holds it, else it is unchanged. `create` makes a
+    // missing file, empty. Fails with a message naming `what` and the path
+    // when the file is no regular file or cannot be opened.
+    Result Take(const std::string& path, const std::string& what, bool create = false);
+    // Whether the lock is on the file that `path` names now.
+    bool Holds(const std::string& path) const;
+    bool Held() const { return fd_ >= 0; }
+    // Whether Take made the file; one still empty when let go is removed.
+    bool Made() const { return !made_.empty(); }
+    void Release();
+
+private:
+    int fd_ = -1;
+    std::string made_;
+};
+
 // Writes `content` to `path` through a file beside it that is renamed over
 // it, so a failure never leaves half a file where a good one was; fails
-// with a message naming `what` and the path.
-void WriteFileReplacing(const std::string& path, const std::string& content, const std::string& what);
+// with a message naming `what` and the path. The new file keeps the old
+// one's mode (and owner where the process may set it); a link stays a link
+// and its target is replaced; a read-only file is refused, nothing written.
+// With `hold`, the lock moves to the new file before anyone can open it.
+void WriteFileReplacing(const std::string& path, const std::string& content, const std::string& what,
+                        FileLock* hold = nullptr);
 
 // Joins a folder and a name with the host's separator.
 std::string JoinPath(const std::string& folder, const std::string& name);
