@@ -12,6 +12,8 @@ void cmdAdiNew_Click(ProgramState& state, Host& host) {
         f.cmdADIxqt.Enabled = f.cmdADIsave.Enabled = true;
         f.cmdADInxtKey.Enabled = f.cmdadiall.Enabled = f.cmdAdiNew.Enabled = f.cmdADIOpen.Enabled = false;
         EmptyLirSet(state);
+        // The new set is no file's yet.
+        state.LirLock.Release();
         ShowLirRecord(state);
     });
 }

@@ -1,5 +1,10 @@
 #include "adi/LirFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +34,13 @@ FileDialogRequest LirDialog(const std::string& folder) {
     return {"LIR Files (*.lir)|*.lir", JoinPath(folder, "*.lir")};
 }
 
+struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+};
+
+std::string InUse(const std::string& path) { return "The ADI file " + path + " is in use by another program"; }
+
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");
     return home && *home ? home : "/";
@@ -57,34 +69,65 @@ LirRecord LirFromBytes(const char* bytes) {
 }
 
 std::vector<LirRecord> ReadLirRecords(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::error_code ec;
-    if (!in || fs::is_directory(path, ec)) throw FileError("The ADI file " + path + " can not be read");
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw FileError("The ADI file " + path + " can not be read");
+    auto fail = [&](const std::string& reason) {
+        throw FileError("The ADI file " + path + " can not be read: " + reason);
+    };
+    // Not blocking: a FIFO must not wait here for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) fail(std::strerror(errno));
+    const FileCloser closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) fail(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) fail("it is not a regular file");
+    // The size is known before a byte is read: a set the editor cannot
+    // number is refused without taking its memory.
+    const auto size = static_cast<uintmax_t>(st.st_size);
+    if (size / kLirRecordSize > kMostLirRecords)
+        throw FileError("The ADI file " + path + " holds " + std::to_string(size / kLirRecordSize) +
+                        " records, more than the " + std::to_string(kMostLirRecords) + " the editor can number");
+    std::string bytes(static_cast<size_t>(size), '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail(std::strerror(errno));
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
     std::vector<LirRecord> records;
-    for (size_t at = 0; at + kLirRecordSize <= bytes.size(); at += kLirRecordSize)
+    for (size_t at = 0; at + kLirRecordSize <= done; at += kLirRecordSize)
         records.push_back(LirFromBytes(bytes.data() + at));
     return records;
 }
 
-void WriteLirRecords(const std::string& path, const std::vector<LirRecord>& records) {
+void WriteLirRecords(const std::string& path, const std::vector<LirRecord>& records, FileLock* hold) {
     std::string bytes;
     for (const LirRecord& record : records) bytes += LirBytes(record);
-    WriteFileReplacing(path, bytes, "The ADI file");
+    WriteFileReplacing(path, bytes, "The ADI file", hold);
 }
 
 void EmptyLirSet(ProgramState& state) { state.LirRecords.assign(1, LirRecord{}); }
 
-void LoadLirSet(ProgramState& state, const std::string& path) {
+bool LoadLirSet(ProgramState& state, Host& host, const std::string& path, bool create) {
+    // The file is held before it is read, so no other program writes it
+    // between this read and the save.
+    FileLock lock;
+    if (!state.LirLock.Holds(path) && lock.Take(path, "The ADI file", create) == FileLock::Result::InUse) {
+        host.MsgBox(InUse(path));
+        return false;
+    }
+    // Read first: a file that cannot be read leaves the set as it was.
+    std::vector<LirRecord> records = ReadLirRecords(path);
+    if (lock.Held()) state.LirLock = std::move(lock);
     EmptyLirSet(state);
-    for (LirRecord& record : ReadLirRecords(path)) state.LirRecords.push_back(std::move(record));
+    for (LirRecord& record : records) state.LirRecords.push_back(std::move(record));
     // A file without a whole record gives an empty set: nothing is current.
     state.LirRecordNumber = LastRecord(state) > 0 ? 1 : 0;
     ShowNumber(state);
     ShowLirRecord(state);
     ShowCount(state);
     state.LirModified = false;
+    return true;
 }
 
 void OpenLirFile(ProgramState& state, Host& host) {
@@ -94,16 +137,17 @@ void OpenLirFile(ProgramState& state, Host& host) {
         host.MsgBox("Cancel was selected.");
         return;
     }
+    try {
+        if (!LoadLirSet(state, host, *chosen)) return;
+    } catch (const CorvaleError& e) {
+        host.MsgBox(e.what());
+        return;
+    }
     f.ADIFileName.Text = *chosen;
     for (Button* on :
          {&f.cmdADIxqt, &f.cmdADIsave, &f.CmdADIadd, &f.cmdadiDelete, &f.cmdADIrpl, &f.cmdADINext, &f.cmdADIprior})
         on->Enabled = true;
     for (Button* off : {&f.cmdADInxtKey, &f.cmdadiall, &f.cmdAdiNew, &f.cmdADIOpen}) off->Enabled = false;
-    try {
-        LoadLirSet(state, *chosen);
-    } catch (const std::exception& e) {
-        host.MsgBox(e.what());
-    }
 }
 
 bool SaveLirFile(ProgramState& state, Host& host) {
@@ -120,7 +164,7 @@ bool SaveLirFile(ProgramState& state, Host& host) {
     std::optional<std::string> name;
     if (f.ADIFileName.Text == "NEW" || f.ADIFileName.Text.empty()) {
         name = ask();
-    } else if (FileExists(f.ADIFileName.Text)) {
+    } else if (FileExists(f.ADIFileName.Text) && !(state.LirLock.Made() && state.LirLock.Holds(f.ADIFileName.Text))) {
         const MsgAnswer answer = host.MsgBox(f.ADIFileName.Text + " Already exists\r\nDo you wish to write Over it?",
                                              MsgButtons::YesNoCancel);
         if (answer == MsgAnswer::Cancel) return false;
@@ -129,8 +173,16 @@ bool SaveLirFile(ProgramState& state, Host& host) {
         name = f.ADIFileName.Text;
     }
     if (!name || name->empty()) return false;
+    // A file another program holds is not written over; the set is then
+    // the new file's, held from the moment it takes the old one's place.
+    FileLock old;
+    if (!state.LirLock.Holds(*name) && old.Take(*name, "The ADI file") == FileLock::Result::InUse) {
+        host.MsgBox(InUse(*name));
+        return false;
+    }
     f.ADIFileName.Text = *name;
-    WriteLirRecords(*name, std::vector<LirRecord>(state.LirRecords.begin() + 1, state.LirRecords.end()));
+    WriteLirRecords(*name, std::vector<LirRecord>(state.LirRecords.begin() + 1, state.LirRecords.end()),
+                    &state.LirLock);
     state.LirModified = false;
     return true;
 }
@@ -150,6 +202,9 @@ void ShowLirRecord(ProgramState& state) {
 }
 
 void AddLirRecord(ProgramState& state, Host& host) {
+    if (static_cast<size_t>(LastRecord(state)) >= kMostLirRecords)
+        throw CapacityError("The ADI set holds " + std::to_string(kMostLirRecords) +
+                            " records, as many as the editor can number; no more can be added");
     state.LirRecords.push_back(state.AdiRecord);
     state.LirRecordNumber = static_cast<int16_t>(LastRecord(state));
     ShowNumber(state);

@@ -8,6 +8,7 @@
 
 namespace corvale {
 
+class FileLock;
 class Host;
 struct ProgramState;
 
@@ -15,6 +16,8 @@ constexpr size_t kLirRecordSize = 256;
 constexpr size_t kCodeBytes = 200;
 constexpr size_t kReservedBytes = 23;
 constexpr size_t kDescriptionLength = 32;
+// The record number is 16-bit: a set holds at most this many records.
+constexpr size_t kMostLirRecords = 32767;
 
 struct LirRecord {
     uint8_t CarrierDivisor = 0;                                       // offset 0
@@ -29,12 +32,14 @@ struct LirRecord {
 std::string LirBytes(const LirRecord& record);
 LirRecord LirFromBytes(const char* bytes);
 
-// The records of a file (a trailing part shorter than a record is ignored);
-// fails with a message naming the file when it cannot be read.
+// The records of a regular file (a trailing part shorter than a record is
+// ignored); fails with a message naming the file when it cannot be read or
+// holds more records than the editor can number.
 std::vector<LirRecord> ReadLirRecords(const std::string& path);
 // Writes the records to `path` through a file beside it, so a failure leaves
-// the old file as it was; fails with a message naming the path.
-void WriteLirRecords(const std::string& path, const std::vector<LirRecord>& records);
+// the old file as it was; fails with a message naming the path. With `hold`,
+// the lock moves to the file written.
+void WriteLirRecords(const std::string& path, const std::vector<LirRecord>& records, FileLock* hold = nullptr);
 
 void OpenLirFile(ProgramState& state, Host& host);
 // True when the set was written.
@@ -46,8 +51,11 @@ void ReplaceLirRecord(ProgramState& state);
 void PriorLirRecord(ProgramState& state);
 void NextLirRecord(ProgramState& state);
 
-// Makes the set the records read from `path`, showing record 1.
-void LoadLirSet(ProgramState& state, const std::string& path);
+// Makes the set the records read from `path`, showing record 1, and holds
+// the file (an advisory lock) until another is chosen. False, after a
+// message, when another program holds it. `create` makes a missing file,
+// empty: saving over it asks nothing, and it goes again if nothing is.
+bool LoadLirSet(ProgramState& state, Host& host, const std::string& path, bool create = false);
 // Empties the set (element 0 only, zeroed).
 void EmptyLirSet(ProgramState& state);
 

@@ -289,10 +289,8 @@ int Adi(const Input& input, const std::string& file, bool transmit) {
     if (!ChooseInput(state, host, input)) return 1;
     F& f = state.F;
     if (transmit) SelectOption(f.ADIoptTX, f.ADIoptRX);
-    if (FileExists(file))
-        LoadLirSet(state, file);
-    else
-        EmptyLirSet(state);
+    // Held from here to the save: a second run on the file is refused.
+    if (!LoadLirSet(state, host, file, true)) return 1;
     f.ADIFileName.Text = file;
     const size_t before = state.LirRecords.size();
     // Every key is added, as "All Keys" answers.

@@ -356,7 +356,8 @@ bool FolderExists(std::string path) {
 
 bool FileExists(const std::string& path) {
     std::error_code ec;
-    if (path.empty() || fs::is_directory(path, ec)) return false;
+    // Opening a FIFO would wait for a writer; only regular files count.
+    if (path.empty() || !fs::is_regular_file(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     return static_cast<bool>(in);
 }

@@ -12,6 +12,7 @@
 #include "defs/Device.h"
 #include "defs/Protocol.h"
 #include "defs/ProtocolIndex.h"
+#include "defs/Subroutines.h"
 #include "details/DBG.h"
 #include "equation/Equation.h"
 #include "generate/CurrentCode.h"
@@ -59,6 +60,7 @@ struct ProgramState {
     std::vector<LirRecord> LirRecords = std::vector<LirRecord>(1);
     int16_t LirRecordNumber = 0;
     bool LirModified = false;
+    FileLock LirLock;     // on the set's file, so that no other program writes it
     LirRecord AdiRecord;  // the record of the key generated last
     // The ADI encoder's answer for the key on show (0 none, 1 go on, 2 all).
     int16_t AdiKeyAction = 0;

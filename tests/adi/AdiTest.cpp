@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -293,6 +294,122 @@ TEST_F(Adi, AFailedSaveSaysWhereAndKeepsWhatWasThere) {
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_TRUE(std::filesystem::exists(dir.Path("taken.lir/inside")));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3);  // no partial file left
+}
+
+TEST_F(Adi, OnlyRegularFilesWithNoMoreRecordsThanCanBeNumberedOpen) {
+    ASSERT_EQ(::mkfifo(dir.Path("fifo.lir").c_str(), 0600), 0);
+    // Sparse: the size alone says how many records the file holds.
+    const std::string most = dir.Write("most.lir", "");
+    const std::string more = dir.Write("more.lir", "");
+    std::filesystem::resize_file(most, kMostLirRecords * kLirRecordSize + 255);
+    std::filesystem::resize_file(more, (kMostLirRecords + 1) * kLirRecordSize);
+    const struct {
+        const char* name;
+        std::string file, message;
+    } refused[] = {
+        {"a FIFO", dir.Path("fifo.lir"), "it is not a regular file"},
+        {"a device", "/dev/zero", "it is not a regular file"},
+        {"a folder", dir.MakeFolder("folder.lir"), "it is not a regular file"},
+        {"one record more than can be numbered", more,
+         "The ADI file " + more + " holds 32768 records, more than the 32767 the editor can number"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        SetRecords({Record("D:A")}, 1);
+        state.F.ADIFileName.Text = "NEW";
+        host.messages.clear();
+        host.files.push_back(c.file);
+        cmdADIOpen_Click(state, host);
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_NE(host.messages[0].find(c.message), std::string::npos) << host.messages[0];
+        EXPECT_NE(host.messages[0].find(c.file), std::string::npos) << host.messages[0];
+        // Nothing of the set in memory is lost.
+        EXPECT_EQ(state.LirRecords.size(), 2u);
+        EXPECT_EQ(state.F.ADIFileName.Text, "NEW");
+        EXPECT_TRUE(state.F.cmdADIOpen.Enabled);
+    }
+    // Nor is one written over when its name is typed.
+    host.messages.clear();
+    state.F.ADIFileName.Text = dir.Path("fifo.lir");
+    cmdADIsave_Click(state, host);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].find("it is not a regular file"), std::string::npos) << host.messages[0];
+    EXPECT_EQ(std::filesystem::status(dir.Path("fifo.lir")).type(), std::filesystem::file_type::fifo);
+
+    host.messages.clear();
+    host.files.push_back(most);
+    cmdADIOpen_Click(state, host);
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+    EXPECT_EQ(state.F.adiFsize.Caption, "32767");
+    // A full set takes no more: the record would have no number.
+    CmdADIadd_Click(state, host);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0],
+              "The ADI set holds 32767 records, as many as the editor can number; no more can be added");
+    EXPECT_EQ(state.LirRecords.size(), kMostLirRecords + 1);
+    EXPECT_EQ(state.LirRecordNumber, 1);
+}
+
+TEST_F(Adi, AKeyFileIsHeldFromOpenUntilAnotherSetIsChosen) {
+    const std::string file = dir.Write("keys.lir", LirBytes(Record("D:A")));
+    const std::string inUse = "The ADI file " + file + " is in use by another program";
+    ProgramState second;
+    test::ScriptedHost secondHost;
+    ShowAdiOptions(second);
+    auto secondOpens = [&] {
+        secondHost.messages.clear();
+        secondHost.files.push_back(file);
+        cmdADIOpen_Click(second, secondHost);
+        return secondHost.messages.empty();
+    };
+
+    host.files.push_back(file);
+    cmdADIOpen_Click(state, host);
+    ASSERT_TRUE(host.messages.empty()) << host.messages[0];
+    // Opening the file it holds again is no conflict.
+    host.files.push_back(file);
+    cmdADIOpen_Click(state, host);
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+
+    EXPECT_FALSE(secondOpens());
+    EXPECT_EQ(secondHost.messages, (std::vector<std::string>{inUse}));
+    EXPECT_EQ(second.F.ADIFileName.Text, "");
+    EXPECT_EQ(second.LirRecords.size(), 1u);
+
+    // Nor can the second program save its own set over the file.
+    cmdAdiNew_Click(second, secondHost);
+    second.AdiRecord = Record("E:B");
+    CmdADIadd_Click(second, secondHost);
+    second.F.ADIFileName.Text = file;
+    secondHost.messages.clear();
+    secondHost.answers.push_back(MsgAnswer::Yes);
+    cmdADIsave_Click(second, secondHost);
+    EXPECT_EQ(secondHost.messages.back(), inUse);
+    EXPECT_EQ(std::filesystem::file_size(file), 256u);
+
+    // The holder saves; the file written is held as the old one was.
+    state.AdiRecord = Record("D:B");
+    CmdADIadd_Click(state, host);
+    host.answers.push_back(MsgAnswer::Yes);
+    cmdADIsave_Click(state, host);
+    EXPECT_EQ(std::filesystem::file_size(file), 512u);
+    EXPECT_FALSE(secondOpens());
+
+    // A new set, or another file, lets the file go.
+    cmdAdiNew_Click(state, host);
+    EXPECT_TRUE(secondOpens()) << secondHost.messages[0];
+    EXPECT_EQ(second.LirRecords.size(), 3u);
+    host.messages.clear();
+    host.files.push_back(file);
+    cmdADIOpen_Click(state, host);
+    EXPECT_EQ(host.messages, (std::vector<std::string>{inUse}));
+    const std::string other = dir.Write("other.lir", "");
+    secondHost.files.push_back(other);
+    cmdADIOpen_Click(second, secondHost);
+    host.messages.clear();
+    host.files.push_back(file);
+    cmdADIOpen_Click(state, host);
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
 }
 
 TEST_F(Adi, DoneAsksBeforeLosingChanges) {

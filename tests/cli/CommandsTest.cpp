@@ -1,9 +1,11 @@
 // corvale pronto and corvale slinke from the command line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "defs/Subroutines.h"
 #include "tests/support/Render.h"
 #include "tests/support/RunCommand.h"
 
@@ -51,6 +53,7 @@ TEST(Commands, AdiAddsEveryKeyAndDumpsTheFile) {
     const std::string file = dir.Path("keys.lir");
     auto result = test::RunCorvale("adi " + Library() + " --file '" + file + "' 'NEC TV'");
     ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");  // the file made for the run is not one to ask about
     EXPECT_EQ(result.out.substr(0, 18), "1\tNEC/DEMO1:POWER\n");
     EXPECT_NE(result.out.find("\n7 records\n"), std::string::npos) << result.out;
     EXPECT_EQ(std::filesystem::file_size(file), 7u * 256u);
@@ -94,6 +97,39 @@ TEST(Commands, AnUnknownCommandIsAUsageError) {
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.err.rfind("Unknown command ", 0), 0u) << result.err;
         EXPECT_NE(result.err.find("(the commands are render, "), std::string::npos) << result.err;
+    }
+}
+
+TEST(Commands, AdiRefusesAKeyFileAnotherRunHolds) {
+    test::TempDir dir;
+    const std::string file = dir.Write("keys.lir", std::string(256, 'k'));
+    // What a second run does while the first holds the file.
+    FileLock first;
+    ASSERT_EQ(first.Take(file, "The ADI file"), FileLock::Result::Held);
+    auto result = test::RunCorvale("adi " + Library() + " --file '" + file + "' 'NEC TV'");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "The ADI file " + file + " is in use by another program\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(std::filesystem::file_size(file), 256u);
+
+    first.Release();
+    result = test::RunCorvale("adi " + Library() + " --file '" + file + "' 'NEC TV'");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(std::filesystem::file_size(file), 8u * 256u);
+}
+
+TEST(Commands, AdiTakesRegularKeyFilesOnly) {
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.Path("fifo.lir").c_str(), 0600), 0);
+    for (const std::string& file : {dir.Path("fifo.lir"), std::string("/dev/zero")}) {
+        SCOPED_TRACE(file);
+        for (const std::string& command :
+             {"adi " + Library() + " --file '" + file + "' 'NEC TV'", "adi --dump '" + file + "'"}) {
+            const auto result = test::RunCorvale(command);
+            EXPECT_EQ(result.status, 1);
+            EXPECT_NE(result.err.find(file), std::string::npos) << result.err;
+            EXPECT_NE(result.err.find("it is not a regular file"), std::string::npos) << result.err;
+        }
     }
 }
 

@@ -314,6 +314,9 @@ TEST(FileTests, FoldersAndFiles) {
     EXPECT_FALSE(FileExists(folder));
     EXPECT_FALSE(FileExists(dir.Path("missing")));
     EXPECT_FALSE(FileExists(""));
+    ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(FileExists(dir.Path("fifo")));
+    EXPECT_FALSE(FileExists("/dev/zero"));
 }
 
 std::string Content(const std::string& path) {

@@ -189,7 +189,7 @@ void LirReader(const uint8_t* data, size_t size) {
     ProgramState state;
     QuietHost host;
     Guarded(host, [&] {
-        LoadLirSet(state, path);
+        LoadLirSet(state, host, path);
         const size_t records = size / kLirRecordSize;
         Check(state.LirRecords.size() == records + 1, "A key file gives a record for every 256 bytes");
         for (size_t i = 1; i <= records; ++i)
