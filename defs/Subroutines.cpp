@@ -342,8 +342,13 @@ std::string ParentPath(std::string& path) {
 
 std::string CleanFileName(std::string_view text) {
     std::string out;
-    for (char c : text)
+    for (char c : text) {
+        // Control characters too: a NUL would cut the name short, and a
+        // line end would make the path printed ambiguous.
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) continue;
         if (std::string_view("/\\:*?<>|").find(c) == std::string_view::npos) out += c;
+    }
     return out;
 }
 

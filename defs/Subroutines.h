@@ -67,6 +67,7 @@ std::string NibbleToHex(int n);
 int16_t CountFields(std::string_view text, std::string_view c);
 
 std::string ParentPath(std::string& path);
+// `text` without / \ : * ? < > | and control characters (NUL included).
 std::string CleanFileName(std::string_view text);
 bool FolderExists(std::string path);
 bool FileExists(const std::string& path);

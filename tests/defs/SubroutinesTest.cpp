@@ -299,6 +299,9 @@ TEST(ParentPath, OneLevelUpToTheRoot) {
 TEST(CleanFileName, DropsCharactersNoFileNameMayHold) {
     EXPECT_EQ(CleanFileName("A/B:C?"), "ABC");
     EXPECT_EQ(CleanFileName("a\\b*c<d>e|f g"), "abcdef g");
+    // Nor a NUL or any other control character.
+    EXPECT_EQ(CleanFileName(std::string("N\0E\tC\r\nT\x1fV\x7f", 11)), "NECTV");
+    EXPECT_EQ(CleanFileName("\xe9t\xe9 caf\xc3\xa9"), "\xe9t\xe9 caf\xc3\xa9");
 }
 
 TEST(FileTests, FoldersAndFiles) {

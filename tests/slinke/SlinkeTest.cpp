@@ -194,6 +194,34 @@ TEST_F(SlinkeRun, DescriptionFileNameAndHeader) {
     EXPECT_EQ(ReadFile(state.SlinkFilePath).substr(0, 16), "Desc=NEC-DEMO 1\r");
 }
 
+TEST_F(Slinke, NamesWithCharactersNoFileNameHoldsAreMendedAsReported) {
+    using namespace std::string_literals;
+    std::filesystem::copy_file(std::filesystem::path(test::BundledLibrary()) / "nec1.irp",
+                               dir.Path("Device Library/nec1.irp"));
+    // A NUL would end the name the file system is given: the file made
+    // would be another than the one reported.
+    dir.Write("Device Library/odd.dvc",
+              "MANUFACTURER=Ac\0me\r\nMODEL=T\tV/1\x7f\x01X\r\nFORMAT=NEC1\r\n"s
+              "DEVICECODE=4\r\n[KEYCODES]\r\nPOWER=8\r\n");
+    ListProtocolFiles(state);
+    ListDeviceFiles(state);
+    state.F.Output.List = {"Philips Pronto", "Nirvis TX Only", "Nirvis Tx/Rx", "ADI Leopard"};
+    state.F.Output.ListIndex = 1;
+    Output_Click(state, host);
+    state.F.Lex.ListIndex = 0;
+    Lex_Click(state, host);
+    ASSERT_EQ(state.F.MFG.Text, "AC\0ME"s);
+    cmdSlinkXqt_Click(state, host);
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+    const std::string folder = dir.Path("program/Slinke Library");
+    EXPECT_EQ(state.SlinkFilePath, folder + "/ACME-TV1X.cde");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, (std::vector<std::string>{"ACME-TV1X.cde"}));
+    // The description keeps what the device file says.
+    EXPECT_EQ(ReadFile(state.SlinkFilePath).substr(0, 21), "Desc=AC\0ME-T\tV/1\x7f\x01X\r\n"s);
+}
+
 TEST_F(SlinkeRun, ProcessRefusesWithoutInput) {
     Choose("NEC TV", 1);
     state.F.Lex.ListIndex = -1;
