@@ -1,5 +1,6 @@
 #include "shell/Corvale.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -120,10 +121,33 @@ bool LocateDeviceLibrary(ProgramState& state, Host& host) {
 void ListDeviceFiles(ProgramState& state) {
     ListBox& lex = state.F.Lex;
     lex.Clear();
-    for (const std::string& name : ListFilesWithExtension(state.DeviceLibraryPath, ".dvc")) {
-        lex.AddItem(UpperCase(name.substr(0, name.size() - 4)));
-        lex.ListIndex = -1;
+    state.DeviceFiles = ListFilesWithExtension(state.DeviceLibraryPath, ".dvc");
+    const std::vector<std::string>& files = state.DeviceFiles;
+    auto stem = [&](size_t i) { return files[i].substr(0, files[i].size() - 4); };
+    std::vector<std::string> names;
+    for (size_t i = 0; i < files.size(); ++i) names.push_back(UpperCase(stem(i)));
+    // Files whose names differ only in case would show as one entry, and
+    // one of them could not be chosen: those show as on disk, with the
+    // extension where only its case differs. The list is sorted without
+    // case, so such names stand together.
+    for (size_t first = 0, end = 0; first < files.size(); first = end) {
+        while (end < files.size() && names[end] == names[first]) ++end;
+        for (size_t i = first; i < end; ++i) {
+            std::string entry = end - first > 1 ? stem(i) : names[i];
+            for (size_t j = first; j < end; ++j)
+                if (j != i && stem(j) == entry) entry = files[i];
+            lex.AddItem(entry);
+        }
     }
+    lex.ListIndex = -1;
+}
+
+std::string DeviceFilePath(const ProgramState& state, const std::string& name) {
+    const std::vector<std::string>& list = state.F.Lex.List;
+    const auto entry = std::find(list.begin(), list.end(), name);
+    if (entry != list.end() && list.size() == state.DeviceFiles.size())
+        return JoinPath(state.DeviceLibraryPath, state.DeviceFiles[entry - list.begin()]);
+    return FindFileNoCase(state.DeviceLibraryPath, name + ".dvc");
 }
 
 void ListProtocolFiles(ProgramState& state) {

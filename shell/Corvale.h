@@ -36,6 +36,8 @@ struct ProgramState {
     std::string ProgramFolder;      // the folder of the program file
     std::string DeviceLibraryPath;  // found at start-up, never changed after
     ProtocolIndex ProtocolFiles;    // the name lines of the library's protocols
+    // The file of each entry of Lex.
+    std::vector<std::string> DeviceFiles;
     corvale::ProtocolDef ProtocolDef;
     corvale::KeyTable KeyTable = corvale::KeyTable(1);
     SwitchState Switches;
@@ -101,6 +103,9 @@ void InitMainWindow(ProgramState& state, Host& host);
 // after "Can not locate Device Library" when there is none.
 bool LocateDeviceLibrary(ProgramState& state, Host& host);
 void ListDeviceFiles(ProgramState& state);
+// The file of the device `name`: the file of that entry of the device list,
+// else the file of that name (whatever its case) in the library.
+std::string DeviceFilePath(const ProgramState& state, const std::string& name);
 void ListProtocolFiles(ProgramState& state);
 
 // Closes an open IR database, unloads the window and ends the program.

@@ -41,7 +41,7 @@ bool LoadDeviceFile(ProgramState& state, Host& host, const std::string& name) {
     state.Switches.SwitchVaries = false;
     state.MissingFormat.clear();
 
-    const std::string path = FindFileNoCase(state.DeviceLibraryPath, name + ".dvc");
+    const std::string path = DeviceFilePath(state, name);
     std::string text;
     if (path.empty() || !ReadTextFile(path, text)) return false;
     DeviceReadStart start{std::move(state.ProtocolDef), f.format.Text == "RAW", state.Switches};

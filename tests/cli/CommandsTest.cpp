@@ -100,6 +100,19 @@ TEST(Commands, AnUnknownCommandIsAUsageError) {
     }
 }
 
+TEST(Commands, DevicesWhoseNamesDifferOnlyInCaseAreChosenByTheirNames) {
+    test::TempDir dir;
+    std::filesystem::copy_file(test::BundledLibrary() + "/nec1.irp", dir.Path("nec1.irp"));
+    dir.Write("nec tv.dvc", "FORMAT=NEC1\r\nDEVICECODE=4\r\n[KEYCODES]\r\nPOWER=8\r\n");
+    dir.Write("NEC TV.dvc", "FORMAT=NEC1\r\nDEVICECODE=5\r\n[KEYCODES]\r\nPOWER=8\r\n");
+    for (const auto& [name, device] : {std::pair{"nec tv", "\"device\":4,"}, {"NEC TV", "\"device\":5,"}}) {
+        SCOPED_TRACE(name);
+        const auto result = test::RunCorvale("render --library '" + dir.Path() + "' '" + name + "'");
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find(device), std::string::npos) << result.out;
+    }
+}
+
 TEST(Commands, AdiRefusesAKeyFileAnotherRunHolds) {
     test::TempDir dir;
     const std::string file = dir.Write("keys.lir", std::string(256, 'k'));

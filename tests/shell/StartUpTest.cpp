@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "defs/Subroutines.h"
 #include "shell/Corvale.h"
+#include "shell/InputSelection.h"
 #include "tests/support/ScriptedHost.h"
 #include "tests/support/TempDir.h"
 
@@ -105,6 +109,50 @@ TEST_F(StartUp, ListsDevicesAndProtocolsFromTheLibrary) {
     EXPECT_EQ(state.F.Lex.ListIndex, -1);
     EXPECT_EQ(state.F.format.List, (std::vector<std::string>{"SONY 12", "XANTECH", "RC 5", "NEC 1"}));
     EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(StartUp, DeviceFilesWhoseNamesDifferOnlyInCaseAreBothListedAndLoadable) {
+    const std::string lib = "A/Device Library/";
+    dir.Write(lib + "nec1.irp", "PROTOCOL=NEC1\r\nFORM=D:8\r\n");
+    const struct {
+        const char* file;
+        const char* entry;  // as the list shows it
+    } files[] = {
+        {"NEC TV.dvc", "NEC TV"},
+        {"Nec Tv.DVC", "Nec Tv"},
+        {"nec tv.dvc", "nec tv"},
+        {"sony.dvc", "SONY"},
+        {"Sony.DVC.dvc", "SONY.DVC"},
+        {"philips.dvc", "PHILIPS"},
+        // Only the case of the extension differs.
+        {"a.DVC", "a.DVC"},
+        {"a.dvc", "a.dvc"},
+    };
+    for (size_t i = 0; i < std::size(files); ++i)
+        dir.Write(lib + files[i].file, "MODEL=model " + std::to_string(i) + "\r\nFORMAT=NEC1\r\n");
+    ASSERT_TRUE(StartProgram(state, host));
+    // Only the names that would show alike show as on disk.
+    EXPECT_EQ(state.F.Lex.List, (std::vector<std::string>{"a.DVC", "a.dvc", "NEC TV", "Nec Tv", "nec tv", "PHILIPS",
+                                                          "SONY", "SONY.DVC"}));
+    for (size_t i = 0; i < std::size(files); ++i) {
+        SCOPED_TRACE(files[i].entry);
+        const auto& list = state.F.Lex.List;
+        const auto at = std::find(list.begin(), list.end(), std::string(files[i].entry));
+        ASSERT_NE(at, list.end());
+        state.F.Lex.ListIndex = static_cast<int>(at - list.begin());
+        Lex_Click(state, host);
+        EXPECT_EQ(state.F.Model.Text, "MODEL " + std::to_string(i));
+    }
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+}
+
+TEST_F(StartUp, TheBundledLibraryListsItsDevicesInUpperCase) {
+    state.DeviceLibraryPath = std::string(CORVALE_SOURCE_DIR) + "/Device Library";
+    ASSERT_TRUE(StartProgram(state, host));
+    EXPECT_EQ(state.F.Lex.List,
+              (std::vector<std::string>{"COMBO AMP", "JVC VCR", "NEC PROJECTOR", "NEC TV", "PANASONIC TV",
+                                        "PHILIPS DVD", "PHILIPS TV", "RAW DEMO", "SAMSUNG TV", "SHARP TV", "SONY DVD",
+                                        "SONY TV", "SONY VCR", "XANTECH RC68 A3", "XANTECH RC68"}));
 }
 
 TEST_F(StartUp, UnreadableAndBinaryProtocolFilesAddNothing) {
