@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace corvale {
 
@@ -41,6 +42,8 @@ public:
     // The chosen path, or nothing when the user cancels.
     virtual std::optional<std::string> OpenFileDialog(const FileDialogRequest& request) = 0;
     virtual std::optional<std::string> SaveFileDialog(const FileDialogRequest& request) = 0;
+    // Several files at once; none when the user cancels.
+    virtual std::vector<std::string> OpenFilesDialog(const FileDialogRequest&) { return {}; }
     // Lets pending user-interface events run (and the view catch up).
     virtual void ProcessEvents() = 0;
     virtual void SetWaitPointer(bool wait) = 0;

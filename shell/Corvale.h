@@ -35,6 +35,7 @@ struct ProgramState {
     std::string ProgramFolder;      // the folder of the program file
     std::string DeviceLibraryPath;  // found at start-up, never changed after
     ProtocolIndex ProtocolFiles;    // the name lines of the library's protocols
+    std::string ImportFolder;       // where the last files imported came from
     corvale::ProtocolDef ProtocolDef;
     corvale::KeyTable KeyTable = corvale::KeyTable(1);
     SwitchState Switches;

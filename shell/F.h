@@ -19,6 +19,8 @@ struct F {
     CheckBox Check1{{}, "Show Details"};
     Label Label5{{}, "Select Device"};
     ListBox Lex;
+    // Brings files of other formats into the library as devices.
+    Button cmdImport{{}, "Import..."};
     Frame Frame4{{}, "Format Select"};
     ComboBox format;
     Frame Frame5{{}, "Status"};

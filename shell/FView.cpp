@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,11 +11,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -92,7 +96,15 @@ QWidget* FView::BuildLeftColumn() {
     input->addWidget(MakeCheck(f.Check1, "Check1", Check1_Click));
     QLabel* selectDevice = MakeLabel(f.Label5, "Label5");
     input->addWidget(selectDevice);
-    input->addWidget(MakeList(f.Lex, "Lex", selectDevice, nullptr, Lex_Click));
+    QWidget* lex = MakeList(f.Lex, "Lex", selectDevice, nullptr, Lex_Click);
+    input->addWidget(lex);
+    // Files dropped on the device list are imported as Import... does.
+    auto* viewport = static_cast<QListWidget*>(lex)->viewport();
+    lex->setAcceptDrops(true);
+    viewport->setAcceptDrops(true);
+    viewport->installEventFilter(this);
+    dropTarget_ = viewport;
+    input->addWidget(MakeButton(f.cmdImport, "cmdImport", cmdImport_Click));
     layout->addWidget(MakeFrame(f.Input, "Input", input), 1);
 
     auto* formatSelect = Column();
@@ -490,6 +502,30 @@ void FView::ApplyGeometry() {
     int height = std::max(static_cast<int>(f.Height / tpp), sizeHint().height());
     resize(width, height);
     move(static_cast<int>(f.Left / tpp), static_cast<int>(f.Top / tpp));
+}
+
+bool FView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != dropTarget_) return QWidget::eventFilter(watched, event);
+    const auto type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QWidget::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    std::vector<std::string> files;
+    for (const QUrl& url : drop->mimeData()->urls())
+        if (url.isLocalFile()) files.push_back(LocalPath(url.toLocalFile()));
+    if (files.empty() || !state_.F.cmdImport.Enabled) {
+        drop->ignore();
+        return true;
+    }
+    drop->acceptProposedAction();
+    // The import asks nothing, but tells its result in a box: that waits
+    // until the drag has ended.
+    if (type == QEvent::Drop)
+        QTimer::singleShot(0, this, [this, files] {
+            Guarded(host_, [&] { ImportIntoLibrary(state_, host_, files); });
+            host_.RefreshViews();
+        });
+    return true;
 }
 
 void FView::closeEvent(QCloseEvent* event) {

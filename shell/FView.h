@@ -28,6 +28,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Call(Handler handler);
@@ -59,6 +60,7 @@ private:
     std::vector<std::function<void()>> refreshers_;
     bool closing_ = false;
     bool placed_ = false;
+    QObject* dropTarget_ = nullptr;
 };
 
 }  // namespace corvale

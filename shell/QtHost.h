@@ -15,6 +15,8 @@ namespace corvale {
 // and back without loss.
 QString ToQt(const std::string& text);
 std::string FromQt(const QString& text);
+// A file name as the file system spells it, to hand to the core's readers.
+std::string LocalPath(const QString& name);
 
 // Twips per screen pixel (15 at 96 dots per inch).
 double TwipsPerPixel();
@@ -24,6 +26,7 @@ public:
     MsgAnswer MsgBox(const std::string& text, MsgButtons buttons) override;
     std::optional<std::string> OpenFileDialog(const FileDialogRequest& request) override;
     std::optional<std::string> SaveFileDialog(const FileDialogRequest& request) override;
+    std::vector<std::string> OpenFilesDialog(const FileDialogRequest& request) override;
     void ProcessEvents() override;
     void SetWaitPointer(bool wait) override;
     void EndProgram() override;

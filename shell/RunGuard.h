@@ -15,7 +15,7 @@ public:
     explicit RunGuard(F& f) {
         for (Control* control : std::initializer_list<Control*>{&f.Lex, &f.Autogen, &f.Output, &f.format, &f.xqtcmd,
                                                                 &f.cmdSlinkXqt, &f.cmdADIxqt, &f.LoadDB, &f.NewDB,
-                                                                &f.DBmfgDEL, &f.DBtypDEL, &f.DBdvcDel}) {
+                                                                &f.DBmfgDEL, &f.DBtypDEL, &f.DBdvcDel, &f.cmdImport}) {
             saved_.emplace_back(control, control->Enabled);
             control->Enabled = false;
         }

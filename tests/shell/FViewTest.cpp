@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -96,78 +100,21 @@ TEST_F(MainWindowView, ShowsTheStartingState) {
 
 TEST_F(MainWindowView, EveryControlIsNamedAndSpokenFor) {
     const char* controls[] = {
-        "Frame1",
-        "Output",
-        "Input",
-        "Autogen",
-        "Check1",
-        "Label5",
-        "Lex",
-        "Frame4",
-        "format",
-        "Frame5",
-        "status",
-        "DVC",
-        "MFG",
-        "Model",
-        "Device",
-        "txtcertify",
-        "Frame2",
-        "RPT",
-        "Ot",
-        "DC",
-        "FFC",
-        "LFC",
-        "DBI",
-        "LoadDB",
-        "NewDB",
-        "xqtcmd",
-        "DBmfgDEL",
-        "DBtypDEL",
-        "DBdvcDel",
-        "dbnlbl",
-        "dbname",
-        "DvcMfglist",
-        "DvcTypeList",
-        "DvcModelList",
-        "quit",
-        "Slnk",
-        "txtcarrier",
-        "TxtZero",
-        "TxtOne",
-        "TxtStart",
-        "TxtRpt",
-        "txtStop",
-        "slinkkeyname",
-        "SlinkEntryCount",
-        "txtdescr",
-        "Opttxonly",
-        "OptTxRx",
-        "cmdSlinkXqt",
-        "CmdSlinkDone",
-        "ADI",
-        "cmdADIxqt",
-        "cmdadiall",
-        "cmdADInxtKey",
-        "AdiNewKey",
-        "ADIdescr",
-        "ADIoptRX",
-        "ADIoptTX",
-        "Frame3",
-        "cmdAdiNew",
-        "cmdADIOpen",
-        "cmdADIsave",
-        "CmdADIadd",
-        "cmdadiDelete",
-        "cmdADIrpl",
-        "cmdADIprior",
-        "cmdADINext",
-        "cmdADIdone",
-        "ADIFileName",
-        "ADIRecnmb",
-        "adiFsize",
-        "ADIFileDevice",
-        "AdiFileKey",
+        "Frame1",      "Output",        "Input",      "Autogen",      "Check1",
+        "Label5",      "Lex",           "cmdImport",  "Frame4",       "format",
+        "Frame5",      "status",        "DVC",        "MFG",          "Model",
+        "Device",      "txtcertify",    "Frame2",     "RPT",          "Ot",
+        "DC",          "FFC",           "LFC",        "DBI",          "LoadDB",
+        "NewDB",       "xqtcmd",        "DBmfgDEL",   "DBtypDEL",     "DBdvcDel",
+        "dbnlbl",      "dbname",        "DvcMfglist", "DvcTypeList",  "DvcModelList",
+        "quit",        "Slnk",          "txtcarrier", "TxtZero",      "TxtOne",
+        "TxtStart",    "TxtRpt",        "txtStop",    "slinkkeyname", "SlinkEntryCount",
+        "txtdescr",    "Opttxonly",     "OptTxRx",    "cmdSlinkXqt",  "CmdSlinkDone",
+        "ADI",         "cmdADIxqt",     "cmdadiall",  "cmdADInxtKey", "AdiNewKey",
+        "ADIdescr",    "ADIoptRX",      "ADIoptTX",   "Frame3",       "cmdAdiNew",
+        "cmdADIOpen",  "cmdADIsave",    "CmdADIadd",  "cmdadiDelete", "cmdADIrpl",
+        "cmdADIprior", "cmdADINext",    "cmdADIdone", "ADIFileName",  "ADIRecnmb",
+        "adiFsize",    "ADIFileDevice", "AdiFileKey",
     };
     for (const char* name : controls) {
         SCOPED_TRACE(name);
@@ -180,6 +127,7 @@ TEST_F(MainWindowView, EveryControlIsNamedAndSpokenFor) {
         }
     }
     EXPECT_EQ(Find<QWidget>("Lex")->accessibleName(), "Select Device");
+    EXPECT_EQ(Find<QWidget>("cmdImport")->accessibleName(), "Import...");
     EXPECT_EQ(Find<QWidget>("MFG")->accessibleName(), "Manufacturer");
     EXPECT_EQ(Find<QWidget>("xqtcmd")->accessibleName(), "Process");
 }
@@ -365,6 +313,69 @@ TEST_F(MainWindowView, ASlinkeRunAsksBeforeReplacingACodeFile) {
     host.messages.clear();
     Click("cmdSlinkXqt");
     EXPECT_TRUE(host.messages.empty());
+}
+
+}  // namespace
+}  // namespace corvale
+
+namespace corvale {
+namespace {
+
+const char* const kFlipperFile =
+    "Filetype: IR signals file\nVersion: 1\n#\nname: Power\ntype: parsed\nprotocol: NEC\n"
+    "address: 04 00 00 00\ncommand: 08 00 00 00\n";
+
+TEST_F(MainWindowView, ImportWritesDevicesListsThemAndTellsWhatWasNot) {
+    ClickRow("Lex", "SONY TV");
+    dir.Write("codes/TV/Acme/Remote 1.ir", kFlipperFile);
+    dir.Write("codes/junk.bin", std::string("\x01\x02 nothing to import\n"));
+    host.files.push_back(dir.Path("codes/TV/Acme/Remote 1.ir") + "\n" + dir.Path("codes/junk.bin"));
+    Click("cmdImport");
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_NE(host.dialogs[0].Filter.find("*.ir"), std::string::npos);
+    // The new device is listed, and the device chosen before stays chosen.
+    auto* lex = Find<QListWidget>("Lex");
+    EXPECT_FALSE(lex->findItems("ACME REMOTE 1", Qt::MatchExactly).isEmpty());
+    EXPECT_EQ(lex->currentItem()->text(), "SONY TV");
+    ASSERT_FALSE(host.messages.empty());
+    const std::string& told = host.messages.back();
+    EXPECT_EQ(told.rfind("1 device written to the Device Library:\nAcme Remote 1.dvc", 0), 0u) << told;
+    EXPECT_NE(told.find("1 of 2 files not imported in full:\n" + dir.Path("codes/junk.bin")), std::string::npos)
+        << told;
+    EXPECT_EQ(Text("status"), "1 device written to the Device Library");
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("Device Library/Acme Remote 1.dvc")));
+
+    // A second import of the same file takes a new name; a cancelled dialog does nothing.
+    host.files.push_back(dir.Path("codes/TV/Acme/Remote 1.ir"));
+    Click("cmdImport");
+    EXPECT_FALSE(lex->findItems("ACME REMOTE 1 2", Qt::MatchExactly).isEmpty());
+    const size_t told_before = host.messages.size();
+    Click("cmdImport");
+    EXPECT_EQ(host.messages.size(), told_before);
+}
+
+TEST_F(MainWindowView, FilesDroppedOnTheDeviceListAreImported) {
+    dir.Write("codes/TV/Acme/Remote 1.ir", kFlipperFile);
+    auto* lex = Find<QListWidget>("Lex");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir.Path("codes/TV/Acme/Remote 1.ir")))});
+    const QPoint at = lex->viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(lex->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(lex->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    QTRY_VERIFY(!host.messages.empty());
+    EXPECT_EQ(host.messages.back().rfind("1 device written", 0), 0u) << host.messages.back();
+    EXPECT_FALSE(lex->findItems("ACME REMOTE 1", Qt::MatchExactly).isEmpty());
+
+    // Text that names no file is not taken.
+    QMimeData text;
+    text.setText("not a file");
+    QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(lex->viewport(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
 }
 
 }  // namespace
