@@ -1,6 +1,8 @@
 #include "shell/Corvale.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 
 #include "corvale_version.h"
@@ -118,12 +120,32 @@ bool LocateDeviceLibrary(ProgramState& state, Host& host) {
 }
 
 void ListDeviceFiles(ProgramState& state) {
+    state.DeviceNames.clear();
+    for (const std::string& name : ListFilesWithExtension(state.DeviceLibraryPath, ".dvc"))
+        state.DeviceNames.push_back(UpperCase(name.substr(0, name.size() - 4)));
+    state.F.Lex.Clear();
+    FilterDevices(state);
+}
+
+void FilterDevices(ProgramState& state) {
     ListBox& lex = state.F.Lex;
+    std::vector<std::string> words;
+    std::istringstream filter(UpperCase(state.F.txtFilter.Text));
+    for (std::string word; filter >> word;) words.push_back(std::move(word));
+    // The device chosen stays chosen while the filter lets it through.
+    const std::string chosen = lex.Text();
     lex.Clear();
-    for (const std::string& name : ListFilesWithExtension(state.DeviceLibraryPath, ".dvc")) {
-        lex.AddItem(UpperCase(name.substr(0, name.size() - 4)));
-        lex.ListIndex = -1;
+    for (const std::string& name : state.DeviceNames) {
+        if (!std::all_of(words.begin(), words.end(),
+                         [&](const std::string& word) { return name.find(word) != std::string::npos; }))
+            continue;
+        if (name == chosen) lex.ListIndex = lex.ListCount();
+        lex.AddItem(name);
     }
+}
+
+void txtFilter_Change(ProgramState& state, Host& host) {
+    Guarded(host, [&] { FilterDevices(state); });
 }
 
 void ListProtocolFiles(ProgramState& state) {

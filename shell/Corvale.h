@@ -36,6 +36,8 @@ struct ProgramState {
     std::string DeviceLibraryPath;  // found at start-up, never changed after
     ProtocolIndex ProtocolFiles;    // the name lines of the library's protocols
     std::string ImportFolder;       // where the last files imported came from
+    // Every device of the library; the device list shows those the filter lets through.
+    std::vector<std::string> DeviceNames;
     corvale::ProtocolDef ProtocolDef;
     corvale::KeyTable KeyTable = corvale::KeyTable(1);
     SwitchState Switches;
@@ -100,6 +102,9 @@ void InitMainWindow(ProgramState& state, Host& host);
 // after "Can not locate Device Library" when there is none.
 bool LocateDeviceLibrary(ProgramState& state, Host& host);
 void ListDeviceFiles(ProgramState& state);
+// Lists the devices whose names hold every word of the filter field.
+void FilterDevices(ProgramState& state);
+void txtFilter_Change(ProgramState& state, Host& host);
 void ListProtocolFiles(ProgramState& state);
 
 // Closes an open IR database, unloads the window and ends the program.

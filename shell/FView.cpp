@@ -96,6 +96,11 @@ QWidget* FView::BuildLeftColumn() {
     input->addWidget(MakeCheck(f.Check1, "Check1", Check1_Click));
     QLabel* selectDevice = MakeLabel(f.Label5, "Label5");
     input->addWidget(selectDevice);
+    auto* filter =
+        static_cast<QLineEdit*>(MakeText(f.txtFilter, "txtFilter", nullptr, "Filter devices", txtFilter_Change));
+    filter->setPlaceholderText("Filter");
+    filter->setClearButtonEnabled(true);
+    input->addWidget(filter);
     QWidget* lex = MakeList(f.Lex, "Lex", selectDevice, nullptr, Lex_Click);
     input->addWidget(lex);
     // Files dropped on the device list are imported as Import... does.
@@ -394,7 +399,7 @@ void FView::Speak(QWidget* widget, QLabel* buddy, const char* spoken) {
     }
 }
 
-QWidget* FView::MakeText(TextBox& model, const char* name, QLabel* buddy, const char* spoken) {
+QWidget* FView::MakeText(TextBox& model, const char* name, QLabel* buddy, const char* spoken, Handler change) {
     auto* edit = new QLineEdit;
     edit->setObjectName(name);
     refreshers_.push_back([&model, edit] {
@@ -403,7 +408,10 @@ QWidget* FView::MakeText(TextBox& model, const char* name, QLabel* buddy, const 
     });
     Track(model, edit);
     Speak(edit, buddy, spoken);
-    connect(edit, &QLineEdit::textEdited, this, [&model](const QString& text) { model.Text = FromQt(text); });
+    connect(edit, &QLineEdit::textEdited, this, [this, &model, change](const QString& text) {
+        model.Text = FromQt(text);
+        if (change) Call(change);
+    });
     return edit;
 }
 
@@ -427,6 +435,8 @@ QWidget* FView::MakeMultiText(TextBox& model, const char* name, QLabel* buddy) {
 
 QWidget* FView::MakeList(ListBox& model, const char* name, QLabel* buddy, const char* spoken, Handler click) {
     auto* list = new QListWidget;
+    // Rows of one height: a list of thousands lays out at once.
+    list->setUniformItemSizes(true);
     list->setObjectName(name);
     // The entries are rebuilt only when the model's list changed: a run
     // refreshes the window at every key, and a library may list thousands.

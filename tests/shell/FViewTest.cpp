@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 
 #include "shell/FView.h"
@@ -376,6 +378,92 @@ TEST_F(MainWindowView, FilesDroppedOnTheDeviceListAreImported) {
     QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, {});
     QApplication::sendEvent(lex->viewport(), &refused);
     EXPECT_FALSE(refused.isAccepted());
+}
+
+}  // namespace
+}  // namespace corvale
+
+namespace corvale {
+namespace {
+
+QStringList Rows(QListWidget* list) {
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+    return rows;
+}
+
+TEST_F(MainWindowView, TheFilterNarrowsTheDeviceListAsTheUserTypes) {
+    dir.Write("Device Library/Sony VCR.dvc", "");
+    dir.Write("Device Library/Philips TV.dvc", "");
+    host.files.clear();
+    // The library is read again as an import would: the new files are there.
+    ListDeviceFiles(state);
+    host.RefreshViews();
+    auto* lex = Find<QListWidget>("Lex");
+    auto* filter = Find<QLineEdit>("txtFilter");
+    ClickRow("Lex", "SONY TV");
+    const struct {
+        const char* typed;
+        QStringList rows;
+        QString chosen;
+    } cases[] = {
+        {"s", {"PHILIPS TV", "SONY TV", "SONY VCR"}, "SONY TV"},
+        {"so", {"SONY TV", "SONY VCR"}, "SONY TV"},
+        {"sony c", {"SONY VCR"}, ""},  // each word, anywhere in the name
+        {"zz", {}, ""},
+        {"", {"ACME", "PHILIPS TV", "SONY TV", "SONY VCR"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        filter->selectAll();
+        if (*c.typed)
+            QTest::keyClicks(filter, c.typed);
+        else
+            QTest::keyClick(filter, Qt::Key_Backspace);
+        EXPECT_EQ(Rows(lex), c.rows);
+        EXPECT_EQ(lex->currentItem() && lex->currentItem()->isSelected() ? lex->currentItem()->text() : QString(),
+                  c.chosen);
+    }
+    // A device chosen from the narrowed list is the one read.
+    QTest::keyClicks(filter, "acme");
+    ClickRow("Lex", 0);
+    EXPECT_EQ(state.F.Lex.Text(), "ACME");
+}
+
+// Nine thousand devices, as an import of a Flipper database gives: the list
+// narrows at every key. The times are printed, not judged.
+TEST(DeviceFilter, ALibraryOfNineThousandDevices) {
+    test::TempDir dir;
+    dir.Write("Device Library/nec.irp", "PROTOCOL=nec1\r\nFORM=D:8\r\n");
+    for (int i = 0; i < 9000; ++i) {
+        const std::string name =
+            "Device Library/" + std::string(i % 3 ? "Samsung" : "LG") + " Remote " + std::to_string(i) + ".dvc";
+        std::ofstream(dir.Path(name)) << "";
+    }
+    ProgramState state;
+    test::ScriptedQtHost host;
+    state.ProgramFolder = dir.MakeFolder("bin");
+    FView view(state, host);
+    ASSERT_TRUE(StartProgram(state, host));
+    host.RefreshViews();
+    auto* lex = view.findChild<QListWidget*>("Lex");
+    auto* filter = view.findChild<QLineEdit*>("txtFilter");
+    ASSERT_EQ(lex->count(), 9000);
+    QElapsedTimer timer;
+    timer.start();
+    QTest::keyClicks(filter, "lg remote 12");
+    QApplication::processEvents();
+    const qint64 typed = timer.elapsed();
+    // LG are the multiples of 3: 12, 120 ... 129, 1200 ... 1299 and 12xx.
+    int expected = 0;
+    for (int i = 0; i < 9000; i += 3) expected += std::to_string(i).find("12") != std::string::npos;
+    EXPECT_EQ(lex->count(), expected);
+    timer.restart();
+    filter->selectAll();
+    QTest::keyClick(filter, Qt::Key_Backspace);
+    QApplication::processEvents();
+    EXPECT_EQ(lex->count(), 9000);
+    std::cout << "[ filter   ] 12 keys over 9000 devices: " << typed << " ms; cleared: " << timer.elapsed() << " ms\n";
 }
 
 }  // namespace
