@@ -199,6 +199,7 @@ void Autogen_Click(ProgramState& state, Host& host) {
         if (ticked) SelectOption(f.Ot, f.RPT);
         f.Frame2.Visible = ticked;
         f.Lex.Visible = !ticked;
+        f.txtFilter.Visible = !ticked;
         f.Label5.Visible = !ticked;
         f.Frame4.Visible = ticked;
     });

@@ -424,6 +424,11 @@ TEST_F(MainWindowView, TheFilterNarrowsTheDeviceListAsTheUserTypes) {
         EXPECT_EQ(lex->currentItem() && lex->currentItem()->isSelected() ? lex->currentItem()->text() : QString(),
                   c.chosen);
     }
+    // Auto Generate needs no device: the filter goes with the list.
+    Click("Autogen");
+    EXPECT_FALSE(filter->isVisible());
+    Click("Autogen");
+    EXPECT_TRUE(filter->isVisible());
     // A device chosen from the narrowed list is the one read.
     QTest::keyClicks(filter, "acme");
     ClickRow("Lex", 0);
