@@ -33,6 +33,7 @@ public:
     ScreenSize Screen() override;
     void OpenFolder(const std::string& folder) override;
     void CopyText(const std::string& text) override;
+    bool GathersMessages() const override { return true; }
 
     // The views to bring up to date before events are let through.
     void AddRefresher(std::function<void()> refresh) { refreshers_.push_back(std::move(refresh)); }

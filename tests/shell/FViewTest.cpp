@@ -19,7 +19,9 @@
 #include <iostream>
 #include <iterator>
 
+#include "host/MessageBatch.h"
 #include "shell/FView.h"
+#include "tests/support/ScriptedHost.h"
 #include "tests/support/ScriptedQtHost.h"
 #include "tests/support/TempDir.h"
 
@@ -469,6 +471,68 @@ TEST(DeviceFilter, ALibraryOfNineThousandDevices) {
     QApplication::processEvents();
     EXPECT_EQ(lex->count(), 9000);
     std::cout << "[ filter   ] 12 keys over 9000 devices: " << typed << " ms; cleared: " << timer.elapsed() << " ms\n";
+}
+
+}  // namespace
+}  // namespace corvale
+
+namespace corvale {
+namespace {
+
+// A device whose protocol and key lines have faults: the window tells them
+// in one box, each with its file and line; the command line one by one.
+struct FaultyLoad : MainWindowView {
+    void Write() {
+        dir.Write("Device Library/faulty.irp",
+                  "PROTOCOL=faulty\r\nFREQUENCY=38000\r\nMODULATION=XYZ\r\nBOGUS LINE\r\nFORM=D:8\r\n");
+        dir.Write("Device Library/faulty.dvc",
+                  "MANUFACTURER=Acme\r\nFORMAT=faulty\r\nDEVICE=tv\r\n[KEYCODES]\r\nPOWER=1\r\nMUTE=(\r\n");
+        ListDeviceFiles(state);
+        host.RefreshViews();
+    }
+};
+
+TEST_F(FaultyLoad, TheMessagesOfOneLoadComeInOneBox) {
+    Write();
+    // The same load through a host that does not gather: each message alone.
+    test::ScriptedHost headless;
+    ProgramState other;
+    other.DeviceLibraryPath = state.DeviceLibraryPath;
+    LoadDeviceFile(other, headless, "FAULTY");
+    ASSERT_GE(headless.messages.size(), 2u);
+    EXPECT_EQ(headless.messages[0], "Modulation Paramaeter XYZ is Not recognized, PWM assumed");
+    EXPECT_EQ(headless.messages[1], "Bad Command in Protocol File BOGUS LINE");
+
+    ClickRow("Lex", "FAULTY");
+    ASSERT_EQ(host.messages.size(), 1u);
+    std::string expected = std::to_string(headless.messages.size()) + " messages while reading faulty.dvc:\n";
+    expected += "\nfaulty.irp, line 3: " + headless.messages[0];
+    expected += "\nfaulty.irp, line 4: " + headless.messages[1];
+    EXPECT_EQ(host.messages[0].substr(0, expected.size()), expected) << host.messages[0];
+    for (size_t i = 2; i < headless.messages.size(); ++i)
+        EXPECT_NE(host.messages[0].find(headless.messages[i]), std::string::npos) << headless.messages[i];
+    // The device is read all the same.
+    EXPECT_EQ(Text("MFG"), "ACME");
+}
+
+TEST(MessageBatch, OneMessageAsItIsAndQuestionsAtOnce) {
+    test::ScriptedQtHost window;
+    {
+        MessageBatch batch(window);
+        batch.MessagePlace("a.irp", 2);
+        batch.MsgBox("first", MsgButtons::OK);
+        EXPECT_TRUE(window.messages.empty());
+        window.answers.push_back(MsgAnswer::Yes);
+        // What was told comes before the question, which waits for its answer.
+        EXPECT_EQ(batch.MsgBox("Go on?", MsgButtons::YesNo), MsgAnswer::Yes);
+        EXPECT_EQ(window.messages, (std::vector<std::string>{"first", "Go on?"}));
+        batch.MessagePlace("a.irp", 0);
+        batch.MsgBox("No form", MsgButtons::OK);
+        batch.MessagePlace("b.dvc", 7);
+        batch.MsgBox("Bad in line 7 of b.dvc: X=1", MsgButtons::OK);
+    }
+    ASSERT_EQ(window.messages.size(), 3u);
+    EXPECT_EQ(window.messages[2], "2 messages while reading a.irp:\n\na.irp: No form\nBad in line 7 of b.dvc: X=1");
 }
 
 }  // namespace
