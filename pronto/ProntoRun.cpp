@@ -265,7 +265,13 @@ void DBtypDEL_Click(ProgramState& state, Host& host) {
 }
 
 void DBdvcDel_Click(ProgramState& state, Host& host) {
-    Guarded(host, [&] { DeleteDevices(state, host, 0); });
+    Guarded(host, [&] {
+        // Asked as the other two deletions are; with no model chosen the deletion says so.
+        if (!state.F.DvcModelList.Text.empty() &&
+            host.MsgBox("This will delete this model and all its codes, Proceed?", MsgButtons::YesNo) != MsgAnswer::Yes)
+            return;
+        DeleteDevices(state, host, 0);
+    });
 }
 
 void DvcModelList_Click(ProgramState& state, Host& host) {

@@ -342,9 +342,20 @@ TEST_F(ProntoRun, DeleteButtonsAskFirst) {
     SaveIRCode(state, host, Record("A", 1, 1), "M2", "TV", "Maker");
     f.DvcModelList.Text = "m2";
     host.messages.clear();
+    // A model is asked about too; No keeps it.
+    host.answers.push_back(MsgAnswer::No);
     DBdvcDel_Click(state, host);
-    EXPECT_TRUE(host.messages.empty());  // no question for a model
+    EXPECT_EQ(host.messages, std::vector<std::string>{"This will delete this model and all its codes, Proceed?"});
+    EXPECT_EQ(Rows("SELECT * FROM \"Devices\"").size(), 1u);
+    host.answers.push_back(MsgAnswer::Yes);
+    DBdvcDel_Click(state, host);
     EXPECT_TRUE(Rows("SELECT * FROM \"Devices\"").empty());
+    EXPECT_TRUE(Rows("SELECT * FROM \"IR Codes\"").empty());
+    // No model chosen: nothing is asked, the deletion tells why.
+    f.DvcModelList.Text = "";
+    host.messages.clear();
+    DBdvcDel_Click(state, host);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"No Device selected, Request Cancelled"});
 }
 
 TEST_F(ProntoRun, ChoosingAModelShowsItsOwners) {
