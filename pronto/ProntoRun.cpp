@@ -161,6 +161,17 @@ void RunProntoDatabase(ProgramState& state, Host& host, const AutoGenerateFields
         GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
         FillDatabaseLists(state);
     }
+    if (state.CodesWritten > 0) {
+        // The model just written is the one on show; the newest entry of a name is its.
+        for (auto [box, name] : {std::pair<ComboBox*, std::string>{&f.DvcMfglist, f.MFG.Text},
+                                 std::pair<ComboBox*, std::string>{&f.DvcTypeList, f.Device.Text},
+                                 std::pair<ComboBox*, std::string>{&f.DvcModelList, f.Model.Text}})
+            for (int i = box->ListCount() - 1; i >= 0; --i)
+                if (UpperCase(box->List[i]) == UpperCase(name)) {
+                    box->Select(i);
+                    break;
+                }
+    }
     const fs::path database(state.DatabasePath);
     ShowRunResult(state, Counted(state.CodesWritten, "code") + " stored in " + database.filename().string(),
                   database.parent_path().string());
