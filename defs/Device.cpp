@@ -178,6 +178,7 @@ DeviceFile ReadDeviceFile(const std::string& text, const std::string& fileName, 
             continue;
         }
         if (line.empty()) continue;
+        host.MessagePlace(fileName, file.LineNumber());
         try {
             if (load.inKeys) {
                 ReadKeyLine(load, line, file.LineNumber(), fileName);

@@ -36,6 +36,7 @@ ProtocolDef ReadProtocol(const std::string& text, const std::string& fileName, H
     while (!file.AtEnd()) {
         const std::string line = ReadSourceLine(file);
         if (line.empty()) continue;
+        host.MessagePlace(fileName, file.LineNumber());
         try {
             std::string value = line;
             std::string keyword = SplitKeyword(value, "=");
@@ -48,6 +49,7 @@ ProtocolDef ReadProtocol(const std::string& text, const std::string& fileName, H
             host.MsgBox(LineMessage(e.what(), file.LineNumber(), fileName, line));
         }
     }
+    host.MessagePlace(fileName, 0);
     ApplyTimeBase(protocol, factors);
     FinishProtocol(protocol, host);
     return protocol;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "shell/Controls.h"
@@ -12,6 +13,13 @@ namespace corvale {
 struct Segment {
     int x1, y1, x2, y2;
     bool operator==(const Segment&) const = default;
+};
+
+// Where on the plot a duration starts, and how long after the code's start.
+struct TimeMark {
+    int x;  // twips, as the segments
+    int64_t Microseconds;
+    bool operator==(const TimeMark&) const = default;
 };
 
 // A rectangle outline of the design.
@@ -55,6 +63,7 @@ struct DBG {
 
     // The waveform as last drawn.
     std::vector<Segment> Waveform;
+    std::vector<TimeMark> WaveformTimes;
 };
 
 }  // namespace corvale

@@ -4,14 +4,18 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QWheelEvent>
+#include <cmath>
 
 #include "details/Details.h"
+#include "details/Waveform.h"
 
 namespace corvale {
 
@@ -19,7 +23,108 @@ namespace {
 
 QString Caption(const std::string& text) { return ToQt(text).replace("&", "&&"); }
 
+// The drawing area in twips of the design: the two frames' outer edges.
+constexpr int kAreaLeft = 100, kAreaTop = 3960, kAreaRight = 100 + 8415, kAreaBottom = 3980 + 1095;
+// The band of the plot's levels and break symbols, and the pixels around it.
+constexpr int kPlotTop = 4100, kPlotBottom = 5000, kMargin = 4;
+constexpr double kMinZoom = 0.05, kMaxZoom = 64;
+
+QString TimeText(int64_t microseconds) {
+    if (microseconds < 1000) return QString::fromUtf8("%1 \u00b5s").arg(microseconds);
+    return QString("%1 ms").arg(static_cast<double>(microseconds) / 1000, 0, 'f', microseconds < 100000 ? 2 : 1);
+}
+
 }  // namespace
+
+WaveformView::WaveformView(const DBG& dbg, QWidget* parent) : QWidget(parent), dbg_(dbg) {
+    setObjectName("Waveform");
+    setAccessibleName("Waveform");
+    setToolTip("Wheel: zoom. Drag: scroll. Double click: whole code.");
+    setCursor(Qt::OpenHandCursor);
+}
+
+int WaveformView::AxisHeight() const { return fontMetrics().height() + 6; }
+
+double WaveformView::ContentWidth() const {
+    int right = kAreaLeft;
+    for (const Segment& line : dbg_.Waveform) right = std::max({right, line.x1, line.x2});
+    return (right - kAreaLeft) / TwipsPerPixel() * zoom_ + 2 * kMargin;
+}
+
+double WaveformView::Offset() const { return std::clamp(offset_, 0.0, std::max(0.0, ContentWidth() - width())); }
+
+double WaveformView::ToX(int x) const { return (x - kAreaLeft) / TwipsPerPixel() * zoom_ - Offset() + kMargin; }
+
+void WaveformView::ScrollTo(double offset) {
+    offset_ = offset;
+    offset_ = Offset();
+    update();
+}
+
+void WaveformView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const int plotHeight = height() - AxisHeight();
+    // The design's two frames, one a step up and to the right of the other.
+    painter.drawRect(0, 1, width() - 2, plotHeight - 2);
+    painter.drawRect(1, 0, width() - 2, plotHeight - 2);
+    const double yScale = (plotHeight - 2.0 * kMargin) / (kPlotBottom - kPlotTop);
+    auto toY = [&](int y) { return kMargin + (y - kPlotTop) * yScale; };
+    painter.save();
+    painter.setClipRect(2, 2, width() - 4, plotHeight - 4);
+    for (const Segment& line : dbg_.Waveform)
+        painter.drawLine(QPointF(ToX(line.x1), toY(line.y1)), QPointF(ToX(line.x2), toY(line.y2)));
+    painter.restore();
+
+    // The time axis: a tick at every duration's start, a label where there is room.
+    const int axis = plotHeight + 1;
+    painter.drawLine(0, axis, width(), axis);
+    double free = -1e9;
+    for (const TimeMark& mark : dbg_.WaveformTimes) {
+        const double x = ToX(mark.x);
+        if (x < 0 || x > width()) continue;
+        painter.drawLine(QPointF(x, axis), QPointF(x, axis + 3));
+        const QString text = TimeText(mark.Microseconds);
+        if (x < free) continue;
+        painter.drawText(QPointF(x + 2, axis + 3 + fontMetrics().ascent()), text);
+        free = x + fontMetrics().horizontalAdvance(text) + 12;
+    }
+}
+
+void WaveformView::wheelEvent(QWheelEvent* event) {
+    const QPoint delta = event->angleDelta();
+    if (delta.x() != 0 || event->modifiers() & Qt::ShiftModifier) {
+        ScrollTo(Offset() - (delta.x() != 0 ? delta.x() : delta.y()));
+    } else if (delta.y() != 0) {
+        // The point under the pointer stays where it is.
+        const double at = event->position().x();
+        const double content = (at + Offset() - kMargin) / zoom_;
+        zoom_ = std::clamp(zoom_ * std::pow(1.25, delta.y() / 120.0), kMinZoom, kMaxZoom);
+        ScrollTo(content * zoom_ - at + kMargin);
+    }
+    event->accept();
+}
+
+void WaveformView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    dragFrom_ = event->position().x() + Offset();
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void WaveformView::mouseMoveEvent(QMouseEvent* event) {
+    if (dragFrom_) ScrollTo(*dragFrom_ - event->position().x());
+}
+
+void WaveformView::mouseReleaseEvent(QMouseEvent*) {
+    dragFrom_.reset();
+    setCursor(Qt::OpenHandCursor);
+}
+
+void WaveformView::mouseDoubleClickEvent(QMouseEvent*) {
+    zoom_ = 1;
+    ScrollTo(0);
+}
 
 DBGView::DBGView(ProgramState& state, QtHost& host) : QWidget(nullptr, Qt::Window), state_(state), host_(host) {
     setObjectName("DBG");
@@ -143,9 +248,11 @@ DBGView::DBGView(ProgramState& state, QtHost& host) : QWidget(nullptr, Qt::Windo
             if (checked) Call(Option1_Click);
         });
     }
-    // The design's size is the least; the window can grow and be maximised,
-    // and the listing grows with it.
-    setMinimumSize(ToPixels(d.Width, d.Height).x(), ToPixels(d.Width, d.Height).y());
+    waveform_ = new WaveformView(d, this);
+    // The design's size, with room for the time axis, is the least; the
+    // window can grow and be maximised, and the listing and plot with it.
+    const QPoint least = ToPixels(d.Width, d.Height);
+    setMinimumSize(least.x(), least.y() + fontMetrics().height() + 6);
     resize(minimumSize());
     host_.AddRefresher([this] { Refresh(); });
     Refresh();
@@ -166,6 +273,10 @@ void DBGView::resizeEvent(QResizeEvent* event) {
     const QPoint corner = ToPixels(3500, 120);
     list_->setGeometry(corner.x(), corner.y(), std::max(10, width() - corner.x() - ToPixels(125, 0).x()),
                        list_->height());
+    const QPoint area = ToPixels(kAreaLeft, kAreaTop);
+    const QPoint margin = ToPixels(state_.DBG.Width - kAreaRight, state_.DBG.Height - kAreaBottom);
+    waveform_->setGeometry(area.x(), area.y(), std::max(10, width() - area.x() - margin.x()),
+                           std::max(10, height() - area.y() - margin.y()));
 }
 
 void DBGView::Refresh() {
@@ -184,17 +295,7 @@ void DBGView::Refresh() {
     } else if (!d.Visible && isVisible()) {
         hide();
     }
-    update();
-}
-
-void DBGView::paintEvent(QPaintEvent*) {
-    // Painted afresh from the model whenever the window is uncovered.
-    QPainter painter(this);
-    painter.setPen(palette().color(QPalette::WindowText));
-    const DBG& d = state_.DBG;
-    for (const Shape& s : {d.Shape1, d.Shape2})
-        painter.drawRect(QRect(ToPixels(s.Left, s.Top), ToPixels(s.Left + s.Width, s.Top + s.Height)));
-    for (const Segment& line : d.Waveform) painter.drawLine(ToPixels(line.x1, line.y1), ToPixels(line.x2, line.y2));
+    waveform_->update();
 }
 
 void DBGView::closeEvent(QCloseEvent* event) {

@@ -4,12 +4,42 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "shell/Corvale.h"
 #include "shell/QtHost.h"
 
 namespace corvale {
+
+// The drawing area: the model's plot under the view's own zoom and scroll
+// (wheel zooms about the pointer, a drag scrolls, a double click resets),
+// over a time axis.
+class WaveformView : public QWidget {
+public:
+    explicit WaveformView(const DBG& dbg, QWidget* parent);
+    double Zoom() const { return zoom_; }
+    double Offset() const;  // pixels scrolled off on the left
+    // Where twips `x` of the plot is drawn, in pixels of this widget.
+    double ToX(int x) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void ScrollTo(double offset);
+    double ContentWidth() const;  // pixels at the current zoom
+    int AxisHeight() const;
+
+    const DBG& dbg_;
+    double zoom_ = 1, offset_ = 0;
+    std::optional<double> dragFrom_;
+};
 
 class DBGView : public QWidget {
     Q_OBJECT
@@ -18,7 +48,6 @@ public:
     void Refresh();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -32,6 +61,7 @@ private:
     std::vector<std::function<void()>> refreshers_;
     bool placed_ = false;
     QWidget* list_ = nullptr;
+    WaveformView* waveform_ = nullptr;
 };
 
 }  // namespace corvale

@@ -44,6 +44,11 @@ int16_t UnitWidth(const DBG& dbg) {
 
 std::vector<Segment> WaveformSegments(const BurstSequence& sequence, const std::string& protocolName, int16_t unitWidth,
                                       int16_t suffixAdjust) {
+    return PlotWaveform(sequence, protocolName, unitWidth, suffixAdjust).Lines;
+}
+
+WaveformPlot PlotWaveform(const BurstSequence& sequence, const std::string& protocolName, int16_t unitWidth,
+                          int16_t suffixAdjust) {
     const int length = std::clamp<int>(sequence.Length, 0, kMaxDurations);
     const auto& d = sequence.Durations;
     // Durations of 0 have no sign: they are neither drawn nor the shortest.
@@ -62,8 +67,12 @@ std::vector<Segment> WaveformSegments(const BurstSequence& sequence, const std::
     const double last = length > 0 ? std::abs(static_cast<double>(d[length])) : 0;
     int level = pen.y;
     int sign = -1;
+    std::vector<TimeMark> times;
+    int64_t elapsed = 0;
     for (int i = 1; i <= length; ++i) {
         if (d[i] == 0) continue;
+        times.push_back({pen.x, elapsed});
+        elapsed += std::abs(static_cast<int64_t>(d[i]));
         const double magnitude = std::abs(static_cast<double>(d[i]));
         const double scaled = std::nearbyint(magnitude / shortest * unitWidth);
         // A width that does not fit 16 bits is drawn to the edge of the area.
@@ -88,14 +97,17 @@ std::vector<Segment> WaveformSegments(const BurstSequence& sequence, const std::
         pen.LineTo(pen.x, level);
         pen.LineTo(pen.x + width, pen.y);
     }
-    return pen.lines;
+    if (!times.empty()) times.push_back({pen.x, elapsed});
+    return {std::move(pen.lines), std::move(times)};
 }
 
 void DrawWaveform(ProgramState& state) {
     state.DBG.SuffixValue.Caption =
         state.SuffixAdjust == 0 ? "Suffix: off" : "Suffix: " + std::to_string(state.SuffixAdjust) + " x shortest";
-    state.DBG.Waveform = WaveformSegments(state.CurrentSequence, state.ProtocolDef.ProtocolName, UnitWidth(state.DBG),
-                                          state.SuffixAdjust);
+    WaveformPlot plot =
+        PlotWaveform(state.CurrentSequence, state.ProtocolDef.ProtocolName, UnitWidth(state.DBG), state.SuffixAdjust);
+    state.DBG.Waveform = std::move(plot.Lines);
+    state.DBG.WaveformTimes = std::move(plot.Times);
 }
 
 }  // namespace corvale

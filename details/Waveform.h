@@ -15,6 +15,16 @@ struct ProgramState;
 constexpr int kLowLevel = 4800;   // a space
 constexpr int kHighLevel = 4200;  // a mark
 
+struct WaveformPlot {
+    std::vector<Segment> Lines;
+    // The start of every duration, and the end of the code: breaks are not
+    // drawn to scale, so the time axis follows these.
+    std::vector<TimeMark> Times;
+};
+
+WaveformPlot PlotWaveform(const BurstSequence& sequence, const std::string& protocolName, int16_t unitWidth,
+                          int16_t suffixAdjust);
+
 // The lines that draw `sequence`, the shortest duration `unitWidth` twips
 // wide; `suffixAdjust` (0, 5, 10 ...) sets which durations are breaks.
 std::vector<Segment> WaveformSegments(const BurstSequence& sequence, const std::string& protocolName, int16_t unitWidth,

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace corvale {
 
@@ -41,6 +42,8 @@ public:
     // The chosen path, or nothing when the user cancels.
     virtual std::optional<std::string> OpenFileDialog(const FileDialogRequest& request) = 0;
     virtual std::optional<std::string> SaveFileDialog(const FileDialogRequest& request) = 0;
+    // Several files at once; none when the user cancels.
+    virtual std::vector<std::string> OpenFilesDialog(const FileDialogRequest&) { return {}; }
     // Lets pending user-interface events run (and the view catch up).
     virtual void ProcessEvents() = 0;
     virtual void SetWaitPointer(bool wait) = 0;
@@ -51,6 +54,11 @@ public:
     virtual void CopyText(const std::string&) {}
     // Shows a folder in the desktop's file manager.
     virtual void OpenFolder(const std::string&) {}
+    // The file being read and its line (0: the file as a whole), for the
+    // messages told meanwhile.
+    virtual void MessagePlace(const std::string&, int) {}
+    // Whether the messages of one file load are shown in one box.
+    virtual bool GathersMessages() const { return false; }
     // A failure that is not one of the program's own reached an event
     // handler or a command: a fault of the program. The user is told; the
     // test hosts fail instead.

@@ -161,6 +161,17 @@ void RunProntoDatabase(ProgramState& state, Host& host, const AutoGenerateFields
         GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
         FillDatabaseLists(state);
     }
+    if (state.CodesWritten > 0) {
+        // The model just written is the one on show; the newest entry of a name is its.
+        for (auto [box, name] : {std::pair<ComboBox*, std::string>{&f.DvcMfglist, f.MFG.Text},
+                                 std::pair<ComboBox*, std::string>{&f.DvcTypeList, f.Device.Text},
+                                 std::pair<ComboBox*, std::string>{&f.DvcModelList, f.Model.Text}})
+            for (int i = box->ListCount() - 1; i >= 0; --i)
+                if (UpperCase(box->List[i]) == UpperCase(name)) {
+                    box->Select(i);
+                    break;
+                }
+    }
     const fs::path database(state.DatabasePath);
     ShowRunResult(state, Counted(state.CodesWritten, "code") + " stored in " + database.filename().string(),
                   database.parent_path().string());
@@ -265,7 +276,13 @@ void DBtypDEL_Click(ProgramState& state, Host& host) {
 }
 
 void DBdvcDel_Click(ProgramState& state, Host& host) {
-    Guarded(host, [&] { DeleteDevices(state, host, 0); });
+    Guarded(host, [&] {
+        // Asked as the other two deletions are; with no model chosen the deletion says so.
+        if (!state.F.DvcModelList.Text.empty() &&
+            host.MsgBox("This will delete this model and all its codes, Proceed?", MsgButtons::YesNo) != MsgAnswer::Yes)
+            return;
+        DeleteDevices(state, host, 0);
+    });
 }
 
 void DvcModelList_Click(ProgramState& state, Host& host) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 
 #include "corvale_version.h"
@@ -119,8 +120,6 @@ bool LocateDeviceLibrary(ProgramState& state, Host& host) {
 }
 
 void ListDeviceFiles(ProgramState& state) {
-    ListBox& lex = state.F.Lex;
-    lex.Clear();
     state.DeviceFiles = ListFilesWithExtension(state.DeviceLibraryPath, ".dvc");
     const std::vector<std::string>& files = state.DeviceFiles;
     auto stem = [&](size_t i) { return files[i].substr(0, files[i].size() - 4); };
@@ -130,24 +129,47 @@ void ListDeviceFiles(ProgramState& state) {
     // one of them could not be chosen: those show as on disk, with the
     // extension where only its case differs. The list is sorted without
     // case, so such names stand together.
+    state.DeviceNames.clear();
     for (size_t first = 0, end = 0; first < files.size(); first = end) {
         while (end < files.size() && names[end] == names[first]) ++end;
         for (size_t i = first; i < end; ++i) {
             std::string entry = end - first > 1 ? stem(i) : names[i];
             for (size_t j = first; j < end; ++j)
                 if (j != i && stem(j) == entry) entry = files[i];
-            lex.AddItem(entry);
+            state.DeviceNames.push_back(std::move(entry));
         }
     }
-    lex.ListIndex = -1;
+    state.F.Lex.Clear();
+    FilterDevices(state);
+}
+
+void FilterDevices(ProgramState& state) {
+    ListBox& lex = state.F.Lex;
+    std::vector<std::string> words;
+    std::istringstream filter(UpperCase(state.F.txtFilter.Text));
+    for (std::string word; filter >> word;) words.push_back(std::move(word));
+    // The device chosen stays chosen while the filter lets it through.
+    const std::string chosen = lex.Text();
+    lex.Clear();
+    for (const std::string& name : state.DeviceNames) {
+        if (!std::all_of(words.begin(), words.end(),
+                         [&](const std::string& word) { return name.find(word) != std::string::npos; }))
+            continue;
+        if (name == chosen) lex.ListIndex = lex.ListCount();
+        lex.AddItem(name);
+    }
 }
 
 std::string DeviceFilePath(const ProgramState& state, const std::string& name) {
-    const std::vector<std::string>& list = state.F.Lex.List;
-    const auto entry = std::find(list.begin(), list.end(), name);
-    if (entry != list.end() && list.size() == state.DeviceFiles.size())
-        return JoinPath(state.DeviceLibraryPath, state.DeviceFiles[entry - list.begin()]);
+    const std::vector<std::string>& names = state.DeviceNames;
+    const auto entry = std::find(names.begin(), names.end(), name);
+    if (entry != names.end() && names.size() == state.DeviceFiles.size())
+        return JoinPath(state.DeviceLibraryPath, state.DeviceFiles[static_cast<size_t>(entry - names.begin())]);
     return FindFileNoCase(state.DeviceLibraryPath, name + ".dvc");
+}
+
+void txtFilter_Change(ProgramState& state, Host& host) {
+    Guarded(host, [&] { FilterDevices(state); });
 }
 
 void ListProtocolFiles(ProgramState& state) {

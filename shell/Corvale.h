@@ -36,7 +36,10 @@ struct ProgramState {
     std::string ProgramFolder;      // the folder of the program file
     std::string DeviceLibraryPath;  // found at start-up, never changed after
     ProtocolIndex ProtocolFiles;    // the name lines of the library's protocols
-    // The file of each entry of Lex.
+    std::string ImportFolder;       // where the last files imported came from
+    // Every device of the library, and the file of each; the device list
+    // shows those the filter lets through.
+    std::vector<std::string> DeviceNames;
     std::vector<std::string> DeviceFiles;
     corvale::ProtocolDef ProtocolDef;
     corvale::KeyTable KeyTable = corvale::KeyTable(1);
@@ -106,6 +109,9 @@ void ListDeviceFiles(ProgramState& state);
 // The file of the device `name`: the file of that entry of the device list,
 // else the file of that name (whatever its case) in the library.
 std::string DeviceFilePath(const ProgramState& state, const std::string& name);
+// Lists the devices whose names hold every word of the filter field.
+void FilterDevices(ProgramState& state);
+void txtFilter_Change(ProgramState& state, Host& host);
 void ListProtocolFiles(ProgramState& state);
 
 // Closes an open IR database, unloads the window and ends the program.

@@ -18,7 +18,11 @@ struct F {
     CheckBox Autogen{{}, "Auto Generate"};
     CheckBox Check1{{}, "Show Details"};
     Label Label5{{}, "Select Device"};
+    // Narrows the device list to the names holding each of its words.
+    TextBox txtFilter;
     ListBox Lex;
+    // Brings files of other formats into the library as devices.
+    Button cmdImport{{}, "Import..."};
     Frame Frame4{{}, "Format Select"};
     ComboBox format;
     Frame Frame5{{}, "Status"};

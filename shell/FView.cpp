@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,11 +11,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -92,7 +96,20 @@ QWidget* FView::BuildLeftColumn() {
     input->addWidget(MakeCheck(f.Check1, "Check1", Check1_Click));
     QLabel* selectDevice = MakeLabel(f.Label5, "Label5");
     input->addWidget(selectDevice);
-    input->addWidget(MakeList(f.Lex, "Lex", selectDevice, nullptr, Lex_Click));
+    auto* filter =
+        static_cast<QLineEdit*>(MakeText(f.txtFilter, "txtFilter", nullptr, "Filter devices", txtFilter_Change));
+    filter->setPlaceholderText("Filter");
+    filter->setClearButtonEnabled(true);
+    input->addWidget(filter);
+    QWidget* lex = MakeList(f.Lex, "Lex", selectDevice, nullptr, Lex_Click);
+    input->addWidget(lex);
+    // Files dropped on the device list are imported as Import... does.
+    auto* viewport = static_cast<QListWidget*>(lex)->viewport();
+    lex->setAcceptDrops(true);
+    viewport->setAcceptDrops(true);
+    viewport->installEventFilter(this);
+    dropTarget_ = viewport;
+    input->addWidget(MakeButton(f.cmdImport, "cmdImport", cmdImport_Click));
     layout->addWidget(MakeFrame(f.Input, "Input", input), 1);
 
     auto* formatSelect = Column();
@@ -382,7 +399,7 @@ void FView::Speak(QWidget* widget, QLabel* buddy, const char* spoken) {
     }
 }
 
-QWidget* FView::MakeText(TextBox& model, const char* name, QLabel* buddy, const char* spoken) {
+QWidget* FView::MakeText(TextBox& model, const char* name, QLabel* buddy, const char* spoken, Handler change) {
     auto* edit = new QLineEdit;
     edit->setObjectName(name);
     refreshers_.push_back([&model, edit] {
@@ -391,7 +408,10 @@ QWidget* FView::MakeText(TextBox& model, const char* name, QLabel* buddy, const 
     });
     Track(model, edit);
     Speak(edit, buddy, spoken);
-    connect(edit, &QLineEdit::textEdited, this, [&model](const QString& text) { model.Text = FromQt(text); });
+    connect(edit, &QLineEdit::textEdited, this, [this, &model, change](const QString& text) {
+        model.Text = FromQt(text);
+        if (change) Call(change);
+    });
     return edit;
 }
 
@@ -415,6 +435,8 @@ QWidget* FView::MakeMultiText(TextBox& model, const char* name, QLabel* buddy) {
 
 QWidget* FView::MakeList(ListBox& model, const char* name, QLabel* buddy, const char* spoken, Handler click) {
     auto* list = new QListWidget;
+    // Rows of one height: a list of thousands lays out at once.
+    list->setUniformItemSizes(true);
     list->setObjectName(name);
     // The entries are rebuilt only when the model's list changed: a run
     // refreshes the window at every key, and a library may list thousands.
@@ -490,6 +512,30 @@ void FView::ApplyGeometry() {
     int height = std::max(static_cast<int>(f.Height / tpp), sizeHint().height());
     resize(width, height);
     move(static_cast<int>(f.Left / tpp), static_cast<int>(f.Top / tpp));
+}
+
+bool FView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != dropTarget_) return QWidget::eventFilter(watched, event);
+    const auto type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QWidget::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    std::vector<std::string> files;
+    for (const QUrl& url : drop->mimeData()->urls())
+        if (url.isLocalFile()) files.push_back(LocalPath(url.toLocalFile()));
+    if (files.empty() || !state_.F.cmdImport.Enabled) {
+        drop->ignore();
+        return true;
+    }
+    drop->acceptProposedAction();
+    // The import asks nothing, but tells its result in a box: that waits
+    // until the drag has ended.
+    if (type == QEvent::Drop)
+        QTimer::singleShot(0, this, [this, files] {
+            Guarded(host_, [&] { ImportIntoLibrary(state_, host_, files); });
+            host_.RefreshViews();
+        });
+    return true;
 }
 
 void FView::closeEvent(QCloseEvent* event) {

@@ -28,6 +28,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Call(Handler handler);
@@ -47,7 +48,8 @@ private:
     QLabel* MakeCaption(const char* caption, const char* name);
     // A text box, list or combo box is named for screen readers by its label,
     // or by `spoken` where it has none.
-    QWidget* MakeText(TextBox& model, const char* name, QLabel* buddy, const char* spoken = nullptr);
+    QWidget* MakeText(TextBox& model, const char* name, QLabel* buddy, const char* spoken = nullptr,
+                      Handler change = nullptr);
     QWidget* MakeMultiText(TextBox& model, const char* name, QLabel* buddy);
     QWidget* MakeList(ListBox& model, const char* name, QLabel* buddy, const char* spoken, Handler click = nullptr);
     QWidget* MakeCombo(ComboBox& model, const char* name, QLabel* buddy, const char* spoken, Handler click = nullptr);
@@ -59,6 +61,7 @@ private:
     std::vector<std::function<void()>> refreshers_;
     bool closing_ = false;
     bool placed_ = false;
+    QObject* dropTarget_ = nullptr;
 };
 
 }  // namespace corvale

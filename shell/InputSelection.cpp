@@ -9,6 +9,7 @@
 #include "adi/AdiRun.h"
 #include "defs/Subroutines.h"
 #include "defs/TimeBase.h"
+#include "import/Import.h"
 #include "pronto/ProntoRun.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
@@ -122,6 +123,75 @@ void Lex_Click(ProgramState& state, Host& host) {
     });
 }
 
+namespace {
+
+// At most this many lines of each kind in the box; the rest is counted.
+constexpr size_t kListedLines = 20;
+
+void ListLines(std::string& text, const std::vector<std::string>& lines) {
+    for (size_t i = 0; i < lines.size() && i < kListedLines; ++i) text += "\n" + lines[i];
+    if (lines.size() > kListedLines) text += "\n... and " + std::to_string(lines.size() - kListedLines) + " more";
+}
+
+}  // namespace
+
+void ImportIntoLibrary(ProgramState& state, Host& host, const std::vector<std::string>& files) {
+    if (files.empty()) return;
+    F& f = state.F;
+    const size_t slash = files.front().find_last_of('/');
+    if (slash != std::string::npos) state.ImportFolder = files.front().substr(0, slash + 1);
+    ImportResult result;
+    {
+        WaitPointer wait(host);
+        ImportOptions options;
+        options.Library = state.DeviceLibraryPath;
+        result = ImportFiles(options, files);
+    }
+    // The lists are read afresh; what was chosen stays chosen.
+    const std::string chosen = f.Lex.Text();
+    ListDeviceFiles(state);
+    for (int i = 0; i < f.Lex.ListCount(); ++i)
+        if (f.Lex.List[i] == chosen) f.Lex.ListIndex = i;
+    const std::string format = f.format.Text;
+    const int formatIndex = f.format.ListIndex;
+    f.format.List.clear();
+    ListProtocolFiles(state);
+    f.format.ListIndex = -1;
+    for (int i = 0; i < f.format.ListCount() && formatIndex >= 0; ++i)
+        if (f.format.List[i] == format) f.format.ListIndex = i;
+    f.format.Text = format;
+
+    size_t devices = 0;
+    std::vector<std::string> names;
+    for (const std::string& path : result.Written) {
+        const size_t cut = path.find_last_of('/');
+        names.push_back(cut == std::string::npos ? path : path.substr(cut + 1));
+        if (UpperCase(names.back()).ends_with(".DVC")) ++devices;
+    }
+    const size_t protocols = names.size() - devices;
+    std::string summary = std::to_string(devices) + (devices == 1 ? " device" : " devices");
+    if (protocols > 0) summary += " and " + std::to_string(protocols) + (protocols == 1 ? " protocol" : " protocols");
+    summary += " written to the Device Library";
+    f.status.Text = summary;
+    std::string text = summary + (names.empty() ? "." : ":");
+    ListLines(text, names);
+    if (result.FailedFiles > 0) {
+        text += "\n\n" + std::to_string(result.FailedFiles) + " of " + std::to_string(files.size()) +
+                (files.size() == 1 ? " file" : " files") + " not imported in full:";
+        ListLines(text, result.Messages);
+    }
+    host.MsgBox(text);
+}
+
+void cmdImport_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        ImportIntoLibrary(state, host,
+                          host.OpenFilesDialog({"Codes to import (*.ir *.conf *.txt *.hex)|*.ir;*.conf;*.txt;*.hex|"
+                                                "All Files (*)|*",
+                                                state.ImportFolder}));
+    });
+}
+
 void Autogen_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         F& f = state.F;
@@ -129,6 +199,7 @@ void Autogen_Click(ProgramState& state, Host& host) {
         if (ticked) SelectOption(f.Ot, f.RPT);
         f.Frame2.Visible = ticked;
         f.Lex.Visible = !ticked;
+        f.txtFilter.Visible = !ticked;
         f.Label5.Visible = !ticked;
         f.Frame4.Visible = ticked;
     });

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "generate/CodeTarget.h"
 
@@ -26,6 +27,10 @@ bool ChooseDevice(ProgramState& state, Host& host, const std::string& name);
 void SelectOutput(ProgramState& state, int entry);
 
 void Lex_Click(ProgramState& state, Host& host);
+// Imports `files` into the library, lists its devices and protocols afresh
+// and tells what was written and what was not.
+void ImportIntoLibrary(ProgramState& state, Host& host, const std::vector<std::string>& files);
+void cmdImport_Click(ProgramState& state, Host& host);
 void Autogen_Click(ProgramState& state, Host& host);
 void Output_Click(ProgramState& state, Host& host);
 

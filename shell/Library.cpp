@@ -4,6 +4,7 @@
 
 #include "defs/Device.h"
 #include "defs/Subroutines.h"
+#include "host/MessageBatch.h"
 #include "shell/Corvale.h"
 
 namespace corvale {
@@ -22,7 +23,8 @@ void AbortDeviceLoad(F& f) {
 
 ProtocolLibrary LibraryOf(ProgramState& state) { return {state.DeviceLibraryPath, &state.ProtocolFiles}; }
 
-bool LoadProtocol(ProgramState& state, Host& host, const std::string& name) {
+bool LoadProtocol(ProgramState& state, Host& window, const std::string& name) {
+    MessageBatch host(window);
     std::optional<ProtocolDef> protocol = LibraryOf(state).Read(name, host);
     if (!protocol) return false;
     state.ProtocolDef = std::move(*protocol);
@@ -30,8 +32,9 @@ bool LoadProtocol(ProgramState& state, Host& host, const std::string& name) {
     return true;
 }
 
-bool LoadDeviceFile(ProgramState& state, Host& host, const std::string& name) {
+bool LoadDeviceFile(ProgramState& state, Host& window, const std::string& name) {
     if (name.empty()) return false;
+    MessageBatch host(window);
     F& f = state.F;
     f.MFG.Text.clear();
     f.Model.Text.clear();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -33,6 +34,8 @@ QString QtFilter(const std::string& filter) {
 QString ToQt(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::string FromQt(const QString& text) { return text.toLatin1().toStdString(); }
+
+std::string LocalPath(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
 double TwipsPerPixel() {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -75,6 +78,15 @@ std::optional<std::string> QtHost::OpenFileDialog(const FileDialogRequest& reque
                                                 QtFilter(request.Filter));
     if (name.isEmpty()) return std::nullopt;
     return FromQt(name);
+}
+
+std::vector<std::string> QtHost::OpenFilesDialog(const FileDialogRequest& request) {
+    RefreshViews();
+    std::vector<std::string> files;
+    for (const QString& name : QFileDialog::getOpenFileNames(QApplication::activeWindow(), kTitle,
+                                                             ToQt(request.InitialName), QtFilter(request.Filter)))
+        files.push_back(LocalPath(name));
+    return files;
 }
 
 std::optional<std::string> QtHost::SaveFileDialog(const FileDialogRequest& request) {

@@ -15,6 +15,8 @@ namespace corvale {
 // and back without loss.
 QString ToQt(const std::string& text);
 std::string FromQt(const QString& text);
+// A file name as the file system spells it, to hand to the core's readers.
+std::string LocalPath(const QString& name);
 
 // Twips per screen pixel (15 at 96 dots per inch).
 double TwipsPerPixel();
@@ -24,12 +26,14 @@ public:
     MsgAnswer MsgBox(const std::string& text, MsgButtons buttons) override;
     std::optional<std::string> OpenFileDialog(const FileDialogRequest& request) override;
     std::optional<std::string> SaveFileDialog(const FileDialogRequest& request) override;
+    std::vector<std::string> OpenFilesDialog(const FileDialogRequest& request) override;
     void ProcessEvents() override;
     void SetWaitPointer(bool wait) override;
     void EndProgram() override;
     ScreenSize Screen() override;
     void OpenFolder(const std::string& folder) override;
     void CopyText(const std::string& text) override;
+    bool GathersMessages() const override { return true; }
 
     // The views to bring up to date before events are let through.
     void AddRefresher(std::function<void()> refresh) { refreshers_.push_back(std::move(refresh)); }

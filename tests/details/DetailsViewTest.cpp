@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <filesystem>
 #include <functional>
 
@@ -152,6 +154,63 @@ TEST_F(DetailsView, TheWindowGrowsCopiesAndAnswersTheKeyboard) {
     EXPECT_EQ(shown, 2);
     EXPECT_FALSE(state.F.Check1.Value);
     EXPECT_FALSE(details->isVisible());
+}
+
+void Wheel(QWidget* widget, QPoint at, QPoint angle, Qt::KeyboardModifiers modifiers = {}) {
+    QWheelEvent event(at, widget->mapToGlobal(at), {}, angle, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+TEST_F(DetailsView, TheWaveformZoomsScrollsAndGrowsWithoutChangingThePlot) {
+    steps.push_back([this] {
+        auto* waveform = details->findChild<WaveformView*>("Waveform");
+        ASSERT_NE(waveform, nullptr);
+        const std::vector<Segment> plot = state.DBG.Waveform;
+        ASSERT_FALSE(state.DBG.WaveformTimes.empty());
+        EXPECT_EQ(state.DBG.WaveformTimes.front().Microseconds, 0);
+        // The code lasts as long as its durations say.
+        int64_t total = 0;
+        for (int i = 1; i <= state.CurrentSequence.Length; ++i) total += std::abs(state.CurrentSequence.Durations[i]);
+        EXPECT_EQ(state.DBG.WaveformTimes.back().Microseconds, total);
+
+        const int x = 750;  // the first duration's start
+        const double before = waveform->ToX(x);
+        // Zooming in about a point keeps that point where it is.
+        const QPoint at(static_cast<int>(before), waveform->height() / 2);
+        Wheel(waveform, at, {0, 240});
+        EXPECT_NEAR(waveform->Zoom(), 1.5625, 1e-9);
+        EXPECT_NEAR(waveform->ToX(x), before, 1.0);
+        EXPECT_GT(waveform->ToX(x + 400) - waveform->ToX(x), 400 / TwipsPerPixel() * 1.5);
+        // A drag to the left scrolls the later durations into view.
+        const double offset = waveform->Offset();
+        QTest::mousePress(waveform, Qt::LeftButton, {}, QPoint(200, 20));
+        QMouseEvent move(QEvent::MouseMove, QPointF(120, 20), waveform->mapToGlobal(QPointF(120, 20)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(waveform, &move);
+        QTest::mouseRelease(waveform, Qt::LeftButton, {}, QPoint(120, 20));
+        EXPECT_NEAR(waveform->Offset(), offset + 80, 1e-9);
+        // Shift and the wheel scroll too; nothing scrolls off before the start.
+        Wheel(waveform, at, {0, 10000}, Qt::ShiftModifier);
+        EXPECT_EQ(waveform->Offset(), 0);
+        // A double click shows the whole code again.
+        QTest::mouseDClick(waveform, Qt::LeftButton, {}, QPoint(50, 20));
+        EXPECT_EQ(waveform->Zoom(), 1);
+        // The zoom is the view's: the plot of the code is as it was.
+        EXPECT_EQ(state.DBG.Waveform, plot);
+
+        const QSize small = waveform->size();
+        details->resize(details->width() + 300, details->height() + 120);
+        EXPECT_EQ(waveform->size(), small + QSize(300, 120));
+        // Something is drawn, and the labels of the time axis with it.
+        const QImage image = waveform->grab().toImage();
+        int dark = 0;
+        for (int yy = 0; yy < image.height(); ++yy)
+            for (int xx = 0; xx < image.width(); ++xx) dark += qGray(image.pixel(xx, yy)) < 128;
+        EXPECT_GT(dark, 200);
+        Click(details.get(), "Finish");
+    });
+    Run("NEC TV");
+    EXPECT_EQ(shown, 1);
 }
 
 }  // namespace

@@ -109,6 +109,17 @@ TEST(Waveform, AWidthBeyondSixteenBitsStopsAtTheEdge) {
     EXPECT_EQ(lines.back(), (Segment{830, 4800, 8515, 4800}));
 }
 
+TEST(Waveform, TimeMarksFollowTheDurationsAcrossBreaks) {
+    // 80 to scale, 200 and the last 100 as breaks: the marks still count them.
+    const WaveformPlot plot = PlotWaveform(Sequence({80, -200, 100}), "X", 40, 0);
+    EXPECT_EQ(plot.Times, (std::vector<TimeMark>{{750, 0}, {790, 80}, {1340, 280}, {1890, 380}}));
+    EXPECT_EQ(plot.Lines, WaveformSegments(Sequence({80, -200, 100}), "X", 40, 0));
+    // Durations of 0 are not drawn and take no time; an empty code has no axis.
+    EXPECT_EQ(PlotWaveform(Sequence({100, 0, -100}), "X", 40, 10).Times,
+              (std::vector<TimeMark>{{750, 0}, {790, 100}, {830, 200}}));
+    EXPECT_TRUE(PlotWaveform(Sequence({}), "X", 40, 0).Times.empty());
+}
+
 TEST(Waveform, ScaleOptions) {
     DBG dbg;
     EXPECT_EQ(UnitWidth(dbg), 40);

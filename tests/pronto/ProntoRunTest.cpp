@@ -113,6 +113,12 @@ TEST_F(ProntoRun, ADeviceRunStoresEveryKey) {
                    "ORDER BY rowid LIMIT 1"),
               std::vector<std::string>{"POWER|4|0x0000|106|34|2"});
     EXPECT_EQ(state.F.DvcModelList.List, std::vector<std::string>{"DEMO 1"});
+    // The model just written is selected in the three lists.
+    for (const ComboBox* box : {&state.F.DvcMfglist, &state.F.DvcTypeList, &state.F.DvcModelList})
+        EXPECT_EQ(box->ListIndex, 0);
+    EXPECT_EQ(state.F.DvcMfglist.Text, "NEC");
+    EXPECT_EQ(state.F.DvcTypeList.Text, "TV");
+    EXPECT_EQ(state.F.DvcModelList.Text, "DEMO 1");
     // The status line says what was done, and Open Folder shows where.
     EXPECT_EQ(state.F.status.Text, "7 codes stored in codes.mdb");
     EXPECT_EQ(state.F.ResultFolder, dir.Path());
@@ -142,6 +148,8 @@ TEST_F(ProntoRun, ASwitchSetRunStoresSixteenModels) {
     std::vector<std::string> stored;
     for (const auto& row : Rows("SELECT Model FROM \"Devices\" ORDER BY rowid")) stored.push_back(row);
     EXPECT_EQ(stored, models);
+    EXPECT_EQ(state.F.DvcModelList.ListIndex, 15);
+    EXPECT_EQ(state.F.DvcModelList.Text, "RC68-F/3");
     // RC68-A/3 holds device code 105 (A and 3), and FunctionIDs run on from set to set.
     EXPECT_EQ(Rows("SELECT DISTINCT c.ButtonID FROM \"IR Codes\" c JOIN \"Devices\" d ON c.DeviceID = d.DeviceID "
                    "WHERE d.Model = 'RC68-A/3'"),
@@ -342,9 +350,20 @@ TEST_F(ProntoRun, DeleteButtonsAskFirst) {
     SaveIRCode(state, host, Record("A", 1, 1), "M2", "TV", "Maker");
     f.DvcModelList.Text = "m2";
     host.messages.clear();
+    // A model is asked about too; No keeps it.
+    host.answers.push_back(MsgAnswer::No);
     DBdvcDel_Click(state, host);
-    EXPECT_TRUE(host.messages.empty());  // no question for a model
+    EXPECT_EQ(host.messages, std::vector<std::string>{"This will delete this model and all its codes, Proceed?"});
+    EXPECT_EQ(Rows("SELECT * FROM \"Devices\"").size(), 1u);
+    host.answers.push_back(MsgAnswer::Yes);
+    DBdvcDel_Click(state, host);
     EXPECT_TRUE(Rows("SELECT * FROM \"Devices\"").empty());
+    EXPECT_TRUE(Rows("SELECT * FROM \"IR Codes\"").empty());
+    // No model chosen: nothing is asked, the deletion tells why.
+    f.DvcModelList.Text = "";
+    host.messages.clear();
+    DBdvcDel_Click(state, host);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"No Device selected, Request Cancelled"});
 }
 
 TEST_F(ProntoRun, ChoosingAModelShowsItsOwners) {

@@ -1,19 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 
+#include "host/MessageBatch.h"
 #include "shell/FView.h"
+#include "tests/support/ScriptedHost.h"
 #include "tests/support/ScriptedQtHost.h"
 #include "tests/support/TempDir.h"
 
@@ -96,78 +104,21 @@ TEST_F(MainWindowView, ShowsTheStartingState) {
 
 TEST_F(MainWindowView, EveryControlIsNamedAndSpokenFor) {
     const char* controls[] = {
-        "Frame1",
-        "Output",
-        "Input",
-        "Autogen",
-        "Check1",
-        "Label5",
-        "Lex",
-        "Frame4",
-        "format",
-        "Frame5",
-        "status",
-        "DVC",
-        "MFG",
-        "Model",
-        "Device",
-        "txtcertify",
-        "Frame2",
-        "RPT",
-        "Ot",
-        "DC",
-        "FFC",
-        "LFC",
-        "DBI",
-        "LoadDB",
-        "NewDB",
-        "xqtcmd",
-        "DBmfgDEL",
-        "DBtypDEL",
-        "DBdvcDel",
-        "dbnlbl",
-        "dbname",
-        "DvcMfglist",
-        "DvcTypeList",
-        "DvcModelList",
-        "quit",
-        "Slnk",
-        "txtcarrier",
-        "TxtZero",
-        "TxtOne",
-        "TxtStart",
-        "TxtRpt",
-        "txtStop",
-        "slinkkeyname",
-        "SlinkEntryCount",
-        "txtdescr",
-        "Opttxonly",
-        "OptTxRx",
-        "cmdSlinkXqt",
-        "CmdSlinkDone",
-        "ADI",
-        "cmdADIxqt",
-        "cmdadiall",
-        "cmdADInxtKey",
-        "AdiNewKey",
-        "ADIdescr",
-        "ADIoptRX",
-        "ADIoptTX",
-        "Frame3",
-        "cmdAdiNew",
-        "cmdADIOpen",
-        "cmdADIsave",
-        "CmdADIadd",
-        "cmdadiDelete",
-        "cmdADIrpl",
-        "cmdADIprior",
-        "cmdADINext",
-        "cmdADIdone",
-        "ADIFileName",
-        "ADIRecnmb",
-        "adiFsize",
-        "ADIFileDevice",
-        "AdiFileKey",
+        "Frame1",      "Output",        "Input",      "Autogen",      "Check1",
+        "Label5",      "Lex",           "cmdImport",  "Frame4",       "format",
+        "Frame5",      "status",        "DVC",        "MFG",          "Model",
+        "Device",      "txtcertify",    "Frame2",     "RPT",          "Ot",
+        "DC",          "FFC",           "LFC",        "DBI",          "LoadDB",
+        "NewDB",       "xqtcmd",        "DBmfgDEL",   "DBtypDEL",     "DBdvcDel",
+        "dbnlbl",      "dbname",        "DvcMfglist", "DvcTypeList",  "DvcModelList",
+        "quit",        "Slnk",          "txtcarrier", "TxtZero",      "TxtOne",
+        "TxtStart",    "TxtRpt",        "txtStop",    "slinkkeyname", "SlinkEntryCount",
+        "txtdescr",    "Opttxonly",     "OptTxRx",    "cmdSlinkXqt",  "CmdSlinkDone",
+        "ADI",         "cmdADIxqt",     "cmdadiall",  "cmdADInxtKey", "AdiNewKey",
+        "ADIdescr",    "ADIoptRX",      "ADIoptTX",   "Frame3",       "cmdAdiNew",
+        "cmdADIOpen",  "cmdADIsave",    "CmdADIadd",  "cmdadiDelete", "cmdADIrpl",
+        "cmdADIprior", "cmdADINext",    "cmdADIdone", "ADIFileName",  "ADIRecnmb",
+        "adiFsize",    "ADIFileDevice", "AdiFileKey",
     };
     for (const char* name : controls) {
         SCOPED_TRACE(name);
@@ -180,6 +131,7 @@ TEST_F(MainWindowView, EveryControlIsNamedAndSpokenFor) {
         }
     }
     EXPECT_EQ(Find<QWidget>("Lex")->accessibleName(), "Select Device");
+    EXPECT_EQ(Find<QWidget>("cmdImport")->accessibleName(), "Import...");
     EXPECT_EQ(Find<QWidget>("MFG")->accessibleName(), "Manufacturer");
     EXPECT_EQ(Find<QWidget>("xqtcmd")->accessibleName(), "Process");
 }
@@ -365,6 +317,222 @@ TEST_F(MainWindowView, ASlinkeRunAsksBeforeReplacingACodeFile) {
     host.messages.clear();
     Click("cmdSlinkXqt");
     EXPECT_TRUE(host.messages.empty());
+}
+
+}  // namespace
+}  // namespace corvale
+
+namespace corvale {
+namespace {
+
+const char* const kFlipperFile =
+    "Filetype: IR signals file\nVersion: 1\n#\nname: Power\ntype: parsed\nprotocol: NEC\n"
+    "address: 04 00 00 00\ncommand: 08 00 00 00\n";
+
+TEST_F(MainWindowView, ImportWritesDevicesListsThemAndTellsWhatWasNot) {
+    ClickRow("Lex", "SONY TV");
+    dir.Write("codes/TV/Acme/Remote 1.ir", kFlipperFile);
+    dir.Write("codes/junk.bin", std::string("\x01\x02 nothing to import\n"));
+    host.files.push_back(dir.Path("codes/TV/Acme/Remote 1.ir") + "\n" + dir.Path("codes/junk.bin"));
+    Click("cmdImport");
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_NE(host.dialogs[0].Filter.find("*.ir"), std::string::npos);
+    // The new device is listed, and the device chosen before stays chosen.
+    auto* lex = Find<QListWidget>("Lex");
+    EXPECT_FALSE(lex->findItems("ACME REMOTE 1", Qt::MatchExactly).isEmpty());
+    EXPECT_EQ(lex->currentItem()->text(), "SONY TV");
+    ASSERT_FALSE(host.messages.empty());
+    const std::string& told = host.messages.back();
+    EXPECT_EQ(told.rfind("1 device written to the Device Library:\nAcme Remote 1.dvc", 0), 0u) << told;
+    EXPECT_NE(told.find("1 of 2 files not imported in full:\n" + dir.Path("codes/junk.bin")), std::string::npos)
+        << told;
+    EXPECT_EQ(Text("status"), "1 device written to the Device Library");
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("Device Library/Acme Remote 1.dvc")));
+
+    // A second import of the same file takes a new name; a cancelled dialog does nothing.
+    host.files.push_back(dir.Path("codes/TV/Acme/Remote 1.ir"));
+    Click("cmdImport");
+    EXPECT_FALSE(lex->findItems("ACME REMOTE 1 2", Qt::MatchExactly).isEmpty());
+    const size_t told_before = host.messages.size();
+    Click("cmdImport");
+    EXPECT_EQ(host.messages.size(), told_before);
+}
+
+TEST_F(MainWindowView, FilesDroppedOnTheDeviceListAreImported) {
+    dir.Write("codes/TV/Acme/Remote 1.ir", kFlipperFile);
+    auto* lex = Find<QListWidget>("Lex");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir.Path("codes/TV/Acme/Remote 1.ir")))});
+    const QPoint at = lex->viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(lex->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(lex->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    QTRY_VERIFY(!host.messages.empty());
+    EXPECT_EQ(host.messages.back().rfind("1 device written", 0), 0u) << host.messages.back();
+    EXPECT_FALSE(lex->findItems("ACME REMOTE 1", Qt::MatchExactly).isEmpty());
+
+    // Text that names no file is not taken.
+    QMimeData text;
+    text.setText("not a file");
+    QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(lex->viewport(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+}
+
+}  // namespace
+}  // namespace corvale
+
+namespace corvale {
+namespace {
+
+QStringList Rows(QListWidget* list) {
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+    return rows;
+}
+
+TEST_F(MainWindowView, TheFilterNarrowsTheDeviceListAsTheUserTypes) {
+    dir.Write("Device Library/Sony VCR.dvc", "");
+    dir.Write("Device Library/Philips TV.dvc", "");
+    host.files.clear();
+    // The library is read again as an import would: the new files are there.
+    ListDeviceFiles(state);
+    host.RefreshViews();
+    auto* lex = Find<QListWidget>("Lex");
+    auto* filter = Find<QLineEdit>("txtFilter");
+    ClickRow("Lex", "SONY TV");
+    const struct {
+        const char* typed;
+        QStringList rows;
+        QString chosen;
+    } cases[] = {
+        {"s", {"PHILIPS TV", "SONY TV", "SONY VCR"}, "SONY TV"},
+        {"so", {"SONY TV", "SONY VCR"}, "SONY TV"},
+        {"sony c", {"SONY VCR"}, ""},  // each word, anywhere in the name
+        {"zz", {}, ""},
+        {"", {"ACME", "PHILIPS TV", "SONY TV", "SONY VCR"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        filter->selectAll();
+        if (*c.typed)
+            QTest::keyClicks(filter, c.typed);
+        else
+            QTest::keyClick(filter, Qt::Key_Backspace);
+        EXPECT_EQ(Rows(lex), c.rows);
+        EXPECT_EQ(lex->currentItem() && lex->currentItem()->isSelected() ? lex->currentItem()->text() : QString(),
+                  c.chosen);
+    }
+    // Auto Generate needs no device: the filter goes with the list.
+    Click("Autogen");
+    EXPECT_FALSE(filter->isVisible());
+    Click("Autogen");
+    EXPECT_TRUE(filter->isVisible());
+    // A device chosen from the narrowed list is the one read.
+    QTest::keyClicks(filter, "acme");
+    ClickRow("Lex", 0);
+    EXPECT_EQ(state.F.Lex.Text(), "ACME");
+}
+
+// Nine thousand devices, as an import of a Flipper database gives: the list
+// narrows at every key. The times are printed, not judged.
+TEST(DeviceFilter, ALibraryOfNineThousandDevices) {
+    test::TempDir dir;
+    dir.Write("Device Library/nec.irp", "PROTOCOL=nec1\r\nFORM=D:8\r\n");
+    for (int i = 0; i < 9000; ++i) {
+        const std::string name =
+            "Device Library/" + std::string(i % 3 ? "Samsung" : "LG") + " Remote " + std::to_string(i) + ".dvc";
+        std::ofstream(dir.Path(name)) << "";
+    }
+    ProgramState state;
+    test::ScriptedQtHost host;
+    state.ProgramFolder = dir.MakeFolder("bin");
+    FView view(state, host);
+    ASSERT_TRUE(StartProgram(state, host));
+    host.RefreshViews();
+    auto* lex = view.findChild<QListWidget*>("Lex");
+    auto* filter = view.findChild<QLineEdit*>("txtFilter");
+    ASSERT_EQ(lex->count(), 9000);
+    QElapsedTimer timer;
+    timer.start();
+    QTest::keyClicks(filter, "lg remote 12");
+    QApplication::processEvents();
+    const qint64 typed = timer.elapsed();
+    // LG are the multiples of 3: 12, 120 ... 129, 1200 ... 1299 and 12xx.
+    int expected = 0;
+    for (int i = 0; i < 9000; i += 3) expected += std::to_string(i).find("12") != std::string::npos;
+    EXPECT_EQ(lex->count(), expected);
+    timer.restart();
+    filter->selectAll();
+    QTest::keyClick(filter, Qt::Key_Backspace);
+    QApplication::processEvents();
+    EXPECT_EQ(lex->count(), 9000);
+    std::cout << "[ filter   ] 12 keys over 9000 devices: " << typed << " ms; cleared: " << timer.elapsed() << " ms\n";
+}
+
+}  // namespace
+}  // namespace corvale
+
+namespace corvale {
+namespace {
+
+// A device whose protocol and key lines have faults: the window tells them
+// in one box, each with its file and line; the command line one by one.
+struct FaultyLoad : MainWindowView {
+    void Write() {
+        dir.Write("Device Library/faulty.irp",
+                  "PROTOCOL=faulty\r\nFREQUENCY=38000\r\nMODULATION=XYZ\r\nBOGUS LINE\r\nFORM=D:8\r\n");
+        dir.Write("Device Library/faulty.dvc",
+                  "MANUFACTURER=Acme\r\nFORMAT=faulty\r\nDEVICE=tv\r\n[KEYCODES]\r\nPOWER=1\r\nMUTE=(\r\n");
+        ListDeviceFiles(state);
+        host.RefreshViews();
+    }
+};
+
+TEST_F(FaultyLoad, TheMessagesOfOneLoadComeInOneBox) {
+    Write();
+    // The same load through a host that does not gather: each message alone.
+    test::ScriptedHost headless;
+    ProgramState other;
+    other.DeviceLibraryPath = state.DeviceLibraryPath;
+    LoadDeviceFile(other, headless, "FAULTY");
+    ASSERT_GE(headless.messages.size(), 2u);
+    EXPECT_EQ(headless.messages[0], "Modulation Paramaeter XYZ is Not recognized, PWM assumed");
+    EXPECT_EQ(headless.messages[1], "Bad Command in Protocol File BOGUS LINE");
+
+    ClickRow("Lex", "FAULTY");
+    ASSERT_EQ(host.messages.size(), 1u);
+    std::string expected = std::to_string(headless.messages.size()) + " messages while reading faulty.dvc:\n";
+    expected += "\nfaulty.irp, line 3: " + headless.messages[0];
+    expected += "\nfaulty.irp, line 4: " + headless.messages[1];
+    EXPECT_EQ(host.messages[0].substr(0, expected.size()), expected) << host.messages[0];
+    for (size_t i = 2; i < headless.messages.size(); ++i)
+        EXPECT_NE(host.messages[0].find(headless.messages[i]), std::string::npos) << headless.messages[i];
+    // The device is read all the same.
+    EXPECT_EQ(Text("MFG"), "ACME");
+}
+
+TEST(MessageBatch, OneMessageAsItIsAndQuestionsAtOnce) {
+    test::ScriptedQtHost window;
+    {
+        MessageBatch batch(window);
+        batch.MessagePlace("a.irp", 2);
+        batch.MsgBox("first", MsgButtons::OK);
+        EXPECT_TRUE(window.messages.empty());
+        window.answers.push_back(MsgAnswer::Yes);
+        // What was told comes before the question, which waits for its answer.
+        EXPECT_EQ(batch.MsgBox("Go on?", MsgButtons::YesNo), MsgAnswer::Yes);
+        EXPECT_EQ(window.messages, (std::vector<std::string>{"first", "Go on?"}));
+        batch.MessagePlace("a.irp", 0);
+        batch.MsgBox("No form", MsgButtons::OK);
+        batch.MessagePlace("b.dvc", 7);
+        batch.MsgBox("Bad in line 7 of b.dvc: X=1", MsgButtons::OK);
+    }
+    ASSERT_EQ(window.messages.size(), 3u);
+    EXPECT_EQ(window.messages[2], "2 messages while reading a.irp:\n\na.irp: No form\nBad in line 7 of b.dvc: X=1");
 }
 
 }  // namespace

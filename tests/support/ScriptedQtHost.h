@@ -17,6 +17,17 @@ public:
     MsgAnswer MsgBox(const std::string& text, MsgButtons buttons) override { return Answer(text, buttons); }
     std::optional<std::string> OpenFileDialog(const FileDialogRequest& request) override { return NextFile(request); }
     std::optional<std::string> SaveFileDialog(const FileDialogRequest& request) override { return NextFile(request); }
+    // One answer of the queue names several files, one a line.
+    std::vector<std::string> OpenFilesDialog(const FileDialogRequest& request) override {
+        std::vector<std::string> chosen;
+        std::optional<std::string> answer = NextFile(request);
+        for (size_t start = 0; answer && start <= answer->size();) {
+            const size_t end = std::min(answer->find('\n', start), answer->size());
+            if (end > start) chosen.push_back(answer->substr(start, end - start));
+            start = end + 1;
+        }
+        return chosen;
+    }
     void OpenFolder(const std::string& folder) override { folders.push_back(folder); }
     void CopyText(const std::string& text) override { copied.push_back(text); }
 
