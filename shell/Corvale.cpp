@@ -47,6 +47,10 @@ void LoadF(ProgramState& state, Host& host) {
     f.Caption = VersionCaption();
     f.Slnk.Left = f.DBI.Left;
     f.ADI.Left = f.DBI.Left;
+    f.Exp.Left = f.DBI.Left;
+    f.ExportFormat.Clear();
+    for (const std::string& entry : ExportFormatEntries()) f.ExportFormat.AddItem(entry);
+    f.ExportFormat.ListIndex = 0;
 }
 
 std::string FindDeviceLibrary(const std::string& programFolder) {
@@ -68,7 +72,7 @@ void InitMainWindow(ProgramState& state, Host& host) {
     f.Model.Text.clear();
 
     f.Output.Clear();
-    for (const char* entry : {"Philips Pronto", "Nirvis TX Only", "Nirvis Tx/Rx", "ADI Leopard"})
+    for (const char* entry : {"Philips Pronto", "Nirvis TX Only", "Nirvis Tx/Rx", "ADI Leopard", "Export File"})
         f.Output.AddItem(entry);
     f.Output.ListIndex = 0;
     Output_Click(state, host);
@@ -76,6 +80,7 @@ void InitMainWindow(ProgramState& state, Host& host) {
     f.DBI.Visible = true;
     f.Slnk.Visible = false;
     f.ADI.Visible = false;
+    f.Exp.Visible = false;
     state.OutputTarget = OutputTargetFlags{};
 
     f.dbnlbl.Visible = true;

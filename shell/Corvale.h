@@ -15,6 +15,7 @@
 #include "defs/Subroutines.h"
 #include "details/DBG.h"
 #include "equation/Equation.h"
+#include "export/Export.h"
 #include "generate/CurrentCode.h"
 #include "host/Host.h"
 #include "pronto/Database.h"
@@ -28,6 +29,7 @@ struct OutputTargetFlags {
     bool NirvisTxOnly = false;
     bool NirvisTxRx = false;
     bool AdiLeopard = false;
+    bool ExportFile = false;
 };
 
 struct ProgramState {
@@ -69,6 +71,9 @@ struct ProgramState {
     LirRecord AdiRecord;  // the record of the key generated last
     // The ADI encoder's answer for the key on show (0 none, 1 go on, 2 all).
     int16_t AdiKeyAction = 0;
+
+    // The codes of an export run, written out when it ends.
+    ExportDevice Export;
 
     // The code being generated.
     CurrentCodes Codes;

@@ -87,6 +87,14 @@ struct F {
     Button cmdADIdone{{}, "Done"};
     TextBox ADIFileName, ADIRecnmb, ADIFileDevice, AdiFileKey;
     Label adiFsize{{}, "000"};
+
+    // Right column: the export frame.
+    Frame Exp{{}, "Export File"};
+    ListBox ExportFormat;
+    TextBox ExportFile;
+    Button cmdExportFile{{}, "Save As..."};
+    Button cmdExportXqt{{}, "Process"};
+    Button CmdExportDone{{}, "Done"};
 };
 
 }  // namespace corvale

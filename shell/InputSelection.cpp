@@ -9,6 +9,7 @@
 #include "adi/AdiRun.h"
 #include "defs/Subroutines.h"
 #include "defs/TimeBase.h"
+#include "export/ExportRun.h"
 #include "import/Import.h"
 #include "pronto/ProntoRun.h"
 #include "shell/Corvale.h"
@@ -219,6 +220,7 @@ constexpr OutputEntry kOutputs[] = {
     {"ONLY", &OutputTargetFlags::NirvisTxOnly, MakeSlinkeRawTarget},
     {"TX/RX", &OutputTargetFlags::NirvisTxRx, MakeSlinkeCdjTarget},
     {"LEOPARD", &OutputTargetFlags::AdiLeopard, MakeAdiTarget},
+    {"EXPORT", &OutputTargetFlags::ExportFile, MakeExportTarget},
 };
 
 }  // namespace
@@ -230,10 +232,14 @@ std::unique_ptr<CodeTarget> TargetFor(ProgramState& state) {
 }
 
 void ShowTargetFrame(F& f, Frame& frame) {
-    for (Frame* each : {&f.DBI, &f.Slnk, &f.ADI}) each->Visible = each == &frame;
+    for (Frame* each : {&f.DBI, &f.Slnk, &f.ADI, &f.Exp}) each->Visible = each == &frame;
 }
 
-void SelectOutput(ProgramState& state, int entry) { kOutputs[entry].make(state)->SetUp(); }
+void SelectOutput(ProgramState& state, int entry) {
+    // The four older outputs set only their own flags.
+    state.OutputTarget.ExportFile = false;
+    kOutputs[entry].make(state)->SetUp();
+}
 
 void Output_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {

@@ -15,7 +15,8 @@ public:
     explicit RunGuard(F& f) {
         for (Control* control : std::initializer_list<Control*>{
                  &f.Lex, &f.Autogen, &f.Output, &f.format, &f.xqtcmd, &f.cmdSlinkXqt, &f.cmdADIxqt, &f.LoadDB, &f.NewDB,
-                 &f.DBmfgDEL, &f.DBtypDEL, &f.DBdvcDel, &f.cmdImport, &f.txtFilter}) {
+                 &f.DBmfgDEL, &f.DBtypDEL, &f.DBdvcDel, &f.cmdImport, &f.txtFilter, &f.ExportFormat, &f.cmdExportFile,
+                 &f.cmdExportXqt}) {
             saved_.emplace_back(control, control->Enabled);
             control->Enabled = false;
         }

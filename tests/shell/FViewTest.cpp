@@ -77,9 +77,10 @@ TEST_F(MainWindowView, ShowsTheStartingState) {
     EXPECT_EQ(view->windowTitle(), ToQt(VersionCaption()));
     auto* output = Find<QListWidget>("Output");
     ASSERT_NE(output, nullptr);
-    ASSERT_EQ(output->count(), 4);
+    ASSERT_EQ(output->count(), 5);
     EXPECT_EQ(output->item(0)->text(), "Philips Pronto");
     EXPECT_EQ(output->item(3)->text(), "ADI Leopard");
+    EXPECT_EQ(output->item(4)->text(), "Export File");
     EXPECT_EQ(output->currentRow(), 0);
     EXPECT_TRUE(Find<QGroupBox>("DBI")->isVisible());
     EXPECT_FALSE(Find<QGroupBox>("Slnk")->isVisible());

@@ -72,8 +72,8 @@ TEST_F(StartUp, WindowStartsInItsStartingCondition) {
     EXPECT_EQ(f.Top, (15000 - f.Height) / 2);
     EXPECT_EQ(f.Slnk.Left, f.DBI.Left);
     EXPECT_EQ(f.ADI.Left, f.DBI.Left);
-    EXPECT_EQ(f.Output.List,
-              (std::vector<std::string>{"Philips Pronto", "Nirvis TX Only", "Nirvis Tx/Rx", "ADI Leopard"}));
+    EXPECT_EQ(f.Output.List, (std::vector<std::string>{"Philips Pronto", "Nirvis TX Only", "Nirvis Tx/Rx",
+                                                       "ADI Leopard", "Export File"}));
     EXPECT_EQ(f.Output.Text(), "Philips Pronto");
     EXPECT_TRUE(f.DBI.Visible);
     EXPECT_FALSE(f.Slnk.Visible);

@@ -1,0 +1,530 @@
+#include "export/Export.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace corvale {
+
+namespace {
+
+constexpr double kProntoUnit = 0.241246;  // microseconds per unit of the frequency word
+constexpr double kBroadlinkTick = 32.84;  // microseconds, as python-broadlink counts
+
+using Durations = std::vector<int32_t>;
+
+// Marks and spaces in turn, starting with a mark: zeros dropped, neighbours
+// of one sign joined, a leading space dropped.
+Durations Alternating(const Durations& in) {
+    Durations out;
+    for (int32_t d : in) {
+        if (d == 0) continue;
+        if (out.empty() && d < 0) continue;
+        if (!out.empty() && (out.back() < 0) == (d < 0))
+            out.back() += d;
+        else
+            out.push_back(d);
+    }
+    return out;
+}
+
+void AppendNumber(std::string& out, int64_t value) {
+    char buffer[24];
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+std::string Hex4(unsigned value) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%04X", value & 0xFFFF);
+    return buffer;
+}
+
+// The program's texts are 8-bit: each byte is the character of that code.
+std::string Utf8(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (char c : Utf8(text)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", u);
+            out += buffer;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string DeviceName(const ExportDevice& device) { return device.Manufacturer + "-" + device.Model; }
+
+// ---- lircd.conf ----
+
+// lircd's model of a pulse-distance or pulse-width remote, as irsimsend sends it.
+struct LircModel {
+    bool header = false;
+    int32_t phead = 0, shead = 0;
+    BitTiming bits;
+    int bitCount = 0;
+    bool ptrail = false;
+    int32_t ptrailMark = 0;
+    bool constLength = false;
+    int32_t gap = 0;
+    int frames = 1;  // frames of one press: min_repeat + 1
+    enum class Repeat { None, Full, NoHead, Code } repeat = Repeat::None;
+    int32_t prepeat = 0, srepeat = 0;
+};
+
+// Appends a space, joined to a space before it.
+void AppendSpace(Durations& out, int32_t length) {
+    if (!out.empty() && out.back() < 0)
+        out.back() -= length;
+    else
+        out.push_back(-length);
+}
+
+// Ends a frame that started at `start` with its gap.
+bool EndFrame(const LircModel& m, Durations& out, size_t start) {
+    int64_t sent = 0;
+    for (size_t i = start; i < out.size(); ++i) sent += std::abs(static_cast<int64_t>(out[i]));
+    const int64_t gap = m.constLength ? m.gap - sent : m.gap;
+    if (gap <= 0) return false;
+    AppendSpace(out, static_cast<int32_t>(gap));
+    return true;
+}
+
+bool SendFrame(const LircModel& m, uint64_t code, bool withHeader, Durations& out) {
+    const size_t start = out.size();
+    if (m.header && withHeader) {
+        out.push_back(m.phead);
+        out.push_back(-m.shead);
+    }
+    for (int i = m.bitCount - 1; i >= 0; --i) {
+        const bool one = (code >> i) & 1;
+        out.push_back(one ? m.bits.OneMark : m.bits.ZeroMark);
+        AppendSpace(out, one ? m.bits.OneSpace : m.bits.ZeroSpace);
+    }
+    if (m.ptrail) out.push_back(m.ptrailMark);
+    return EndFrame(m, out, start);
+}
+
+bool SendRepeatCode(const LircModel& m, Durations& out) {
+    const size_t start = out.size();
+    out.push_back(m.prepeat);
+    out.push_back(-m.srepeat);
+    if (m.ptrail) out.push_back(m.ptrailMark);
+    return EndFrame(m, out, start);
+}
+
+// What irsimsend sends for one press and one repeat of `code`.
+bool Send(const LircModel& m, uint64_t code, Durations& once, Durations& repeat) {
+    once.clear();
+    repeat.clear();
+    for (int i = 0; i < m.frames; ++i)
+        if (!SendFrame(m, code, true, once)) return false;
+    switch (m.repeat) {
+        case LircModel::Repeat::None:
+            return true;
+        case LircModel::Repeat::Full:
+            return SendFrame(m, code, true, repeat);
+        case LircModel::Repeat::NoHead:
+            return SendFrame(m, code, false, repeat);
+        case LircModel::Repeat::Code:
+            return SendRepeatCode(m, repeat);
+    }
+    return false;
+}
+
+// The bits of the frame at the start of `d`, read with the model's timings;
+// `length` receives the durations the frame takes.
+std::optional<uint64_t> ReadBits(const LircModel& m, const Durations& d, size_t& length) {
+    size_t pos = 0;
+    if (m.header) {
+        if (d.size() < 2 || d[0] != m.phead || d[1] != -m.shead) return std::nullopt;
+        pos = 2;
+    }
+    uint64_t code = 0;
+    int count = 0;
+    const BitTiming& b = m.bits;
+    while (pos + 1 < d.size() && count < m.bitCount) {
+        const int32_t mark = d[pos], space = -d[pos + 1];
+        const bool last = count == m.bitCount - 1 && !m.ptrail;
+        // The last bit's space is joined with the gap when no trailing mark follows.
+        const bool one = mark == b.OneMark && (last ? space > b.OneSpace : space == b.OneSpace);
+        const bool zero = mark == b.ZeroMark && (last ? space > b.ZeroSpace : space == b.ZeroSpace);
+        if (one == zero) return std::nullopt;
+        code = code << 1 | (one ? 1 : 0);
+        ++count;
+        pos += 2;
+    }
+    if (count != m.bitCount) return std::nullopt;
+    if (m.ptrail) pos += 2;
+    length = pos;
+    return code;
+}
+
+// The model that sends exactly every key's durations, or nothing.
+std::optional<LircModel> FitLircModel(const ExportDevice& device, std::vector<uint64_t>& codes) {
+    if (!device.Bits || device.Keys.empty()) return std::nullopt;
+    const BitTiming& b = *device.Bits;
+    if (b.OneMark <= 0 || b.OneSpace <= 0 || b.ZeroMark <= 0 || b.ZeroSpace <= 0) return std::nullopt;
+    if (b.OneMark == b.ZeroMark && b.OneSpace == b.ZeroSpace) return std::nullopt;
+    const Durations& first = device.Keys[0].Once;
+    if (first.size() < 4) return std::nullopt;
+
+    LircModel m;
+    m.bits = b;
+    auto isBit = [&](size_t i) {
+        return (first[i] == b.OneMark && -first[i + 1] == b.OneSpace) ||
+               (first[i] == b.ZeroMark && -first[i + 1] == b.ZeroSpace);
+    };
+    size_t pos = 0;
+    if (!isBit(0)) {
+        m.header = true;
+        m.phead = first[0];
+        m.shead = -first[1];
+        pos = 2;
+    }
+    if (m.phead <= 0 && m.header) return std::nullopt;
+    while (pos + 1 < first.size() && isBit(pos)) {
+        ++m.bitCount;
+        pos += 2;
+    }
+    if (pos + 1 >= first.size() || first[pos] <= 0 || first[pos + 1] >= 0) return std::nullopt;
+    // A pulse-width bit ends the frame with its space joined to the gap; a
+    // pulse-distance frame ends with a trailing mark.
+    if (b.OneMark != b.ZeroMark && (first[pos] == b.OneMark || first[pos] == b.ZeroMark)) {
+        ++m.bitCount;
+    } else {
+        m.ptrail = true;
+        m.ptrailMark = first[pos];
+    }
+    if (m.bitCount < 1 || m.bitCount > 64) return std::nullopt;
+    const size_t frameLength = pos + 2;
+    if (first.size() % frameLength != 0) return std::nullopt;
+    m.frames = static_cast<int>(first.size() / frameLength);
+
+    const Durations& repeat = device.Keys[0].Repeat;
+    if (repeat.empty())
+        m.repeat = LircModel::Repeat::None;
+    else if (repeat.size() == frameLength)
+        m.repeat = LircModel::Repeat::Full;
+    else if (m.header && repeat.size() == frameLength - 2)
+        m.repeat = LircModel::Repeat::NoHead;
+    else if (repeat.size() == (m.ptrail ? 4u : 2u) && repeat[0] > 0 && repeat[1] < 0) {
+        m.repeat = LircModel::Repeat::Code;
+        m.prepeat = repeat[0];
+        m.srepeat = -repeat[1];
+    } else {
+        return std::nullopt;
+    }
+
+    int64_t total = 0;
+    for (size_t i = 0; i < frameLength; ++i) total += std::abs(static_cast<int64_t>(first[i]));
+    int32_t lastBitSpace = 0;
+    if (!m.ptrail) lastBitSpace = first[pos] == b.OneMark ? b.OneSpace : b.ZeroSpace;
+    const int64_t gaps[2] = {total, -static_cast<int64_t>(first[pos + 1]) - lastBitSpace};
+    for (int constLength = 1; constLength >= 0; --constLength) {
+        const int64_t gap = gaps[constLength ? 0 : 1];
+        if (gap <= 0 || gap > INT32_MAX) continue;
+        m.constLength = constLength == 1;
+        m.gap = static_cast<int32_t>(gap);
+        codes.clear();
+        bool fits = true;
+        for (const ExportKey& key : device.Keys) {
+            size_t length = 0;
+            const auto code = ReadBits(m, key.Once, length);
+            Durations once, again;
+            if (!code || !Send(m, *code, once, again) || once != key.Once || again != key.Repeat) {
+                fits = false;
+                break;
+            }
+            codes.push_back(*code);
+        }
+        if (fits) return m;
+    }
+    return std::nullopt;
+}
+
+std::string HexCode(uint64_t code) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "0x%llX", static_cast<unsigned long long>(code));
+    return buffer;
+}
+
+void Line(std::string& out, const std::string& name, const std::string& value) {
+    out += "  " + name + " " + value + "\n";
+}
+
+std::string Pair(int32_t a, int32_t b) { return std::to_string(a) + " " + std::to_string(b); }
+
+std::string LircParametric(const ExportDevice& device, const LircModel& m, const std::vector<uint64_t>& codes) {
+    std::string out = "begin remote\n";
+    Line(out, "name", LircName(DeviceName(device)));
+    Line(out, "bits", std::to_string(m.bitCount));
+    std::string flags = "SPACE_ENC";
+    if (m.constLength) flags += "|CONST_LENGTH";
+    if (m.repeat == LircModel::Repeat::NoHead) flags += "|NO_HEAD_REP";
+    Line(out, "flags", flags);
+    Line(out, "eps", "30");
+    Line(out, "aeps", "100");
+    if (m.header) Line(out, "header", Pair(m.phead, m.shead));
+    Line(out, "one", Pair(m.bits.OneMark, m.bits.OneSpace));
+    Line(out, "zero", Pair(m.bits.ZeroMark, m.bits.ZeroSpace));
+    if (m.ptrail) Line(out, "ptrail", std::to_string(m.ptrailMark));
+    if (m.repeat == LircModel::Repeat::Code) Line(out, "repeat", Pair(m.prepeat, m.srepeat));
+    Line(out, "gap", std::to_string(m.gap));
+    if (m.frames > 1) Line(out, "min_repeat", std::to_string(m.frames - 1));
+    Line(out, "toggle_bit_mask", "0x0");
+    Line(out, "frequency", std::to_string(device.Frequency));
+    out += "\n  begin codes\n";
+    for (size_t i = 0; i < codes.size(); ++i)
+        out += "    " + LircName(device.Keys[i].Name) + " " + HexCode(codes[i]) + "\n";
+    out += "  end codes\nend remote\n";
+    return out;
+}
+
+std::string LircRaw(const ExportDevice& device) {
+    // lircd ends a raw code with the remote's gap (or what completes the
+    // constant frame length): the keys' own last spaces must agree for it.
+    std::vector<Durations> parts;
+    std::map<int64_t, int> totals, lastSpaces;
+    for (const ExportKey& key : device.Keys) {
+        Durations part = Alternating(RawPart(key));
+        int64_t total = 0;
+        for (int32_t d : part) total += std::abs(static_cast<int64_t>(d));
+        ++totals[total];
+        if (!part.empty() && part.back() < 0) {
+            ++lastSpaces[-static_cast<int64_t>(part.back())];
+            part.pop_back();
+        }
+        parts.push_back(std::move(part));
+    }
+    bool constLength = totals.size() == 1 && lastSpaces.size() == 1;
+    int64_t gap = 0;
+    if (constLength) {
+        gap = totals.begin()->first;
+    } else {
+        int most = 0;
+        for (auto [space, count] : lastSpaces)
+            if (count > most) most = count, gap = space;
+    }
+    if (gap <= 0 || gap > INT32_MAX) gap = 100000, constLength = false;
+
+    std::string out = "begin remote\n";
+    Line(out, "name", LircName(DeviceName(device)));
+    Line(out, "flags", constLength ? "RAW_CODES|CONST_LENGTH" : "RAW_CODES");
+    Line(out, "eps", "30");
+    Line(out, "aeps", "100");
+    Line(out, "gap", std::to_string(gap));
+    Line(out, "frequency", std::to_string(device.Frequency));
+    out += "\n  begin raw_codes\n";
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (parts[k].empty()) continue;  // lircd takes no code without a pulse
+        out += "    name " + LircName(device.Keys[k].Name) + "\n";
+        for (size_t i = 0; i < parts[k].size(); ++i) {
+            out += i % 8 == 0 ? "      " : " ";
+            AppendNumber(out, std::abs(static_cast<int64_t>(parts[k][i])));
+            if (i % 8 == 7 || i + 1 == parts[k].size()) out += "\n";
+        }
+    }
+    out += "  end raw_codes\nend remote\n";
+    return out;
+}
+
+// ---- Flipper ----
+
+std::string FlipperName(const std::string& name) {
+    std::string out = name;
+    for (char& c : out)
+        if (c == ' ' || c == '\t') c = '_';
+    return out.empty() ? "_" : out;
+}
+
+std::string FlipperBytes(uint32_t value) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02X %02X %02X %02X", value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF,
+                  value >> 24);
+    return buffer;
+}
+
+// ---- Pronto ----
+
+unsigned ProntoUnits(int32_t duration, double period) {
+    const double units = std::nearbyint(std::abs(static_cast<double>(duration)) / period);
+    return static_cast<unsigned>(std::clamp(units, 1.0, 65535.0));
+}
+
+// Pairs of a mark and a space; a part ending on a mark gets a space of one carrier period.
+Durations Pairs(const Durations& part, double period) {
+    Durations out = Alternating(part);
+    if (out.size() % 2 == 1) out.push_back(-static_cast<int32_t>(std::lround(period)));
+    return out;
+}
+
+}  // namespace
+
+std::optional<ExportFormat> ExportFormatNamed(const std::string& word) {
+    static const char* const kWords[] = {"lircd", "flipper", "broadlink", "pronto-hex"};
+    for (int i = 0; i < 4; ++i)
+        if (word == kWords[i] || word == ExportFormatEntries()[static_cast<size_t>(i)])
+            return static_cast<ExportFormat>(i);
+    return std::nullopt;
+}
+
+const std::vector<std::string>& ExportFormatEntries() {
+    static const std::vector<std::string> kEntries = {"LIRC lircd.conf", "Flipper Zero .ir", "Broadlink (base64)",
+                                                      "Pronto hex text"};
+    return kEntries;
+}
+
+const std::vector<int32_t>& RawPart(const ExportKey& key) { return key.Once.empty() ? key.Repeat : key.Once; }
+
+std::string LircName(const std::string& name) {
+    std::string out = name;
+    for (char& c : out)
+        if (c == ' ' || c == '\t' || c == '#') c = '_';
+    return out.empty() ? "_" : out;
+}
+
+std::string WriteLircd(const ExportDevice& device) {
+    std::vector<uint64_t> codes;
+    if (const auto model = FitLircModel(device, codes)) return LircParametric(device, *model, codes);
+    return LircRaw(device);
+}
+
+std::string WriteFlipper(const ExportDevice& device) {
+    std::string out = "Filetype: IR signals file\nVersion: 1\n";
+    for (const ExportKey& key : device.Keys) {
+        out += "#\nname: " + FlipperName(key.Name) + "\n";
+        if (key.Flipper) {
+            out += "type: parsed\nprotocol: " + key.Flipper->Protocol +
+                   "\naddress: " + FlipperBytes(key.Flipper->Address) +
+                   "\ncommand: " + FlipperBytes(key.Flipper->Command) + "\n";
+            continue;
+        }
+        out += "type: raw\nfrequency: " + std::to_string(device.Frequency) + "\nduty_cycle: 0.330000\ndata:";
+        for (int32_t d : Alternating(RawPart(key))) {
+            out += ' ';
+            AppendNumber(out, std::abs(static_cast<int64_t>(d)));
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+std::vector<uint8_t> BroadlinkPacket(const std::vector<int32_t>& durations) {
+    std::vector<uint8_t> packet = {0x26, 0x00, 0x00, 0x00};
+    for (int32_t d : Alternating(durations)) {
+        const double ticks = std::nearbyint(std::abs(static_cast<double>(d)) / kBroadlinkTick);
+        const auto t = static_cast<unsigned>(std::clamp(ticks, 1.0, 65535.0));
+        if (t > 255) {
+            packet.push_back(0x00);
+            packet.push_back(static_cast<uint8_t>(t >> 8));
+        }
+        packet.push_back(static_cast<uint8_t>(t & 0xFF));
+    }
+    const size_t length = std::min<size_t>(packet.size() - 4, 0xFFFF);
+    packet[2] = static_cast<uint8_t>(length & 0xFF);
+    packet[3] = static_cast<uint8_t>(length >> 8);
+    packet.push_back(0x0D);
+    packet.push_back(0x05);
+    return packet;
+}
+
+std::string Base64(const std::vector<uint8_t>& bytes) {
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const uint32_t n = static_cast<uint32_t>(bytes[i]) << 16 |
+                           (i + 1 < bytes.size() ? static_cast<uint32_t>(bytes[i + 1]) << 8 : 0) |
+                           (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+        out += kAlphabet[(n >> 18) & 63];
+        out += kAlphabet[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
+    }
+    return out;
+}
+
+std::string WriteBroadlink(const ExportDevice& device, bool smartIr) {
+    std::string out;
+    if (!smartIr) {
+        for (const ExportKey& key : device.Keys) out += key.Name + ": " + Base64(BroadlinkPacket(RawPart(key))) + "\n";
+        return out;
+    }
+    out = "{\n  \"manufacturer\": " + JsonString(device.Manufacturer) + ",\n  \"supportedModels\": [" +
+          JsonString(device.Model) + "],\n  \"supportedController\": \"Broadlink\",\n" +
+          "  \"commandsEncoding\": \"Base64\",\n  \"commands\": {";
+    for (size_t i = 0; i < device.Keys.size(); ++i) {
+        const ExportKey& key = device.Keys[i];
+        out +=
+            (i ? ",\n    " : "\n    ") + JsonString(key.Name) + ": \"" + Base64(BroadlinkPacket(RawPart(key))) + "\"";
+    }
+    out += "\n  }\n}\n";
+    return out;
+}
+
+int ProntoFrequencyWord(int32_t frequency) {
+    if (frequency <= 0) return 0;
+    const double word = std::nearbyint(1e6 / (frequency * kProntoUnit));
+    return static_cast<int>(std::min(word, 65535.0));
+}
+
+std::string ProntoHexCode(const ExportKey& key, int32_t frequency, const std::string& rcProtocol) {
+    const int word = ProntoFrequencyWord(frequency);
+    if ((rcProtocol == "RC5" || rcProtocol == "RC6") && key.RcCode) {
+        return std::string(rcProtocol == "RC5" ? "5000 " : "6000 ") + Hex4(static_cast<unsigned>(word)) +
+               " 0000 0001 " + Hex4(static_cast<unsigned>(key.RcCode->first)) + " " +
+               Hex4(static_cast<unsigned>(key.RcCode->second));
+    }
+    const double period = word > 0 ? word * kProntoUnit : 1.0;
+    const Durations once = Pairs(key.Once, period), repeat = Pairs(key.Repeat, period);
+    std::string out = "0000 " + Hex4(static_cast<unsigned>(word)) + " " + Hex4(static_cast<unsigned>(once.size() / 2)) +
+                      " " + Hex4(static_cast<unsigned>(repeat.size() / 2));
+    for (const Durations* part : {&once, &repeat})
+        for (int32_t d : *part) out += " " + Hex4(ProntoUnits(d, period));
+    return out;
+}
+
+std::string WriteProntoHex(const ExportDevice& device) {
+    std::string out;
+    for (const ExportKey& key : device.Keys)
+        out += key.Name + ": " + ProntoHexCode(key, device.Frequency, device.RcProtocol) + "\n";
+    return out;
+}
+
+std::string WriteExport(const ExportDevice& device, ExportFormat format, bool smartIr) {
+    switch (format) {
+        case ExportFormat::Lircd:
+            return WriteLircd(device);
+        case ExportFormat::Flipper:
+            return WriteFlipper(device);
+        case ExportFormat::Broadlink:
+            return WriteBroadlink(device, smartIr);
+        case ExportFormat::ProntoHex:
+            return WriteProntoHex(device);
+    }
+    return {};
+}
+
+}  // namespace corvale

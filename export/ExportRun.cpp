@@ -1,0 +1,159 @@
+#include "export/ExportRun.h"
+
+#include "defs/Subroutines.h"
+#include "shell/Corvale.h"
+#include "shell/Generation.h"
+#include "shell/InputSelection.h"
+#include "shell/RunGuard.h"
+
+namespace corvale {
+
+namespace {
+
+std::vector<int32_t> Part(const BurstSequence& sequence, int from, int count) {
+    return {sequence.Durations.begin() + 1 + from, sequence.Durations.begin() + 1 + from + count};
+}
+
+bool OwnProtocol(const ProgramState& state, const KeyCode& code) {
+    return code.Protocol.empty() || Normalize(code.Protocol) == Normalize(state.ProtocolDef.ProtocolName);
+}
+
+// The key line's codes as the device file would give them: once codes, the
+// key's label assignments, and the repeat codes it gives.
+std::string KeyCodesText(const KeyEntry& key) {
+    auto codes = [](const std::vector<KeyCode>& list) {
+        std::string out;
+        for (size_t i = 1; i < list.size(); ++i)
+            out += (i > 1 ? "/" : "") + std::to_string(list[i].DeviceCode) + "," +
+                   std::to_string(list[i].FunctionCode) + "," + std::to_string(list[i].Count);
+        return out;
+    };
+    std::string text = codes(key.OnceCodes);
+    for (size_t i = 1; i < key.KeyDefines.size(); ++i) text += "," + key.KeyDefines[i];
+    if (key.HasRepeat) text += ";" + codes(key.RepeatCodes);
+    return text;
+}
+
+class ExportTarget : public CodeTarget {
+public:
+    explicit ExportTarget(ProgramState& state) : state_(state) {}
+    void SetUp() override { SelectExportOutput(state_); }
+    // The same expansion as the Pronto output's, which `corvale render` shows.
+    ExpansionOptions Options() const override { return {true, false}; }
+    void Take(Host& host, int k, const std::string&, const std::function<void()>& showDetails) override {
+        const BurstSequence& sequence = state_.CurrentSequence;
+        ExportKey key;
+        key.Name = CodeName(state_, k);
+        key.Once = Part(sequence, 0, sequence.OnceLength);
+        key.Repeat = Part(sequence, sequence.OnceLength, sequence.RepeatLength);
+        const bool isKey = !state_.F.Autogen.Value && k >= 1 && k < static_cast<int>(state_.KeyTable.size());
+        if (isKey) {
+            const KeyEntry& entry = state_.KeyTable[static_cast<size_t>(k)];
+            bool own = true;
+            for (size_t i = 1; i < entry.OnceCodes.size(); ++i) own = own && OwnProtocol(state_, entry.OnceCodes[i]);
+            for (size_t i = 1; i < entry.RepeatCodes.size(); ++i)
+                own = own && OwnProtocol(state_, entry.RepeatCodes[i]);
+            if (own) key.Flipper = FlipperMessageOf(state_.ProtocolDef.ProtocolName, KeyCodesText(entry));
+            if (own && entry.OnceCodes.size() == 2)
+                key.RcCode = {{entry.OnceCodes[1].DeviceCode, entry.OnceCodes[1].FunctionCode}};
+        } else {
+            key.RcCode = {{state_.Codes.CurrentDevice, state_.Codes.CurrentFunction}};
+        }
+        const IRCodeRecord& record = state_.IRCodeRecord;
+        state_.F.status.Text = "Function=" + key.Name + " (" + std::to_string(record.ButtonID) + "," +
+                               std::to_string(record.FunctionID) + ")";
+        state_.Export.Keys.push_back(std::move(key));
+        host.ProcessEvents();
+        if (state_.F.Check1.Value) showDetails();
+    }
+    std::optional<DetailsListing> Listing(bool) const override {
+        return DetailsListing{RawBurstListing(state_.CurrentSequence), false};
+    }
+
+private:
+    ProgramState& state_;
+};
+
+}  // namespace
+
+std::unique_ptr<CodeTarget> MakeExportTarget(ProgramState& state) { return std::make_unique<ExportTarget>(state); }
+
+void SelectExportOutput(ProgramState& state) {
+    F& f = state.F;
+    ShowTargetFrame(f, f.Exp);
+    f.Check1.Enabled = true;
+    state.DBG.Skip.Visible = false;
+    state.OutputTarget = OutputTargetFlags{false, false, false, false};
+    state.OutputTarget.ExportFile = true;
+    if (f.ExportFormat.ListIndex < 0) f.ExportFormat.ListIndex = 0;
+}
+
+std::optional<ExportDevice> CollectExport(ProgramState& state, Host& host, const AutoGenerateFields& fields) {
+    F& f = state.F;
+    AutoGenerateRange range;
+    if (!ReadAutoGenerateRange(fields, host, range)) return std::nullopt;
+    ExportDevice& device = state.Export;
+    device = ExportDevice{};
+    GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
+    // A run refused or stopped on the way writes nothing.
+    if (!state.RunCompleted || state.Ended) return std::nullopt;
+    // The run may have loaded the protocol of an Auto Generate format.
+    const ProtocolDef& protocol = state.ProtocolDef;
+    device.Manufacturer = f.MFG.Text;
+    device.Model = f.Model.Text;
+    device.Type = f.Device.Text;
+    device.Frequency = protocol.Frequency;
+    if (protocol.ProtocolName == "RC5" || protocol.ProtocolName == "RC6") device.RcProtocol = protocol.ProtocolName;
+    if (Normalize(protocol.Modulation) == "PWM")
+        device.Bits = BitTiming{std::abs(protocol.OneOn), std::abs(protocol.OneOff), std::abs(protocol.ZeroOn),
+                                std::abs(protocol.ZeroOff)};
+    ExportDevice collected = std::move(device);
+    device = ExportDevice{};
+    if (collected.Keys.empty()) {
+        host.MsgBox("No codes were generated; nothing is exported");
+        return std::nullopt;
+    }
+    return collected;
+}
+
+std::optional<std::string> RunExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
+                                     ExportFormat format, bool smartIr) {
+    const auto device = CollectExport(state, host, fields);
+    if (!device) return std::nullopt;
+    return WriteExport(*device, format, smartIr);
+}
+
+void cmdExportFile_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        const auto chosen = host.SaveFileDialog({"All Files (*.*)|*.*", state.F.ExportFile.Text});
+        if (chosen) state.F.ExportFile.Text = *chosen;
+    });
+}
+
+void cmdExportXqt_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        F& f = state.F;
+        const auto format = ExportFormatNamed(f.ExportFormat.Text());
+        if (!format) {
+            host.MsgBox("No export format has been selected");
+            return;
+        }
+        if (Trim(f.ExportFile.Text).empty()) {
+            host.MsgBox("No export file has been chosen");
+            return;
+        }
+        if (!InputChosen(state, host)) return;
+        WaitPointer wait(host);
+        const std::string path = Trim(f.ExportFile.Text);
+        const auto text = RunExport(state, host, AutoGenerateFieldsOf(state), *format, false);
+        if (!text) return;
+        WriteFileReplacing(path, *text, "The export file");
+        f.status.Text = "Written " + path;
+    });
+}
+
+void CmdExportDone_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] { EndProgram(state, host); });
+}
+
+}  // namespace corvale

@@ -1,0 +1,448 @@
+// The export files read back as the equipment reads them: lircd.conf through
+// LIRC's irsimsend, Broadlink packets and Pronto hex decoded, Flipper entries
+// compared and imported again.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "export/Export.h"
+#include "export/ExportRun.h"
+#include "tests/support/Render.h"
+#include "tests/support/TempDir.h"
+
+namespace corvale {
+namespace {
+
+using Durations = std::vector<int32_t>;
+
+std::optional<ExportDevice> Collect(const std::string& device, const std::string& library = test::BundledLibrary()) {
+    ProgramState state;
+    test::ScriptedHost host;
+    state.DeviceLibraryPath = library;
+    StartProgram(state, host);
+    state.F.Output.ListIndex = 4;
+    Output_Click(state, host);
+    for (int i = 0; i < state.F.Lex.ListCount(); ++i)
+        if (state.F.Lex.List[i] == device) state.F.Lex.ListIndex = i;
+    Lex_Click(state, host);
+    auto collected = CollectExport(state, host, AutoGenerateFieldsOf(state));
+    EXPECT_TRUE(host.messages.empty()) << device << ": " << host.messages.front();
+    return collected;
+}
+
+// Every bundled device that the export takes (all but the raw one).
+std::vector<std::string> BundledDevices() {
+    ProgramState state;
+    test::ScriptedHost host;
+    state.DeviceLibraryPath = test::BundledLibrary();
+    StartProgram(state, host);
+    std::vector<std::string> names;
+    for (const std::string& name : state.F.Lex.List)
+        if (name != "RAW DEMO") names.push_back(name);
+    return names;
+}
+
+Durations Join(const Durations& a, const Durations& b) {
+    Durations out = a;
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+// What irsimsend sends for `key` of the file, `count` times.
+Durations IrSimSend(const std::string& conf, const std::string& key, int count) {
+    test::TempDir dir;
+    dir.Write("export.conf", conf);
+    const std::string command = "cd '" + dir.Path() + "' && irsimsend -c " + std::to_string(count) + " -k '" + key +
+                                "' export.conf >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << "irsimsend (Debian package lirc) did not send " << key;
+    std::ifstream out(dir.Path("simsend.out"));
+    Durations durations;
+    std::string word;
+    int32_t value;
+    while (out >> word) {
+        if (word != "pulse" && word != "space") continue;
+        out >> value;
+        durations.push_back(word == "pulse" ? value : -value);
+    }
+    return durations;
+}
+
+// The number after `name` on its line of the remote, or -1.
+int64_t Setting(const std::string& conf, const std::string& name) {
+    std::istringstream lines(conf);
+    std::string first;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        int64_t value = 0;
+        if (words >> first && first == name && words >> value) return value;
+    }
+    return -1;
+}
+
+TEST(Export, TheSameKeysAndSignalsAsRender) {
+    for (const std::string& name : BundledDevices()) {
+        SCOPED_TRACE(name);
+        const auto device = Collect(name);
+        ASSERT_TRUE(device);
+        const auto rendered = test::RenderDevice(name);
+        ASSERT_EQ(device->Keys.size(), rendered.size());
+        for (size_t i = 0; i < rendered.size(); ++i) {
+            EXPECT_EQ(device->Keys[i].Name, rendered[i].key);
+            EXPECT_EQ(device->Keys[i].Once, rendered[i].once);
+            EXPECT_EQ(device->Keys[i].Repeat, rendered[i].repeat);
+        }
+    }
+}
+
+// A parametric remote sends its press (min_repeat + 1 frames) and, held,
+// one repeat frame exactly as rendered.
+void ExpectParametricSendsRendered(const ExportDevice& device, const std::string& conf) {
+    const int64_t minRepeat = Setting(conf, "min_repeat");
+    for (const ExportKey& key : device.Keys) {
+        SCOPED_TRACE(key.Name);
+        const int count = static_cast<int>(minRepeat > 0 ? minRepeat + 1 : 1) + (key.Repeat.empty() ? 0 : 1);
+        EXPECT_EQ(IrSimSend(conf, LircName(key.Name), count), Join(key.Once, key.Repeat));
+    }
+}
+
+// A raw code is the key's once part. irsimsend, as lircd, ends it with the
+// remote's gap (with CONST_LENGTH: what completes a frame of that length)
+// instead of the key's own last space, so that space is compared with it.
+void ExpectRawSendsRendered(const ExportDevice& device, const std::string& conf) {
+    const int64_t gap = Setting(conf, "gap");
+    const bool constLength = conf.find("RAW_CODES|CONST_LENGTH") != std::string::npos;
+    for (const ExportKey& key : device.Keys) {
+        SCOPED_TRACE(key.Name);
+        Durations expected = RawPart(key);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_LT(expected.back(), 0);
+        int64_t sent = 0;
+        for (size_t i = 0; i + 1 < expected.size(); ++i) sent += std::abs(expected[i]);
+        const int64_t lircGap = constLength ? gap - sent : gap;
+        if (expected.back() != -lircGap) {
+            // Only a key whose last space the remote's gap cannot give.
+            EXPECT_FALSE(constLength);
+            expected.back() = static_cast<int32_t>(-lircGap);
+        }
+        EXPECT_EQ(IrSimSend(conf, LircName(key.Name), 1), expected);
+    }
+}
+
+TEST(Export, LircdConfSendsWhatIsRenderedForEveryBundledDevice) {
+    // The devices whose keys fit lircd.conf's timing model; the others are raw.
+    const std::vector<std::string> parametric = {"NEC PROJECTOR", "NEC TV",   "PANASONIC TV", "SAMSUNG TV",
+                                                 "SONY DVD",      "SONY VCR", "XANTECH RC68", "XANTECH RC68 A3"};
+    for (const std::string& name : BundledDevices()) {
+        SCOPED_TRACE(name);
+        const auto device = Collect(name);
+        ASSERT_TRUE(device);
+        const std::string conf = WriteLircd(*device);
+        const bool isRaw = conf.find("RAW_CODES") != std::string::npos;
+        EXPECT_EQ(!isRaw, std::find(parametric.begin(), parametric.end(), name) != parametric.end());
+        if (isRaw)
+            ExpectRawSendsRendered(*device, conf);
+        else
+            ExpectParametricSendsRendered(*device, conf);
+    }
+}
+
+TEST(Export, LircdConfRawFormSendsWhatIsRenderedForEveryBundledDevice) {
+    for (const std::string& name : BundledDevices()) {
+        SCOPED_TRACE(name);
+        auto device = Collect(name);
+        ASSERT_TRUE(device);
+        device->Bits.reset();  // no parametric form is tried
+        const std::string conf = WriteLircd(*device);
+        ASSERT_NE(conf.find("RAW_CODES"), std::string::npos);
+        ExpectRawSendsRendered(*device, conf);
+    }
+}
+
+TEST(Export, LircdConfParametricFormOfNec1) {
+    const auto device = Collect("NEC TV");
+    ASSERT_TRUE(device);
+    const std::string conf = WriteLircd(*device);
+    for (const char* line : {"  name NEC-DEMO_1\n", "  bits 32\n", "  flags SPACE_ENC|CONST_LENGTH\n",
+                             "  header 9024 4512\n", "  one 564 1692\n", "  zero 564 564\n", "  ptrail 564\n",
+                             "  repeat 9024 2256\n", "  gap 108000\n", "  frequency 38000\n", "    POWER 0x20DF10EF\n"})
+        EXPECT_NE(conf.find(line), std::string::npos) << line;
+}
+
+// python-broadlink's reading of a packet: 0x26, repeat, little-endian length
+// of the values, a value 0 announcing two bytes big-endian.
+Durations DecodeBroadlink(const std::vector<uint8_t>& packet) {
+    Durations ticks;
+    EXPECT_GE(packet.size(), 6u);
+    if (packet.size() < 6) return ticks;
+    EXPECT_EQ(packet[0], 0x26);
+    EXPECT_EQ(packet[1], 0x00);
+    const size_t end = 4 + (packet[2] | packet[3] << 8);
+    EXPECT_EQ(end + 2, packet.size());
+    EXPECT_EQ(packet[packet.size() - 2], 0x0D);
+    EXPECT_EQ(packet.back(), 0x05);
+    for (size_t i = 4; i < end && i < packet.size(); ++i) {
+        int32_t value = packet[i];
+        if (value == 0 && i + 2 < packet.size()) {
+            value = packet[i + 1] << 8 | packet[i + 2];
+            i += 2;
+        }
+        ticks.push_back(value);
+    }
+    return ticks;
+}
+
+std::vector<uint8_t> DecodeBase64(const std::string& text) {
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<uint8_t> out;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+        if (c == '=') break;
+        const size_t v = alphabet.find(c);
+        EXPECT_NE(v, std::string::npos) << c;
+        bits = bits << 6 | static_cast<uint32_t>(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out.push_back(static_cast<uint8_t>(bits >> count));
+        }
+    }
+    return out;
+}
+
+// "NAME: value" lines as a map in order.
+std::vector<std::pair<std::string, std::string>> NamedLines(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t colon = line.find(": ");
+        EXPECT_NE(colon, std::string::npos) << line;
+        out.emplace_back(line.substr(0, colon), line.substr(colon + 2));
+    }
+    return out;
+}
+
+TEST(Export, BroadlinkPacketsDecodeToTheRenderedDurationsWithinATick) {
+    for (const std::string& name : BundledDevices()) {
+        SCOPED_TRACE(name);
+        const auto device = Collect(name);
+        ASSERT_TRUE(device);
+        const auto lines = NamedLines(WriteBroadlink(*device, false));
+        ASSERT_EQ(lines.size(), device->Keys.size());
+        for (size_t k = 0; k < lines.size(); ++k) {
+            SCOPED_TRACE(lines[k].first);
+            EXPECT_EQ(lines[k].first, device->Keys[k].Name);
+            const Durations ticks = DecodeBroadlink(DecodeBase64(lines[k].second));
+            const Durations& expected = RawPart(device->Keys[k]);
+            ASSERT_EQ(ticks.size(), expected.size());
+            for (size_t i = 0; i < ticks.size(); ++i)
+                EXPECT_LE(std::abs(ticks[i] * 32.84 - std::abs(expected[i])), 32.84) << i;
+        }
+    }
+}
+
+TEST(Export, BroadlinkPacketBytes) {
+    // 9024 us is 275 ticks: 0x00 then 0x01 0x13; 564 us is 17 ticks.
+    EXPECT_EQ(BroadlinkPacket({9024, -564}),
+              (std::vector<uint8_t>{0x26, 0x00, 0x04, 0x00, 0x00, 0x01, 0x13, 0x11, 0x0D, 0x05}));
+    EXPECT_EQ(Base64({'M', 'a'}), "TWE=");
+    EXPECT_EQ(Base64({'M', 'a', 'n'}), "TWFu");
+    EXPECT_EQ(Base64({'M'}), "TQ==");
+}
+
+TEST(Export, SmartIrJsonNamesTheDeviceAndItsCommands) {
+    const auto device = Collect("NEC TV");
+    ASSERT_TRUE(device);
+    const std::string json = WriteBroadlink(*device, true);
+    EXPECT_NE(json.find("\"manufacturer\": \"NEC\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"supportedModels\": [\"DEMO 1\"]"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"commandsEncoding\": \"Base64\""), std::string::npos);
+    EXPECT_NE(json.find("\"POWER\": \"" + Base64(BroadlinkPacket(device->Keys[0].Once)) + "\""), std::string::npos);
+}
+
+std::vector<unsigned> Words(const std::string& text) {
+    std::vector<unsigned> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(static_cast<unsigned>(std::stoul(word, nullptr, 16)));
+    return words;
+}
+
+TEST(Export, ProntoHexDecodesToTheRenderedDurationsWithinACarrierPeriod) {
+    for (const std::string& name : BundledDevices()) {
+        SCOPED_TRACE(name);
+        const auto device = Collect(name);
+        ASSERT_TRUE(device);
+        const auto lines = NamedLines(WriteProntoHex(*device));
+        ASSERT_EQ(lines.size(), device->Keys.size());
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const ExportKey& key = device->Keys[k];
+            SCOPED_TRACE(key.Name);
+            const std::vector<unsigned> words = Words(lines[k].second);
+            ASSERT_GE(words.size(), 4u);
+            EXPECT_EQ(words[1], static_cast<unsigned>(std::lround(1e6 / (device->Frequency * 0.241246))));
+            if (words[0] == 0x5000 || words[0] == 0x6000) {
+                // The short form: one code of the key, device and function.
+                EXPECT_EQ(words[0], device->RcProtocol == "RC5" ? 0x5000u : 0x6000u);
+                ASSERT_EQ(words.size(), 6u);
+                EXPECT_EQ(words[3], 1u);
+                ASSERT_TRUE(key.RcCode);
+                EXPECT_EQ(words[4], static_cast<unsigned>(key.RcCode->first));
+                EXPECT_EQ(words[5], static_cast<unsigned>(key.RcCode->second));
+                continue;
+            }
+            EXPECT_EQ(words[0], 0u);
+            EXPECT_EQ(words[2] * 2, key.Once.size());
+            EXPECT_EQ(words[3] * 2, key.Repeat.size());
+            const Durations all = Join(key.Once, key.Repeat);
+            ASSERT_EQ(words.size(), 4 + all.size());
+            const double period = words[1] * 0.241246;
+            for (size_t i = 0; i < all.size(); ++i)
+                EXPECT_LE(std::abs(words[4 + i] * period - std::abs(all[i])), period) << i;
+        }
+    }
+}
+
+TEST(Export, ProntoHexShortFormsOfRc5AndRc6) {
+    const auto rc5 = Collect("PHILIPS TV");
+    const auto rc6 = Collect("PHILIPS DVD");
+    ASSERT_TRUE(rc5 && rc6);
+    EXPECT_EQ(NamedLines(WriteProntoHex(*rc5))[0],
+              (std::pair<std::string, std::string>{"POWER", "5000 0073 0000 0001 0000 000C"}));
+    EXPECT_EQ(NamedLines(WriteProntoHex(*rc6))[0],
+              (std::pair<std::string, std::string>{"POWER", "6000 0073 0000 0001 0004 000C"}));
+    // 38 kHz is 006D in the standard word, not the database's 006A.
+    EXPECT_EQ(ProntoFrequencyWord(38000), 0x6D);
+    EXPECT_EQ(ProntoFrequencyWord(36000), 0x73);
+    EXPECT_EQ(ProntoFrequencyWord(40000), 0x68);
+}
+
+struct FlipperEntry {
+    std::string name, type, protocol, address, command, data;
+};
+
+std::vector<FlipperEntry> ReadFlipper(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "Filetype: IR signals file");
+    std::getline(lines, line);
+    EXPECT_EQ(line, "Version: 1");
+    std::vector<FlipperEntry> entries;
+    while (std::getline(lines, line)) {
+        if (line == "#") {
+            entries.emplace_back();
+            continue;
+        }
+        const size_t colon = line.find(": ");
+        if (colon == std::string::npos || entries.empty()) {
+            ADD_FAILURE() << line;
+            continue;
+        }
+        const std::string field = line.substr(0, colon), value = line.substr(colon + 2);
+        FlipperEntry& e = entries.back();
+        if (field == "name") e.name = value;
+        if (field == "type") e.type = value;
+        if (field == "protocol") e.protocol = value;
+        if (field == "address") e.address = value;
+        if (field == "command") e.command = value;
+        if (field == "data") e.data = value;
+        if (field == "frequency") {
+            EXPECT_EQ(value, "38000");
+        }
+        if (field == "duty_cycle") {
+            EXPECT_EQ(value, "0.330000");
+        }
+    }
+    return entries;
+}
+
+TEST(Export, FlipperRawEntriesAreTheRenderedDurations) {
+    const auto device = Collect("NEC TV");
+    ASSERT_TRUE(device);
+    const auto entries = ReadFlipper(WriteFlipper(*device));
+    ASSERT_EQ(entries.size(), device->Keys.size());
+    for (size_t k = 0; k < entries.size(); ++k) {
+        EXPECT_EQ(entries[k].name, device->Keys[k].Name);
+        EXPECT_EQ(entries[k].type, "raw");
+        std::string expected;
+        for (int32_t d : device->Keys[k].Once) expected += (expected.empty() ? "" : " ") + std::to_string(std::abs(d));
+        EXPECT_EQ(entries[k].data, expected);
+    }
+}
+
+uint32_t LittleEndian(const std::string& bytes) {
+    const std::vector<unsigned> words = Words(bytes);
+    EXPECT_EQ(words.size(), 4u);
+    uint32_t value = 0;
+    for (size_t i = words.size(); i-- > 0;) value = value << 8 | words[i];
+    return value;
+}
+
+TEST(Export, FlipperParsedEntriesImportBackToTheSameCodes) {
+    struct Case {
+        const char* format;
+        const char* keyLine;  // codes of the key, after "KEY="
+        const char* protocol;
+    } cases[] = {
+        {"FLIPPER NEC", "4,8", "NEC"},
+        {"FLIPPER NECEXT", "1234,56", "NECext"},
+        {"FLIPPER SAMSUNG32", "7,2", "Samsung32"},
+        {"FLIPPER RC5", "0,12", "RC5"},
+        {"FLIPPER RC6", "4,12", "RC6"},
+        {"SONY12", "1,21,3;1,21,1", "SIRC"},
+        {"SONY20", "26,21,3,S=73;26,21,1", "SIRC20"},
+        {"NEC1", "4,8", nullptr},  // not one of the Flipper's: raw
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        test::TempDir dir;
+        const std::string library = dir.MakeFolder("Device Library");
+        std::filesystem::copy(test::BundledLibrary(), library, std::filesystem::copy_options::recursive);
+        dir.Write("Device Library/zz export.dvc",
+                  std::string("MANUFACTURER=Test\r\nDEVICE=TV\r\nMODEL=One\r\nFORMAT=") + c.format +
+                      "\r\nDEVICECODE=0\r\n[KEYCODES]\r\nKEY=" + c.keyLine + "\r\n");
+        const auto device = Collect("ZZ EXPORT", library);
+        ASSERT_TRUE(device);
+        const auto entries = ReadFlipper(WriteFlipper(*device));
+        ASSERT_EQ(entries.size(), 1u);
+        if (c.protocol == nullptr) {
+            EXPECT_EQ(entries[0].type, "raw");
+            continue;
+        }
+        ASSERT_EQ(entries[0].type, "parsed");
+        EXPECT_EQ(entries[0].protocol, c.protocol);
+        std::string error;
+        const auto imported = FlipperKeyCode(entries[0].protocol, LittleEndian(entries[0].address),
+                                             LittleEndian(entries[0].command), error);
+        ASSERT_TRUE(imported) << error;
+        dir.Write("Device Library/zz imported.dvc",
+                  "MANUFACTURER=Test\r\nDEVICE=TV\r\nMODEL=Two\r\nFORMAT=" + imported->Format +
+                      "\r\nDEVICECODE=0\r\n[KEYCODES]\r\nKEY=" + imported->KeyCodes + "\r\n");
+        const auto back = Collect("ZZ IMPORTED", library);
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->Keys.size(), 1u);
+        EXPECT_EQ(back->Keys[0].Once, device->Keys[0].Once);
+        EXPECT_EQ(back->Keys[0].Repeat, device->Keys[0].Repeat);
+    }
+}
+
+TEST(Export, ARawDeviceIsRefusedWithoutAFile) {
+    ProgramState state;
+    test::ScriptedHost host;
+    state.DeviceLibraryPath = test::BundledLibrary();
+    StartProgram(state, host);
+    state.F.Output.ListIndex = 4;
+    Output_Click(state, host);
+    for (int i = 0; i < state.F.Lex.ListCount(); ++i)
+        if (state.F.Lex.List[i] == "RAW DEMO") state.F.Lex.ListIndex = i;
+    Lex_Click(state, host);
+    EXPECT_FALSE(RunExport(state, host, AutoGenerateFieldsOf(state), ExportFormat::Lircd, false));
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"Raw format only permitted for Slink Option, not for Pronto or ADI"});
+}
+
+}  // namespace
+}  // namespace corvale
