@@ -16,6 +16,7 @@
 #include "adi/AdiRun.h"
 #include "adi/LirFile.h"
 #include "defs/Subroutines.h"
+#include "export/ExportRun.h"
 #include "import/Import.h"
 #include "pronto/DBaccess.h"
 #include "pronto/ProntoRun.h"
@@ -307,6 +308,27 @@ int Adi(const Input& input, const std::string& file, bool transmit) {
     return 0;
 }
 
+// The export's file on standard output, or by a file renamed over FILE.
+int Export(const Input& input, const std::string& to, const std::string& out, bool smartIr) {
+    const auto format = ExportFormatNamed(to);
+    if (!format) throw UsageError("--to takes lircd, flipper, broadlink or pronto-hex");
+    if (smartIr && *format != ExportFormat::Broadlink) throw UsageError("--smartir goes with --to broadlink");
+    ProgramState state;
+    HeadlessHost host;
+    if (!OpenLibrary(state, host, input, 4)) return 1;
+    const AutoGenerateFields fields = FieldsOf(input);
+    if (!ChooseInput(state, host, input)) return 1;
+    const auto text = RunExport(state, host, fields, *format, smartIr);
+    if (!text) return 1;
+    if (!out.empty()) {
+        WriteFileReplacing(out, *text, "The export file");
+        return 0;
+    }
+    // A failed write of standard output is told when the command ends.
+    std::fwrite(text->data(), 1, text->size(), stdout);
+    return 0;
+}
+
 // The library the other commands would use, unless one is given.
 int Import(ImportOptions options, const std::vector<std::string>& files) {
     if (options.Library.empty()) options.Library = FindDeviceLibrary(RunningProgramFolder());
@@ -384,6 +406,16 @@ int RunCommand(int argc, char** argv) {
     adi->add_option("--file", lirFile, "the key file (its records are kept and added to)");
     adi->add_flag("--transmit", transmit, "send every code as often as its count (default: Recognize, once)");
     adi->add_option("--dump", dump, "print each record of a key file: number, divisor, description, code bytes");
+    std::string exportTo, exportOut;
+    bool smartIr = false;
+    CLI::App* exportFile = app.add_subcommand(
+        "export",
+        "Write the codes as a file for today's equipment: lircd.conf, a Flipper Zero .ir file, Broadlink "
+        "codes (base64) or Pronto hex text; on standard output, or into --out FILE (replaced whole).");
+    AddInputOptions(*exportFile, input);
+    exportFile->add_option("--to", exportTo, "lircd, flipper, broadlink or pronto-hex")->required();
+    exportFile->add_option("--out", exportOut, "the file to write (default: standard output)");
+    exportFile->add_flag("--smartir", smartIr, "with --to broadlink: a SmartIR-style JSON file");
     ImportOptions importOptions;
     std::vector<std::string> importFiles;
     CLI::App* import = app.add_subcommand(
@@ -419,6 +451,7 @@ int RunCommand(int argc, char** argv) {
     }
     try {
         if (import->parsed()) return Import(importOptions, importFiles);
+        if (exportFile->parsed()) return Export(input, exportTo, exportOut, smartIr);
         if (render->parsed()) return Render(input, target);
         if (pronto->parsed()) return Pronto(input, db, makeNew, manufacturer, model, type);
         if (slinke->parsed()) return Slinke(input, cdj, description, outDir);

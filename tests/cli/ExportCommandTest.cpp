@@ -1,0 +1,116 @@
+// corvale export: the file on standard output or replacing --out, messages
+// on standard error, and an existing file kept whole when writing fails.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tests/support/Golden.h"
+#include "tests/support/Render.h"
+#include "tests/support/RunCommand.h"
+#include "tests/support/TempDir.h"
+
+namespace corvale {
+namespace {
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+std::string Library() { return "--library " + Quoted(test::BundledLibrary()); }
+
+TEST(ExportCommand, WritesTheFileOnStandardOutputOrIntoOut) {
+    for (const char* to : {"lircd", "flipper", "broadlink", "pronto-hex"}) {
+        SCOPED_TRACE(to);
+        const test::CommandResult shown =
+            test::RunCorvale(std::string("export --to ") + to + " " + Library() + " 'nec tv'");
+        EXPECT_EQ(shown.status, 0);
+        EXPECT_EQ(shown.err, "");
+        EXPECT_FALSE(shown.out.empty());
+
+        test::TempDir dir;
+        const std::string out = dir.Write("codes.txt", "an older file");
+        const test::CommandResult written = test::RunCorvale(std::string("export --to ") + to + " " + Library() +
+                                                             " --out " + Quoted(out) + " 'nec tv'");
+        EXPECT_EQ(written.status, 0);
+        EXPECT_EQ(written.out, "");
+        EXPECT_EQ(written.err, "");
+        EXPECT_EQ(test::ReadWholeFile(out), shown.out);
+        // Nothing is left beside it.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    }
+}
+
+TEST(ExportCommand, AutoGenerateAndSmartIr) {
+    const test::CommandResult lirc =
+        test::RunCorvale("export --to lircd " + Library() + " --format NEC1 --device-code 4 --functions 8-9");
+    EXPECT_EQ(lirc.status, 0) << lirc.err;
+    EXPECT_NE(lirc.out.find("  flags SPACE_ENC|CONST_LENGTH\n"), std::string::npos) << lirc.out;
+    EXPECT_NE(lirc.out.find("    Function:_008 0x20DF10EF\n"), std::string::npos) << lirc.out;
+    EXPECT_NE(lirc.out.find("    Function:_009 0x20DF906F\n"), std::string::npos) << lirc.out;
+
+    const test::CommandResult smartIr = test::RunCorvale("export --to broadlink --smartir " + Library() + " 'sony tv'");
+    EXPECT_EQ(smartIr.status, 0) << smartIr.err;
+    EXPECT_EQ(smartIr.out.rfind("{\n  \"manufacturer\": \"SONY\"", 0), 0u) << smartIr.out;
+}
+
+TEST(ExportCommand, ExitStatusOfUsageErrorsAndRunsThatCannotStart) {
+    struct Case {
+        std::string arguments;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"export " + Library() + " 'nec tv'", 2, "--to is required"},
+        {"export --to csv " + Library() + " 'nec tv'", 2, "--to takes lircd, flipper, broadlink or pronto-hex"},
+        {"export --to lircd --smartir " + Library() + " 'nec tv'", 2, "--smartir goes with --to broadlink"},
+        {"export --to lircd " + Library() + " 'no such tv'", 1, "No device no such tv in "},
+        {"export --to lircd " + Library() + " 'raw demo'", 1, "Raw format only permitted for Slink Option"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const test::CommandResult result = test::RunCorvale(c.arguments);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+}
+
+TEST(ExportCommand, AFullStandardOutputIsReported) {
+    test::TempDir dir;
+    const std::string command = Quoted(CORVALE_BINARY) + " export --to pronto-hex " + Library() +
+                                " 'nec tv' >/dev/full 2>" + Quoted(dir.Path("err"));
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    EXPECT_EQ(test::ReadWholeFile(dir.Path("err")), "The output could not be written: No space left on device\n");
+}
+
+// A destination on a file system of its own (a private mount, in a user
+// namespace), full or read-only: the older file stays as it was.
+TEST(ExportCommand, AFullOrReadOnlyDestinationKeepsTheOlderFile) {
+    if (std::system("unshare -rm true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no user namespaces here";
+    struct Case {
+        const char* name;
+        const char* spoil;  // what makes the mounted folder unwritable
+        const char* reason;
+    } cases[] = {
+        {"full", "dd if=/dev/zero of=\"$D/fill\" bs=4k >/dev/null 2>&1", "No space left on device"},
+        {"read-only", "mount -o remount,ro \"$D\"", "Read-only file system"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string mounted = dir.MakeFolder("mounted");
+        const std::string script = "D=" + Quoted(mounted) + "; mount -t tmpfs -o size=64k tmpfs \"$D\" || exit 99; " +
+                                   "printf 'an older file' > \"$D/codes.conf\"; " + c.spoil + "; " +
+                                   Quoted(CORVALE_BINARY) + " export --to lircd " + Library() +
+                                   " --out \"$D/codes.conf\" 'nec tv' 2>" + Quoted(dir.Path("err")) + "; echo $? >" +
+                                   Quoted(dir.Path("status")) + "; cat \"$D/codes.conf\" >" + Quoted(dir.Path("kept")) +
+                                   "; ls \"$D\" >" + Quoted(dir.Path("list"));
+        ASSERT_EQ(std::system(("unshare -rm sh -c " + Quoted(test::ReplaceAll(script, "'", "'\\''"))).c_str()), 0);
+        EXPECT_EQ(test::ReadWholeFile(dir.Path("status")), "1\n");
+        EXPECT_EQ(test::ReadWholeFile(dir.Path("err")),
+                  "The export file " + mounted + "/codes.conf could not be written: " + c.reason + "\n");
+        EXPECT_EQ(test::ReadWholeFile(dir.Path("kept")), "an older file");
+        EXPECT_EQ(test::ReadWholeFile(dir.Path("list")),
+                  std::string(c.name) == "full" ? "codes.conf\nfill\n" : "codes.conf\n");
+    }
+}
+
+}  // namespace
+}  // namespace corvale
