@@ -24,6 +24,7 @@
 
 #include "adi/AdiRun.h"
 #include "adi/LirEditor.h"
+#include "export/ExportRun.h"
 #include "pronto/ProntoRun.h"
 #include "shell/InputSelection.h"
 #include "slinke/SlinkeRun.h"
@@ -87,7 +88,7 @@ QWidget* FView::BuildLeftColumn() {
 
     auto* generate = Column();
     auto* output = MakeList(f.Output, "Output", nullptr, "Generate For", Output_Click);
-    output->setMaximumHeight(76);
+    output->setMaximumHeight(95);
     generate->addWidget(output);
     layout->addWidget(MakeFrame(f.Frame1, "Frame1", generate));
 
@@ -182,6 +183,7 @@ QWidget* FView::BuildRightColumn() {
     stack->addWidget(BuildProntoFrame(), 0, 0);
     stack->addWidget(BuildSlinkFrame(), 0, 0);
     stack->addWidget(BuildAdiFrame(), 0, 0);
+    stack->addWidget(BuildExportFrame(), 0, 0);
     return column;
 }
 
@@ -290,6 +292,24 @@ QWidget* FView::BuildAdiFrame() {
     layout->addWidget(MakeFrame(f.Frame3, "Frame3", file));
     layout->addStretch();
     return MakeFrame(f.ADI, "ADI", layout);
+}
+
+QWidget* FView::BuildExportFrame() {
+    F& f = state_.F;
+    auto* layout = Column();
+    QLabel* formatLabel = MakeCaption("Format", "lblExportFormat");
+    layout->addWidget(formatLabel);
+    layout->addWidget(MakeList(f.ExportFormat, "ExportFormat", formatLabel, nullptr));
+    QLabel* fileLabel = MakeCaption("File", "lblExportFile");
+    layout->addWidget(fileLabel);
+    auto* file = new QHBoxLayout;
+    file->addWidget(MakeText(f.ExportFile, "ExportFile", fileLabel));
+    file->addWidget(MakeButton(f.cmdExportFile, "cmdExportFile", cmdExportFile_Click));
+    layout->addLayout(file);
+    layout->addWidget(MakeButton(f.cmdExportXqt, "cmdExportXqt", cmdExportXqt_Click));
+    layout->addStretch();
+    layout->addWidget(MakeButton(f.CmdExportDone, "CmdExportDone", CmdExportDone_Click));
+    return MakeFrame(f.Exp, "Exp", layout);
 }
 
 void FView::Track(Control& model, QWidget* widget) {

@@ -38,6 +38,7 @@ private:
     QWidget* BuildProntoFrame();
     QWidget* BuildSlinkFrame();
     QWidget* BuildAdiFrame();
+    QWidget* BuildExportFrame();
 
     QWidget* MakeFrame(Frame& model, const char* name, QLayout* layout);
     QWidget* MakeButton(Button& model, const char* name, Handler click = nullptr);

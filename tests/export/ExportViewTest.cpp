@@ -1,0 +1,131 @@
+// The export frame worked through its real widgets.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "details/DBGView.h"
+#include "export/ExportRun.h"
+#include "shell/FView.h"
+#include "tests/support/Golden.h"
+#include "tests/support/Render.h"
+#include "tests/support/ScriptedQtHost.h"
+#include "tests/support/TempDir.h"
+
+namespace corvale {
+namespace {
+
+struct ExportView : ::testing::Test {
+    test::TempDir dir;
+    ProgramState state;
+    test::ScriptedQtHost host;
+    std::unique_ptr<FView> main;
+    std::unique_ptr<DBGView> details;
+
+    void SetUp() override {
+        state.ProgramFolder = dir.MakeFolder("program");
+        state.DeviceLibraryPath = test::BundledLibrary();
+        main = std::make_unique<FView>(state, host);
+        details = std::make_unique<DBGView>(state, host);
+        ASSERT_TRUE(StartProgram(state, host));
+        host.RefreshViews();
+    }
+    template <class W>
+    W* Find(const char* name) {
+        auto* widget = main->findChild<W*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    void Click(const char* name) { QTest::mouseClick(Find<QAbstractButton>(name), Qt::LeftButton); }
+    void ChooseRow(const char* list, int row) {
+        auto* widget = Find<QListWidget>(list);
+        widget->scrollToItem(widget->item(row));
+        QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, widget->visualItemRect(widget->item(row)).center());
+    }
+    void ChooseDevice(const QString& name) {
+        auto* lex = Find<QListWidget>("Lex");
+        auto item = lex->findItems(name, Qt::MatchExactly).front();
+        QTest::mouseClick(lex->viewport(), Qt::LeftButton, {}, lex->visualItemRect(item).center());
+    }
+};
+
+TEST_F(ExportView, TheEntryShowsItsFrameAndProcessWritesTheChosenFile) {
+    ChooseRow("Output", 4);
+    EXPECT_TRUE(Find<QWidget>("Exp")->isVisible());
+    for (const char* other : {"DBI", "Slnk", "ADI"}) EXPECT_FALSE(Find<QWidget>(other)->isVisible()) << other;
+    auto* formats = Find<QListWidget>("ExportFormat");
+    ASSERT_EQ(formats->count(), 4);
+    EXPECT_EQ(formats->item(0)->text(), "LIRC lircd.conf");
+    EXPECT_EQ(formats->currentRow(), 0);
+
+    ChooseDevice("NEC TV");
+    const std::string file = dir.Path("nec tv.txt");
+    host.files.push_back(file);
+    Click("cmdExportFile");
+    EXPECT_EQ(Find<QLineEdit>("ExportFile")->text().toStdString(), file);
+    ChooseRow("ExportFormat", 3);
+    Click("cmdExportXqt");
+    // With CORVALE_SCREENSHOT_DIR set, the window is saved there.
+    if (const char* folder = std::getenv("CORVALE_SCREENSHOT_DIR"))
+        main->grab().save(QString("%1/main-Exp.png").arg(folder));
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+    const auto device = test::RenderDevice("NEC TV");
+    const std::string written = test::ReadWholeFile(file);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), static_cast<long>(device.size()));
+    EXPECT_EQ(written.rfind("POWER: 0000 006D 0022 0002 ", 0), 0u) << written;
+    EXPECT_EQ(Find<QLineEdit>("status")->text().toStdString(), "Written " + file);
+    EXPECT_TRUE(Find<QAbstractButton>("cmdExportXqt")->isEnabled());
+    EXPECT_FALSE(QApplication::overrideCursor());
+
+    // Another entry gives the other frame back and forgets the export.
+    ChooseRow("Output", 1);
+    EXPECT_TRUE(Find<QWidget>("Slnk")->isVisible());
+    EXPECT_FALSE(Find<QWidget>("Exp")->isVisible());
+    EXPECT_TRUE(state.OutputTarget.NirvisTxOnly);
+    EXPECT_FALSE(state.OutputTarget.ExportFile);
+}
+
+TEST_F(ExportView, ProcessWithoutAFileSaysSo) {
+    ChooseRow("Output", 4);
+    ChooseDevice("NEC TV");
+    Click("cmdExportXqt");
+    EXPECT_EQ(host.messages, std::vector<std::string>{"No export file has been chosen"});
+}
+
+TEST_F(ExportView, WithDetailsEachCodeIsShownWhileTheControlsWait) {
+    ChooseRow("Output", 4);
+    ChooseDevice("SONY TV");
+    const std::string file = dir.Path("sony.ir");
+    state.F.ExportFile.Text = file;
+    ChooseRow("ExportFormat", 1);
+    Click("Check1");
+    std::vector<std::string> shown;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* next = details->findChild<QAbstractButton*>("Next");
+        if (!details->isVisible() || !next->isEnabled()) return;
+        shown.push_back(state.F.status.Text);
+        for (const char* name : {"cmdExportXqt", "cmdExportFile", "ExportFormat", "Output", "Lex"})
+            EXPECT_FALSE(Find<QWidget>(name)->isEnabled()) << name;
+        EXPECT_TRUE(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        QTest::mouseClick(details->findChild<QAbstractButton*>(shown.size() < 2 ? "Next" : "Finish"), Qt::LeftButton);
+    });
+    timer.start(5);
+    Click("cmdExportXqt");
+    EXPECT_EQ(shown, (std::vector<std::string>{"Function=POWER (1,21)", "Function=MUTE (1,20)"}));
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+    // Finish shows no further codes; every key is written.
+    const std::string written = test::ReadWholeFile(file);
+    EXPECT_EQ(written.rfind("Filetype: IR signals file\nVersion: 1\n#\nname: POWER\ntype: raw\n", 0), 0u) << written;
+    EXPECT_NE(written.find("name: SLEEP\n"), std::string::npos);
+    EXPECT_TRUE(Find<QWidget>("cmdExportXqt")->isEnabled());
+    EXPECT_TRUE(Find<QWidget>("Output")->isEnabled());
+}
+
+}  // namespace
+}  // namespace corvale
