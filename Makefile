@@ -78,6 +78,7 @@ bench: build
 	./$(BUILD)/corvale_db_bench
 	./$(BUILD)/corvale_import_bench
 	bench/render_vs_irsimsend.sh $(BUILD)/corvale
+	bench/export_vs_render.sh $(BUILD)/corvale
 
 # Each fuzz target for a bounded time; the library's own files and the
 # regression inputs seed the corpus, and the text targets get the words of the

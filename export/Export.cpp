@@ -36,10 +36,19 @@ void AppendNumber(std::string& out, int64_t value) {
     out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
+// Four upper-case hexadecimal digits, appended: a file of thousands of
+// codes spends its time here otherwise.
+void AppendHex4(std::string& out, unsigned value) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    const char word[4] = {kDigits[(value >> 12) & 15], kDigits[(value >> 8) & 15], kDigits[(value >> 4) & 15],
+                          kDigits[value & 15]};
+    out.append(word, 4);
+}
+
 std::string Hex4(unsigned value) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%04X", value & 0xFFFF);
-    return buffer;
+    std::string out;
+    AppendHex4(out, value);
+    return out;
 }
 
 // The program's texts are 8-bit: each byte is the character of that code.
@@ -264,6 +273,181 @@ std::optional<LircModel> FitLircModel(const ExportDevice& device, std::vector<ui
     return std::nullopt;
 }
 
+// lircd's model of a bi-phase remote: the RC5 shape (a leading mark of half a
+// bit, no header) or the RC6 shape (a header, double-length bits in
+// rc6_mask). Its bit 1 is a space then a mark, 0 a mark then a space.
+struct BiphaseModel {
+    int32_t half = 0;
+    bool header = false;
+    int32_t phead = 0, shead = 0;
+    bool plead = false;
+    int bitCount = 0;
+    uint64_t mask = 0;  // double-length bits, as bits of the code
+    bool constLength = false;
+    int32_t gap = 0;
+    int frames = 1;
+    bool repeatFull = false;  // held, the frame again; else nothing
+};
+
+void AppendLevel(Durations& out, int32_t value) {
+    if (!out.empty() && (out.back() < 0) == (value < 0))
+        out.back() += value;
+    else
+        out.push_back(value);
+}
+
+bool SendBiphaseFrame(const BiphaseModel& m, uint64_t code, Durations& out) {
+    const size_t start = out.size();
+    if (m.header) {
+        out.push_back(m.phead);
+        out.push_back(-m.shead);
+    }
+    if (m.plead) AppendLevel(out, m.half);
+    for (int i = m.bitCount - 1; i >= 0; --i) {
+        const int32_t length = (m.mask >> i) & 1 ? 2 * m.half : m.half;
+        const bool one = (code >> i) & 1;
+        AppendLevel(out, one ? -length : length);
+        AppendLevel(out, one ? length : -length);
+    }
+    int64_t sent = 0;
+    for (size_t i = start; i < out.size(); ++i) sent += std::abs(static_cast<int64_t>(out[i]));
+    const int64_t gap = m.constLength ? m.gap - sent : m.gap;
+    if (gap <= 0) return false;
+    AppendLevel(out, -static_cast<int32_t>(gap));
+    return true;
+}
+
+// The half-bit levels of a frame at the start of `d` (after its header):
+// true for a mark; `trailing` receives the frame's last space.
+bool ReadLevels(const Durations& d, size_t from, int32_t half, std::vector<bool>& levels, int64_t& trailing,
+                size_t& length) {
+    levels.clear();
+    for (size_t i = from; i < d.size(); ++i) {
+        const int32_t value = d[i];
+        if (value < 0 && (i + 1 == d.size() || -value > 4 * half)) {
+            trailing = -static_cast<int64_t>(value);
+            length = i + 1;
+            return true;
+        }
+        if (value == 0 || std::abs(value) % half != 0) return false;
+        for (int32_t n = std::abs(value) / half; n > 0; --n) levels.push_back(value > 0);
+    }
+    return false;
+}
+
+// The bits of the levels, with the double-length bits found in `mask`; a
+// last bit 0 loses its space to the gap.
+std::optional<uint64_t> ReadBiphaseBits(const std::vector<bool>& levels, int& count, uint64_t& mask, bool& lastZero) {
+    uint64_t code = 0;
+    std::vector<bool> doubled;
+    count = 0;
+    lastZero = false;
+    size_t i = 0;
+    while (i < levels.size()) {
+        if (count >= 64) return std::nullopt;
+        if (i + 1 == levels.size()) {
+            if (!levels[i]) return std::nullopt;
+            code <<= 1;  // a mark: a 0 whose space is the gap's
+            doubled.push_back(false);
+            lastZero = true;
+            ++count;
+            break;
+        }
+        bool isDouble = false;
+        if (levels[i] == levels[i + 1]) {
+            // Only a double-length bit has two halves of one level.
+            if (i + 3 >= levels.size() || levels[i + 2] == levels[i] || levels[i + 3] == levels[i]) {
+                if (i + 2 == levels.size() && levels[i]) {
+                    isDouble = true;  // a doubled 0 at the end
+                    code <<= 1;
+                    doubled.push_back(true);
+                    lastZero = true;
+                    ++count;
+                    break;
+                }
+                return std::nullopt;
+            }
+            isDouble = true;
+        }
+        code = code << 1 | (levels[i] ? 0 : 1);
+        doubled.push_back(isDouble);
+        ++count;
+        i += isDouble ? 4 : 2;
+    }
+    mask = 0;
+    for (bool d : doubled) mask = mask << 1 | (d ? 1 : 0);
+    return code;
+}
+
+std::optional<BiphaseModel> FitBiphaseModel(const ExportDevice& device, std::vector<uint64_t>& codes) {
+    const int32_t half = device.HalfBit;
+    if (half <= 0 || device.Keys.empty()) return std::nullopt;
+    BiphaseModel m;
+    m.half = half;
+    const Durations& first = device.Keys[0].Once;
+    if (first.size() < 3 || first[0] <= 0) return std::nullopt;
+    size_t from = 0;
+    if (first[0] > 2 * half) {
+        m.header = true;
+        m.phead = first[0];
+        m.shead = -first[1];
+        if (m.shead <= 0) return std::nullopt;
+        from = 2;
+    } else {
+        m.plead = true;
+    }
+    // First frame: its bits and its length, in durations.
+    std::vector<bool> levels;
+    int64_t trailing = 0;
+    size_t length = 0;
+    if (!ReadLevels(first, from, half, levels, trailing, length)) return std::nullopt;
+    if (m.plead) {
+        if (levels.empty() || !levels[0]) return std::nullopt;
+        levels.erase(levels.begin());
+    }
+    bool lastZero = false;
+    if (!ReadBiphaseBits(levels, m.bitCount, m.mask, lastZero)) return std::nullopt;
+    if (m.plead && m.mask != 0) return std::nullopt;  // the RC5 shape has no double bits
+    if (m.header && m.mask == 0) return std::nullopt;
+    m.frames = static_cast<int>(first.size() / length);
+    m.repeatFull = !device.Keys[0].Repeat.empty();
+
+    int64_t total = 0;
+    for (size_t i = 0; i < length; ++i) total += std::abs(static_cast<int64_t>(first[i]));
+    const int64_t lastSpace = lastZero ? ((m.mask & 1) ? 2 * half : half) : 0;
+    const int64_t gaps[2] = {total, trailing - lastSpace};
+    for (int constLength = 1; constLength >= 0; --constLength) {
+        const int64_t gap = gaps[constLength ? 0 : 1];
+        if (gap <= 0 || gap > INT32_MAX) continue;
+        m.constLength = constLength == 1;
+        m.gap = static_cast<int32_t>(gap);
+        codes.clear();
+        bool fits = true;
+        for (const ExportKey& key : device.Keys) {
+            std::optional<uint64_t> code;
+            size_t keyLength = 0;
+            if (ReadLevels(key.Once, from, half, levels, trailing, keyLength)) {
+                if (m.plead && !levels.empty()) levels.erase(levels.begin());
+                int count = 0;
+                uint64_t mask = 0;
+                code = ReadBiphaseBits(levels, count, mask, lastZero);
+                if (count != m.bitCount || mask != m.mask) code.reset();
+            }
+            Durations once, repeat;
+            bool sent = code.has_value();
+            for (int f = 0; sent && f < m.frames; ++f) sent = SendBiphaseFrame(m, *code, once);
+            if (sent && m.repeatFull) sent = SendBiphaseFrame(m, *code, repeat);
+            if (!sent || once != key.Once || repeat != key.Repeat) {
+                fits = false;
+                break;
+            }
+            codes.push_back(*code);
+        }
+        if (fits) return m;
+    }
+    return std::nullopt;
+}
+
 std::string HexCode(uint64_t code) {
     char buffer[24];
     std::snprintf(buffer, sizeof buffer, "0x%llX", static_cast<unsigned long long>(code));
@@ -291,6 +475,30 @@ std::string LircParametric(const ExportDevice& device, const LircModel& m, const
     Line(out, "zero", Pair(m.bits.ZeroMark, m.bits.ZeroSpace));
     if (m.ptrail) Line(out, "ptrail", std::to_string(m.ptrailMark));
     if (m.repeat == LircModel::Repeat::Code) Line(out, "repeat", Pair(m.prepeat, m.srepeat));
+    Line(out, "gap", std::to_string(m.gap));
+    if (m.frames > 1) Line(out, "min_repeat", std::to_string(m.frames - 1));
+    Line(out, "toggle_bit_mask", "0x0");
+    Line(out, "frequency", std::to_string(device.Frequency));
+    out += "\n  begin codes\n";
+    for (size_t i = 0; i < codes.size(); ++i)
+        out += "    " + LircName(device.Keys[i].Name) + " " + HexCode(codes[i]) + "\n";
+    out += "  end codes\nend remote\n";
+    return out;
+}
+
+std::string LircBiphase(const ExportDevice& device, const BiphaseModel& m, const std::vector<uint64_t>& codes) {
+    std::string out = "begin remote\n";
+    Line(out, "name", LircName(DeviceName(device)));
+    Line(out, "bits", std::to_string(m.bitCount));
+    const std::string flags = m.header ? "RC6" : "RC5";
+    Line(out, "flags", m.constLength ? flags + "|CONST_LENGTH" : flags);
+    Line(out, "eps", "30");
+    Line(out, "aeps", "100");
+    if (m.header) Line(out, "header", Pair(m.phead, m.shead));
+    Line(out, "one", Pair(m.half, m.half));
+    Line(out, "zero", Pair(m.half, m.half));
+    if (m.plead) Line(out, "plead", std::to_string(m.half));
+    if (m.mask) Line(out, "rc6_mask", HexCode(m.mask));
     Line(out, "gap", std::to_string(m.gap));
     if (m.frames > 1) Line(out, "min_repeat", std::to_string(m.frames - 1));
     Line(out, "toggle_bit_mask", "0x0");
@@ -408,6 +616,7 @@ std::string LircName(const std::string& name) {
 std::string WriteLircd(const ExportDevice& device) {
     std::vector<uint64_t> codes;
     if (const auto model = FitLircModel(device, codes)) return LircParametric(device, *model, codes);
+    if (const auto model = FitBiphaseModel(device, codes)) return LircBiphase(device, *model, codes);
     return LircRaw(device);
 }
 
@@ -499,17 +708,31 @@ std::string ProntoHexCode(const ExportKey& key, int32_t frequency, const std::st
     }
     const double period = word > 0 ? word * kProntoUnit : 1.0;
     const Durations once = Pairs(key.Once, period), repeat = Pairs(key.Repeat, period);
-    std::string out = "0000 " + Hex4(static_cast<unsigned>(word)) + " " + Hex4(static_cast<unsigned>(once.size() / 2)) +
-                      " " + Hex4(static_cast<unsigned>(repeat.size() / 2));
-    for (const Durations* part : {&once, &repeat})
-        for (int32_t d : *part) out += " " + Hex4(ProntoUnits(d, period));
+    std::string out;
+    out.reserve(5 * (4 + once.size() + repeat.size()));
+    out += "0000 ";
+    AppendHex4(out, static_cast<unsigned>(word));
+    out += ' ';
+    AppendHex4(out, static_cast<unsigned>(once.size() / 2));
+    out += ' ';
+    AppendHex4(out, static_cast<unsigned>(repeat.size() / 2));
+    for (const Durations* part : {&once, &repeat}) {
+        for (int32_t d : *part) {
+            out += ' ';
+            AppendHex4(out, ProntoUnits(d, period));
+        }
+    }
     return out;
 }
 
 std::string WriteProntoHex(const ExportDevice& device) {
     std::string out;
-    for (const ExportKey& key : device.Keys)
-        out += key.Name + ": " + ProntoHexCode(key, device.Frequency, device.RcProtocol) + "\n";
+    for (const ExportKey& key : device.Keys) {
+        out += key.Name;
+        out += ": ";
+        out += ProntoHexCode(key, device.Frequency, device.RcProtocol);
+        out += '\n';
+    }
     return out;
 }
 

@@ -41,6 +41,9 @@ struct ExportDevice {
     // The bits of the protocol in force when it sends a mark and a space per
     // bit; lircd.conf's parametric form is tried only then.
     std::optional<BitTiming> Bits;
+    // The length of half a bit of a bi-phase protocol (0 for others); the
+    // parametric RC5 and RC6 forms of lircd.conf are tried only then.
+    int32_t HalfBit = 0;
     std::vector<ExportKey> Keys;
 };
 

@@ -47,17 +47,21 @@ public:
         key.Once = Part(sequence, 0, sequence.OnceLength);
         key.Repeat = Part(sequence, sequence.OnceLength, sequence.RepeatLength);
         const bool isKey = !state_.F.Autogen.Value && k >= 1 && k < static_cast<int>(state_.KeyTable.size());
-        if (isKey) {
+        const std::string& protocol = state_.ProtocolDef.ProtocolName;
+        const bool rc = protocol == "RC5" || protocol == "RC6";
+        if (!state_.ExportFlipperFormat) state_.ExportFlipperFormat = IsFlipperFormat(protocol);
+        if (!isKey) {
+            if (rc) key.RcCode = {{state_.Codes.CurrentDevice, state_.Codes.CurrentFunction}};
+        } else if (rc || *state_.ExportFlipperFormat) {
+            // Only the codes of the device's own protocol have these forms.
             const KeyEntry& entry = state_.KeyTable[static_cast<size_t>(k)];
             bool own = true;
             for (size_t i = 1; i < entry.OnceCodes.size(); ++i) own = own && OwnProtocol(state_, entry.OnceCodes[i]);
             for (size_t i = 1; i < entry.RepeatCodes.size(); ++i)
                 own = own && OwnProtocol(state_, entry.RepeatCodes[i]);
-            if (own) key.Flipper = FlipperMessageOf(state_.ProtocolDef.ProtocolName, KeyCodesText(entry));
-            if (own && entry.OnceCodes.size() == 2)
+            if (own && *state_.ExportFlipperFormat) key.Flipper = FlipperMessageOf(protocol, KeyCodesText(entry));
+            if (own && rc && entry.OnceCodes.size() == 2)
                 key.RcCode = {{entry.OnceCodes[1].DeviceCode, entry.OnceCodes[1].FunctionCode}};
-        } else {
-            key.RcCode = {{state_.Codes.CurrentDevice, state_.Codes.CurrentFunction}};
         }
         const IRCodeRecord& record = state_.IRCodeRecord;
         state_.F.status.Text = "Function=" + key.Name + " (" + std::to_string(record.ButtonID) + "," +
@@ -94,6 +98,7 @@ std::optional<ExportDevice> CollectExport(ProgramState& state, Host& host, const
     if (!ReadAutoGenerateRange(fields, host, range)) return std::nullopt;
     ExportDevice& device = state.Export;
     device = ExportDevice{};
+    state.ExportFlipperFormat.reset();
     GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
     // A run refused or stopped on the way writes nothing.
     if (!state.RunCompleted || state.Ended) return std::nullopt;
@@ -107,6 +112,10 @@ std::optional<ExportDevice> CollectExport(ProgramState& state, Host& host, const
     if (Normalize(protocol.Modulation) == "PWM")
         device.Bits = BitTiming{std::abs(protocol.OneOn), std::abs(protocol.OneOff), std::abs(protocol.ZeroOn),
                                 std::abs(protocol.ZeroOff)};
+    const int32_t half = std::abs(protocol.OneOn);
+    if (Normalize(protocol.Modulation) == "PPM" && half > 0 && std::abs(protocol.OneOff) == half &&
+        std::abs(protocol.ZeroOn) == half && std::abs(protocol.ZeroOff) == half)
+        device.HalfBit = half;
     ExportDevice collected = std::move(device);
     device = ExportDevice{};
     if (collected.Keys.empty()) {

@@ -220,4 +220,6 @@ std::optional<FlipperMessage> FlipperMessageOf(const std::string& format, const 
     return message;
 }
 
+bool IsFlipperFormat(const std::string& format) { return FindFormat(format) != nullptr; }
+
 }  // namespace corvale

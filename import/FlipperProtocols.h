@@ -36,5 +36,7 @@ struct FlipperMessage {
 // The Flipper entry that sends exactly what a key with these codes sends on a
 // device of this FORMAT; nothing when there is none.
 std::optional<FlipperMessage> FlipperMessageOf(const std::string& format, const std::string& keyCodes);
+// Whether a key of a device of this FORMAT can have a Flipper entry at all.
+bool IsFlipperFormat(const std::string& format);
 
 }  // namespace corvale

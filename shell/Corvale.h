@@ -74,6 +74,8 @@ struct ProgramState {
 
     // The codes of an export run, written out when it ends.
     ExportDevice Export;
+    // Whether the Flipper knows the device's protocol, worked out once a run.
+    std::optional<bool> ExportFlipperFormat;
 
     // The code being generated.
     CurrentCodes Codes;

@@ -161,6 +161,39 @@ TEST(Export, LircdConfRawFormSendsWhatIsRenderedForEveryBundledDevice) {
     }
 }
 
+// The shapes that bundled devices do not show whole (their keys differ in
+// count or protocol): a device of plain keys of each protocol.
+TEST(Export, LircdConfParametricFormOfEachProtocolSendsWhatIsRendered) {
+    struct Case {
+        const char* format;
+        const char* keys;
+        const char* flags;
+    } cases[] = {
+        {"RC5", "POWER=0,12\r\nMUTE=0,13\r\nVOL+=5,16\r\nCH-=31,63\r\n", "  flags RC5|CONST_LENGTH\n"},
+        {"RC6", "POWER=4,12\r\nEJECT=4,66\r\nLAST=255,255\r\nFIRST=0,0\r\n", "  flags RC6|CONST_LENGTH\n"},
+        {"JVC", "POWER=3,23\r\nPLAY=3,12\r\nSTOP=255,0\r\n", "  flags SPACE_ENC|NO_HEAD_REP\n"},
+        {"SONY12", "POWER=1,21\r\nMUTE=31,127\r\n", "  flags SPACE_ENC|CONST_LENGTH\n"},
+        {"SHARP", "POWER=1,22\r\n", "  flags RAW_CODES|CONST_LENGTH\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        test::TempDir dir;
+        const std::string library = dir.MakeFolder("Device Library");
+        std::filesystem::copy(test::BundledLibrary(), library, std::filesystem::copy_options::recursive);
+        dir.Write("Device Library/zz plain.dvc",
+                  std::string("MANUFACTURER=Test\r\nDEVICE=TV\r\nMODEL=Plain\r\nFORMAT=") + c.format +
+                      "\r\nDEVICECODE=0\r\n[KEYCODES]\r\n" + c.keys);
+        const auto device = Collect("ZZ PLAIN", library);
+        ASSERT_TRUE(device);
+        const std::string conf = WriteLircd(*device);
+        EXPECT_NE(conf.find(c.flags), std::string::npos) << conf;
+        if (conf.find("RAW_CODES") != std::string::npos)
+            ExpectRawSendsRendered(*device, conf);
+        else
+            ExpectParametricSendsRendered(*device, conf);
+    }
+}
+
 TEST(Export, LircdConfParametricFormOfNec1) {
     const auto device = Collect("NEC TV");
     ASSERT_TRUE(device);
