@@ -622,20 +622,22 @@ std::string WriteLircd(const ExportDevice& device) {
 
 std::string WriteFlipper(const ExportDevice& device) {
     std::string out = "Filetype: IR signals file\nVersion: 1\n";
+    const std::string raw = "type: raw\nfrequency: " + std::to_string(device.Frequency) + "\nduty_cycle: 0.330000\ndata:";
     for (const ExportKey& key : device.Keys) {
-        out += "#\nname: " + FlipperName(key.Name) + "\n";
+        out += "#\nname: ";
+        out += FlipperName(key.Name);
+        out += '\n';
         if (key.Flipper) {
-            out += "type: parsed\nprotocol: " + key.Flipper->Protocol +
-                   "\naddress: " + FlipperBytes(key.Flipper->Address) +
-                   "\ncommand: " + FlipperBytes(key.Flipper->Command) + "\n";
+            out += "type: parsed\nprotocol: " + key.Flipper->Protocol + "\naddress: " +
+                   FlipperBytes(key.Flipper->Address) + "\ncommand: " + FlipperBytes(key.Flipper->Command) + "\n";
             continue;
         }
-        out += "type: raw\nfrequency: " + std::to_string(device.Frequency) + "\nduty_cycle: 0.330000\ndata:";
+        out += raw;
         for (int32_t d : Alternating(RawPart(key))) {
             out += ' ';
             AppendNumber(out, std::abs(static_cast<int64_t>(d)));
         }
-        out += "\n";
+        out += '\n';
     }
     return out;
 }
