@@ -24,7 +24,8 @@ Durations Alternating(const Durations& in) {
         if (d == 0) continue;
         if (out.empty() && d < 0) continue;
         if (!out.empty() && (out.back() < 0) == (d < 0))
-            out.back() += d;
+            out.back() = static_cast<int32_t>(
+                std::clamp<int64_t>(int64_t{out.back()} + d, -int64_t{INT32_MAX}, int64_t{INT32_MAX}));
         else
             out.push_back(d);
     }
@@ -86,6 +87,26 @@ std::string JsonString(const std::string& text) {
 std::string DeviceName(const ExportDevice& device) { return device.Manufacturer + "-" + device.Model; }
 
 // ---- lircd.conf ----
+
+// The longest duration the lircd.conf models take (about 268 s): a few of
+// them add up without overflow.
+constexpr int32_t kMaxModelTime = 1 << 28;
+
+bool WithinModel(int64_t value) { return value > 0 && value <= kMaxModelTime; }
+
+// Whether every duration and timing is short enough for the models' sums.
+bool ModelTimes(const ExportDevice& device) {
+    for (const ExportKey& key : device.Keys)
+        for (const Durations* part : {&key.Once, &key.Repeat})
+            for (int32_t d : *part)
+                if (!WithinModel(std::abs(int64_t{d}))) return false;
+    if (device.Bits) {
+        const BitTiming& b = *device.Bits;
+        for (int32_t t : {b.OneMark, b.OneSpace, b.ZeroMark, b.ZeroSpace})
+            if (!WithinModel(t)) return false;
+    }
+    return device.HalfBit == 0 || WithinModel(device.HalfBit);
+}
 
 // lircd's model of a pulse-distance or pulse-width remote, as irsimsend sends it.
 struct LircModel {
@@ -253,7 +274,7 @@ std::optional<LircModel> FitLircModel(const ExportDevice& device, std::vector<ui
     const int64_t gaps[2] = {total, -static_cast<int64_t>(first[pos + 1]) - lastBitSpace};
     for (int constLength = 1; constLength >= 0; --constLength) {
         const int64_t gap = gaps[constLength ? 0 : 1];
-        if (gap <= 0 || gap > INT32_MAX) continue;
+        if (!WithinModel(gap)) continue;
         m.constLength = constLength == 1;
         m.gap = static_cast<int32_t>(gap);
         codes.clear();
@@ -418,7 +439,7 @@ std::optional<BiphaseModel> FitBiphaseModel(const ExportDevice& device, std::vec
     const int64_t gaps[2] = {total, trailing - lastSpace};
     for (int constLength = 1; constLength >= 0; --constLength) {
         const int64_t gap = gaps[constLength ? 0 : 1];
-        if (gap <= 0 || gap > INT32_MAX) continue;
+        if (!WithinModel(gap)) continue;
         m.constLength = constLength == 1;
         m.gap = static_cast<int32_t>(gap);
         codes.clear();
@@ -615,21 +636,25 @@ std::string LircName(const std::string& name) {
 
 std::string WriteLircd(const ExportDevice& device) {
     std::vector<uint64_t> codes;
-    if (const auto model = FitLircModel(device, codes)) return LircParametric(device, *model, codes);
-    if (const auto model = FitBiphaseModel(device, codes)) return LircBiphase(device, *model, codes);
+    if (ModelTimes(device)) {
+        if (const auto model = FitLircModel(device, codes)) return LircParametric(device, *model, codes);
+        if (const auto model = FitBiphaseModel(device, codes)) return LircBiphase(device, *model, codes);
+    }
     return LircRaw(device);
 }
 
 std::string WriteFlipper(const ExportDevice& device) {
     std::string out = "Filetype: IR signals file\nVersion: 1\n";
-    const std::string raw = "type: raw\nfrequency: " + std::to_string(device.Frequency) + "\nduty_cycle: 0.330000\ndata:";
+    const std::string raw =
+        "type: raw\nfrequency: " + std::to_string(device.Frequency) + "\nduty_cycle: 0.330000\ndata:";
     for (const ExportKey& key : device.Keys) {
         out += "#\nname: ";
         out += FlipperName(key.Name);
         out += '\n';
         if (key.Flipper) {
-            out += "type: parsed\nprotocol: " + key.Flipper->Protocol + "\naddress: " +
-                   FlipperBytes(key.Flipper->Address) + "\ncommand: " + FlipperBytes(key.Flipper->Command) + "\n";
+            out += "type: parsed\nprotocol: " + key.Flipper->Protocol +
+                   "\naddress: " + FlipperBytes(key.Flipper->Address) +
+                   "\ncommand: " + FlipperBytes(key.Flipper->Command) + "\n";
             continue;
         }
         out += raw;

@@ -1,5 +1,7 @@
 #include "export/ExportRun.h"
 
+#include <filesystem>
+
 #include "defs/Subroutines.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
@@ -9,6 +11,8 @@
 namespace corvale {
 
 namespace {
+
+constexpr int32_t kRawCarrier = 38000;
 
 std::vector<int32_t> Part(const BurstSequence& sequence, int from, int count) {
     return {sequence.Durations.begin() + 1 + from, sequence.Durations.begin() + 1 + from + count};
@@ -40,6 +44,8 @@ public:
     void SetUp() override { SelectExportOutput(state_); }
     // The same expansion as the Pronto output's, which `corvale render` shows.
     ExpansionOptions Options() const override { return {true, false}; }
+    // A learned device's durations are exported as they are.
+    bool TakesRawKeys() const override { return true; }
     void Take(Host& host, int k, const std::string&, const std::function<void()>& showDetails) override {
         const BurstSequence& sequence = state_.CurrentSequence;
         ExportKey key;
@@ -107,7 +113,8 @@ std::optional<ExportDevice> CollectExport(ProgramState& state, Host& host, const
     device.Manufacturer = f.MFG.Text;
     device.Model = f.Model.Text;
     device.Type = f.Device.Text;
-    device.Frequency = protocol.Frequency;
+    // A RAW device names no carrier; its codes are taken as the usual 38 kHz.
+    device.Frequency = f.format.Text == "RAW" && protocol.Frequency <= 0 ? kRawCarrier : protocol.Frequency;
     if (protocol.ProtocolName == "RC5" || protocol.ProtocolName == "RC6") device.RcProtocol = protocol.ProtocolName;
     if (Normalize(protocol.Modulation) == "PWM")
         device.Bits = BitTiming{std::abs(protocol.OneOn), std::abs(protocol.OneOff), std::abs(protocol.ZeroOn),
@@ -130,6 +137,14 @@ std::optional<std::string> RunExport(ProgramState& state, Host& host, const Auto
     const auto device = CollectExport(state, host, fields);
     if (!device) return std::nullopt;
     return WriteExport(*device, format, smartIr);
+}
+
+void WriteExportFile(const std::string& path, const std::string& text) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw FileError("The export file " + path + " is not a regular file; nothing is written");
+    WriteFileReplacing(path, text, "The export file");
 }
 
 void cmdExportFile_Click(ProgramState& state, Host& host) {
@@ -156,7 +171,7 @@ void cmdExportXqt_Click(ProgramState& state, Host& host) {
         const std::string path = Trim(f.ExportFile.Text);
         const auto text = RunExport(state, host, AutoGenerateFieldsOf(state), *format, false);
         if (!text) return;
-        WriteFileReplacing(path, *text, "The export file");
+        WriteExportFile(path, *text);
         f.status.Text = "Written " + path;
     });
 }

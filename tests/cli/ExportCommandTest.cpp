@@ -60,7 +60,10 @@ TEST(ExportCommand, ExitStatusOfUsageErrorsAndRunsThatCannotStart) {
         {"export --to csv " + Library() + " 'nec tv'", 2, "--to takes lircd, flipper, broadlink or pronto-hex"},
         {"export --to lircd --smartir " + Library() + " 'nec tv'", 2, "--smartir goes with --to broadlink"},
         {"export --to lircd " + Library() + " 'no such tv'", 1, "No device no such tv in "},
-        {"export --to lircd " + Library() + " 'raw demo'", 1, "Raw format only permitted for Slink Option"},
+        {"export --to lircd " + Library() + " --format NOSUCH --device-code 1 --functions 1-2", 1,
+         "No protocol NOSUCH in "},
+        {"export --to lircd " + Library() + " --out /dev/null 'nec tv'", 1,
+         "The export file /dev/null is not a regular file; nothing is written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -10,6 +10,7 @@
 
 #include "export/Export.h"
 #include "export/ExportRun.h"
+#include "tests/support/Golden.h"
 #include "tests/support/Render.h"
 #include "tests/support/TempDir.h"
 
@@ -33,16 +34,12 @@ std::optional<ExportDevice> Collect(const std::string& device, const std::string
     return collected;
 }
 
-// Every bundled device that the export takes (all but the raw one).
 std::vector<std::string> BundledDevices() {
     ProgramState state;
     test::ScriptedHost host;
     state.DeviceLibraryPath = test::BundledLibrary();
     StartProgram(state, host);
-    std::vector<std::string> names;
-    for (const std::string& name : state.F.Lex.List)
-        if (name != "RAW DEMO") names.push_back(name);
-    return names;
+    return state.F.Lex.List;
 }
 
 Durations Join(const Durations& a, const Durations& b) {
@@ -87,7 +84,8 @@ TEST(Export, TheSameKeysAndSignalsAsRender) {
         SCOPED_TRACE(name);
         const auto device = Collect(name);
         ASSERT_TRUE(device);
-        const auto rendered = test::RenderDevice(name);
+        // Only the Slink-e output of the four older ones renders a RAW device.
+        const auto rendered = test::RenderDevice(name, name == "RAW DEMO" ? 1 : 0);
         ASSERT_EQ(device->Keys.size(), rendered.size());
         for (size_t i = 0; i < rendered.size(); ++i) {
             EXPECT_EQ(device->Keys[i].Name, rendered[i].key);
@@ -133,6 +131,7 @@ void ExpectRawSendsRendered(const ExportDevice& device, const std::string& conf)
 
 TEST(Export, LircdConfSendsWhatIsRenderedForEveryBundledDevice) {
     // The devices whose keys fit lircd.conf's timing model; the others are raw.
+    ASSERT_EQ(BundledDevices().size(), 15u);
     const std::vector<std::string> parametric = {"NEC PROJECTOR", "NEC TV",   "PANASONIC TV", "SAMSUNG TV",
                                                  "SONY DVD",      "SONY VCR", "XANTECH RC68", "XANTECH RC68 A3"};
     for (const std::string& name : BundledDevices()) {
@@ -462,19 +461,32 @@ TEST(Export, FlipperParsedEntriesImportBackToTheSameCodes) {
     }
 }
 
-TEST(Export, ARawDeviceIsRefusedWithoutAFile) {
+TEST(Export, ARawDeviceIsItsDurationsAt38kHz) {
+    const auto device = Collect("RAW DEMO");
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->Frequency, 38000);
+    const auto entries = ReadFlipper(WriteFlipper(*device));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].type, "raw");
+    EXPECT_EQ(entries[0].data, "1300 400 1300 400 400 1200 1300 400 400 1200 400 1200 400 7600");
+}
+
+TEST(Export, ADeviceWithoutCodesGivesNoFile) {
+    test::TempDir dir;
+    dir.MakeFolder("Device Library");
+    dir.Write("Device Library/nec1.irp", test::ReadWholeFile(test::BundledLibrary() + "/nec1.irp"));
+    dir.Write("Device Library/empty.dvc",
+              "MANUFACTURER=Test\r\nDEVICE=TV\r\nMODEL=None\r\nFORMAT=NEC1\r\n[KEYCODES]\r\n");
     ProgramState state;
     test::ScriptedHost host;
-    state.DeviceLibraryPath = test::BundledLibrary();
+    state.DeviceLibraryPath = dir.Path("Device Library");
     StartProgram(state, host);
     state.F.Output.ListIndex = 4;
     Output_Click(state, host);
-    for (int i = 0; i < state.F.Lex.ListCount(); ++i)
-        if (state.F.Lex.List[i] == "RAW DEMO") state.F.Lex.ListIndex = i;
+    state.F.Lex.ListIndex = 0;
     Lex_Click(state, host);
     EXPECT_FALSE(RunExport(state, host, AutoGenerateFieldsOf(state), ExportFormat::Lircd, false));
-    EXPECT_EQ(host.messages,
-              std::vector<std::string>{"Raw format only permitted for Slink Option, not for Pronto or ADI"});
+    EXPECT_EQ(host.messages, std::vector<std::string>{"No codes were generated; nothing is exported"});
 }
 
 }  // namespace
