@@ -84,6 +84,15 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
+// The name of a "NAME: code" line: a colon of its own (as in an Auto
+// Generate label, "Function: 007") would end it early, so colons are dropped.
+std::string LineName(const std::string& name) {
+    std::string out;
+    for (char c : name)
+        if (c != ':') out += c;
+    return out;
+}
+
 std::string DeviceName(const ExportDevice& device) { return device.Manufacturer + "-" + device.Model; }
 
 // ---- lircd.conf ----
@@ -705,7 +714,8 @@ std::string Base64(const std::vector<uint8_t>& bytes) {
 std::string WriteBroadlink(const ExportDevice& device, bool smartIr) {
     std::string out;
     if (!smartIr) {
-        for (const ExportKey& key : device.Keys) out += key.Name + ": " + Base64(BroadlinkPacket(RawPart(key))) + "\n";
+        for (const ExportKey& key : device.Keys)
+            out += LineName(key.Name) + ": " + Base64(BroadlinkPacket(RawPart(key))) + "\n";
         return out;
     }
     out = "{\n  \"manufacturer\": " + JsonString(device.Manufacturer) + ",\n  \"supportedModels\": [" +
@@ -755,7 +765,7 @@ std::string ProntoHexCode(const ExportKey& key, int32_t frequency, const std::st
 std::string WriteProntoHex(const ExportDevice& device) {
     std::string out;
     for (const ExportKey& key : device.Keys) {
-        out += key.Name;
+        out += LineName(key.Name);
         out += ": ";
         out += ProntoHexCode(key, device.Frequency, device.RcProtocol);
         out += '\n';

@@ -45,6 +45,12 @@ TEST(ExportCommand, AutoGenerateAndSmartIr) {
     EXPECT_NE(lirc.out.find("    Function:_008 0x20DF10EF\n"), std::string::npos) << lirc.out;
     EXPECT_NE(lirc.out.find("    Function:_009 0x20DF906F\n"), std::string::npos) << lirc.out;
 
+    // A label's own colon would end the name of a "NAME: code" line.
+    const test::CommandResult rc5 =
+        test::RunCorvale("export --to pronto-hex " + Library() + " --format RC5 --device-code 3 --functions 12-13");
+    EXPECT_EQ(rc5.status, 0) << rc5.err;
+    EXPECT_EQ(rc5.out, "Function 012: 5000 0073 0000 0001 0003 000C\nFunction 013: 5000 0073 0000 0001 0003 000D\n");
+
     const test::CommandResult smartIr = test::RunCorvale("export --to broadlink --smartir " + Library() + " 'sony tv'");
     EXPECT_EQ(smartIr.status, 0) << smartIr.err;
     EXPECT_EQ(smartIr.out.rfind("{\n  \"manufacturer\": \"SONY\"", 0), 0u) << smartIr.out;
