@@ -105,6 +105,7 @@ std::optional<ExportDevice> CollectExport(ProgramState& state, Host& host, const
     ExportDevice& device = state.Export;
     device = ExportDevice{};
     state.ExportFlipperFormat.reset();
+    StartRun(state);
     GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
     // A run refused or stopped on the way writes nothing.
     if (!state.RunCompleted || state.Ended) return std::nullopt;
@@ -149,8 +150,17 @@ void WriteExportFile(const std::string& path, const std::string& text) {
 
 void cmdExportFile_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
-        const auto chosen = host.SaveFileDialog({"All Files (*.*)|*.*", state.F.ExportFile.Text});
-        if (chosen) state.F.ExportFile.Text = *chosen;
+        F& f = state.F;
+        static const char* const kFilters[] = {"lircd.conf Files (*.conf)|*.conf", "Flipper IR Files (*.ir)|*.ir",
+                                               "Text Files (*.txt)|*.txt", "Text Files (*.txt)|*.txt"};
+        const auto format = ExportFormatNamed(f.ExportFormat.Text());
+        const std::string filter = kFilters[static_cast<int>(format.value_or(ExportFormat::Lircd))];
+        // The device's name is offered until a file has been chosen.
+        const std::string initial = !Trim(f.ExportFile.Text).empty() ? f.ExportFile.Text
+                                    : f.MFG.Text.empty()             ? std::string()
+                                                                     : CleanFileName(f.MFG.Text + "-" + f.Model.Text);
+        auto chosen = host.SaveFileDialog({filter, initial});
+        if (chosen) f.ExportFile.Text = WithFilterSuffix(*chosen, filter);
     });
 }
 
@@ -169,10 +179,15 @@ void cmdExportXqt_Click(ProgramState& state, Host& host) {
         if (!InputChosen(state, host)) return;
         WaitPointer wait(host);
         const std::string path = Trim(f.ExportFile.Text);
-        const auto text = RunExport(state, host, AutoGenerateFieldsOf(state), *format, false);
-        if (!text) return;
-        WriteExportFile(path, *text);
-        f.status.Text = "Written " + path;
+        const auto device = CollectExport(state, host, AutoGenerateFieldsOf(state));
+        // Only a complete run writes the file; a stopped one leaves it as it was.
+        if (!device) {
+            ShowRunResult(state, "no export file written", {});
+            return;
+        }
+        WriteExportFile(path, WriteExport(*device, *format, false));
+        ShowRunResult(state, Counted(static_cast<int>(device->Keys.size()), "key") + " written to " + path,
+                      std::filesystem::path(path).parent_path().string());
     });
 }
 

@@ -66,9 +66,12 @@ TEST_F(ExportView, TheEntryShowsItsFrameAndProcessWritesTheChosenFile) {
     ChooseDevice("NEC TV");
     const std::string file = dir.Path("nec tv.txt");
     host.files.push_back(file);
-    Click("cmdExportFile");
-    EXPECT_EQ(Find<QLineEdit>("ExportFile")->text().toStdString(), file);
     ChooseRow("ExportFormat", 3);
+    Click("cmdExportFile");
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_EQ(host.dialogs[0].Filter, "Text Files (*.txt)|*.txt");
+    EXPECT_EQ(host.dialogs[0].InitialName, "NEC-DEMO 1");
+    EXPECT_EQ(Find<QLineEdit>("ExportFile")->text().toStdString(), file);
     Click("cmdExportXqt");
     // With CORVALE_SCREENSHOT_DIR set, the window is saved there.
     if (const char* folder = std::getenv("CORVALE_SCREENSHOT_DIR"))
@@ -78,7 +81,9 @@ TEST_F(ExportView, TheEntryShowsItsFrameAndProcessWritesTheChosenFile) {
     const std::string written = test::ReadWholeFile(file);
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), static_cast<long>(device.size()));
     EXPECT_EQ(written.rfind("POWER: 0000 006D 0022 0002 ", 0), 0u) << written;
-    EXPECT_EQ(Find<QLineEdit>("status")->text().toStdString(), "Written " + file);
+    EXPECT_EQ(Find<QLineEdit>("status")->text().toStdString(), "7 keys written to " + file);
+    EXPECT_TRUE(Find<QAbstractButton>("cmdOpenFolder")->isEnabled());
+    EXPECT_EQ(state.F.ResultFolder, dir.Path());
     EXPECT_TRUE(Find<QAbstractButton>("cmdExportXqt")->isEnabled());
     EXPECT_FALSE(QApplication::overrideCursor());
 
@@ -125,6 +130,30 @@ TEST_F(ExportView, WithDetailsEachCodeIsShownWhileTheControlsWait) {
     EXPECT_NE(written.find("name: SLEEP\n"), std::string::npos);
     EXPECT_TRUE(Find<QWidget>("cmdExportXqt")->isEnabled());
     EXPECT_TRUE(Find<QWidget>("Output")->isEnabled());
+}
+
+TEST_F(ExportView, StopLeavesTheOlderFileAsItWas) {
+    ChooseRow("Output", 4);
+    ChooseDevice("SONY TV");
+    const std::string file = dir.Write("sony.conf", "an older file");
+    state.F.ExportFile.Text = file;
+    Click("Check1");
+    int shown = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* next = details->findChild<QAbstractButton*>("Next");
+        if (!details->isVisible() || !next->isEnabled()) return;
+        ++shown;
+        ASSERT_TRUE(Find<QWidget>("cmdStop")->isEnabled());
+        Click("cmdStop");
+        QTest::mouseClick(next, Qt::LeftButton);
+    });
+    timer.start(5);
+    Click("cmdExportXqt");
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(test::ReadWholeFile(file), "an older file");
+    EXPECT_EQ(Find<QLineEdit>("status")->text().toStdString(), "Stopped: no export file written");
+    EXPECT_TRUE(Find<QWidget>("cmdExportXqt")->isEnabled());
 }
 
 }  // namespace
