@@ -8,8 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "defs/Subroutines.h"
 #include "export/Export.h"
 #include "export/ExportRun.h"
+#include "import/Import.h"
 #include "tests/support/Golden.h"
 #include "tests/support/Render.h"
 #include "tests/support/TempDir.h"
@@ -352,7 +354,7 @@ TEST(Export, ProntoHexShortFormsOfRc5AndRc6) {
 }
 
 struct FlipperEntry {
-    std::string name, type, protocol, address, command, data;
+    std::string name, type, protocol, address, command, data, frequency;
 };
 
 std::vector<FlipperEntry> ReadFlipper(const std::string& text) {
@@ -381,9 +383,7 @@ std::vector<FlipperEntry> ReadFlipper(const std::string& text) {
         if (field == "address") e.address = value;
         if (field == "command") e.command = value;
         if (field == "data") e.data = value;
-        if (field == "frequency") {
-            EXPECT_EQ(value, "38000");
-        }
+        if (field == "frequency") e.frequency = value;
         if (field == "duty_cycle") {
             EXPECT_EQ(value, "0.330000");
         }
@@ -392,16 +392,26 @@ std::vector<FlipperEntry> ReadFlipper(const std::string& text) {
 }
 
 TEST(Export, FlipperRawEntriesAreTheRenderedDurations) {
-    const auto device = Collect("NEC TV");
-    ASSERT_TRUE(device);
-    const auto entries = ReadFlipper(WriteFlipper(*device));
-    ASSERT_EQ(entries.size(), device->Keys.size());
-    for (size_t k = 0; k < entries.size(); ++k) {
-        EXPECT_EQ(entries[k].name, device->Keys[k].Name);
-        EXPECT_EQ(entries[k].type, "raw");
-        std::string expected;
-        for (int32_t d : device->Keys[k].Once) expected += (expected.empty() ? "" : " ") + std::to_string(std::abs(d));
-        EXPECT_EQ(entries[k].data, expected);
+    for (const std::string& name : BundledDevices()) {
+        SCOPED_TRACE(name);
+        const auto device = Collect(name);
+        ASSERT_TRUE(device);
+        const auto entries = ReadFlipper(WriteFlipper(*device));
+        ASSERT_EQ(entries.size(), device->Keys.size());
+        for (size_t k = 0; k < entries.size(); ++k) {
+            SCOPED_TRACE(device->Keys[k].Name);
+            // Names with blanks are written with underscores, as the Flipper names them.
+            std::string expectedName = device->Keys[k].Name;
+            std::replace(expectedName.begin(), expectedName.end(), ' ', '_');
+            EXPECT_EQ(entries[k].name, expectedName);
+            // No bundled key is a parsed entry: the Sony keys give no held part of their own.
+            EXPECT_EQ(entries[k].type, "raw");
+            EXPECT_EQ(entries[k].frequency, std::to_string(device->Frequency));
+            std::string expected;
+            for (int32_t d : RawPart(device->Keys[k]))
+                expected += (expected.empty() ? "" : " ") + std::to_string(std::abs(d));
+            EXPECT_EQ(entries[k].data, expected);
+        }
     }
 }
 
@@ -458,6 +468,38 @@ TEST(Export, FlipperParsedEntriesImportBackToTheSameCodes) {
         ASSERT_EQ(back->Keys.size(), 1u);
         EXPECT_EQ(back->Keys[0].Once, device->Keys[0].Once);
         EXPECT_EQ(back->Keys[0].Repeat, device->Keys[0].Repeat);
+    }
+}
+
+// The program's own import of the Flipper file gives a device that sends
+// what was exported: every key's once part, raw or parsed.
+TEST(Export, FlipperFilesImportBackToTheSameDurations) {
+    for (const std::string& name : BundledDevices()) {
+        SCOPED_TRACE(name);
+        const auto device = Collect(name);
+        ASSERT_TRUE(device);
+        test::TempDir dir;
+        const std::string library = dir.MakeFolder("Device Library");
+        std::filesystem::copy(test::BundledLibrary(), library, std::filesystem::copy_options::recursive);
+        const std::string file = dir.Write("exported.ir", WriteFlipper(*device));
+        ImportOptions options;
+        options.Library = library;
+        options.Manufacturer = "Back";
+        options.Model = "Again";
+        const ImportResult result = ImportFiles(options, {file});
+        EXPECT_EQ(result.FailedFiles, 0);
+        // The device file, beside the protocol file its learned keys may need.
+        std::string written;
+        for (const std::string& path : result.Written)
+            if (std::filesystem::path(path).extension() == ".dvc") written = path;
+        ASSERT_FALSE(written.empty());
+        const auto back = Collect(UpperCase(std::filesystem::path(written).stem().string()), library);
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->Keys.size(), device->Keys.size());
+        for (size_t k = 0; k < device->Keys.size(); ++k) {
+            SCOPED_TRACE(device->Keys[k].Name);
+            EXPECT_EQ(RawPart(back->Keys[k]), RawPart(device->Keys[k]));
+        }
     }
 }
 
