@@ -321,7 +321,7 @@ int Export(const Input& input, const std::string& to, const std::string& out, bo
     const auto text = RunExport(state, host, fields, *format, smartIr);
     if (!text) return 1;
     if (!out.empty()) {
-        WriteExportFile(out, *text);
+        WriteFileReplacing(out, *text, "The export file");
         return 0;
     }
     // A failed write of standard output is told when the command ends.

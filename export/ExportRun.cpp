@@ -140,14 +140,6 @@ std::optional<std::string> RunExport(ProgramState& state, Host& host, const Auto
     return WriteExport(*device, format, smartIr);
 }
 
-void WriteExportFile(const std::string& path, const std::string& text) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        throw FileError("The export file " + path + " is not a regular file; nothing is written");
-    WriteFileReplacing(path, text, "The export file");
-}
-
 void cmdExportFile_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         F& f = state.F;
@@ -185,7 +177,7 @@ void cmdExportXqt_Click(ProgramState& state, Host& host) {
             ShowRunResult(state, "no export file written", {});
             return;
         }
-        WriteExportFile(path, WriteExport(*device, *format, false));
+        WriteFileReplacing(path, WriteExport(*device, *format, false), "The export file");
         ShowRunResult(state, Counted(static_cast<int>(device->Keys.size()), "key") + " written to " + path,
                       std::filesystem::path(path).parent_path().string());
     });

@@ -27,10 +27,6 @@ std::optional<ExportDevice> CollectExport(ProgramState& state, Host& host, const
 std::optional<std::string> RunExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
                                      ExportFormat format, bool smartIr);
 
-// Writes the file whole in place of `path`, or fails with a message and
-// leaves what is there; a device or other special file is never replaced.
-void WriteExportFile(const std::string& path, const std::string& text);
-
 // Event handlers of the frame.
 void cmdExportFile_Click(ProgramState& state, Host& host);
 void cmdExportXqt_Click(ProgramState& state, Host& host);

@@ -69,7 +69,7 @@ TEST(ExportCommand, ExitStatusOfUsageErrorsAndRunsThatCannotStart) {
         {"export --to lircd " + Library() + " --format NOSUCH --device-code 1 --functions 1-2", 1,
          "No protocol NOSUCH in "},
         {"export --to lircd " + Library() + " --out /dev/null 'nec tv'", 1,
-         "The export file /dev/null is not a regular file; nothing is written"},
+         "The export file /dev/null could not be written: it is not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -95,11 +95,12 @@ TEST(ExportCommand, AFullOrReadOnlyDestinationKeepsTheOlderFile) {
     if (std::system("unshare -rm true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no user namespaces here";
     struct Case {
         const char* name;
-        const char* spoil;  // what makes the mounted folder unwritable
-        const char* reason;
+        const char* spoil;    // what makes the mounted folder unwritable
+        const char* message;  // after "The export file FILE"
     } cases[] = {
-        {"full", "dd if=/dev/zero of=\"$D/fill\" bs=4k >/dev/null 2>&1", "No space left on device"},
-        {"read-only", "mount -o remount,ro \"$D\"", "Read-only file system"},
+        {"full", "dd if=/dev/zero of=\"$D/fill\" bs=4k >/dev/null 2>&1",
+         " could not be written: No space left on device"},
+        {"read-only", "mount -o remount,ro \"$D\"", " is read-only; nothing was written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,7 +115,7 @@ TEST(ExportCommand, AFullOrReadOnlyDestinationKeepsTheOlderFile) {
         ASSERT_EQ(std::system(("unshare -rm sh -c " + Quoted(test::ReplaceAll(script, "'", "'\\''"))).c_str()), 0);
         EXPECT_EQ(test::ReadWholeFile(dir.Path("status")), "1\n");
         EXPECT_EQ(test::ReadWholeFile(dir.Path("err")),
-                  "The export file " + mounted + "/codes.conf could not be written: " + c.reason + "\n");
+                  "The export file " + mounted + "/codes.conf" + c.message + "\n");
         EXPECT_EQ(test::ReadWholeFile(dir.Path("kept")), "an older file");
         EXPECT_EQ(test::ReadWholeFile(dir.Path("list")),
                   std::string(c.name) == "full" ? "codes.conf\nfill\n" : "codes.conf\n");
