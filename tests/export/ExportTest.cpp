@@ -13,6 +13,7 @@
 #include "export/ExportRun.h"
 #include "import/Import.h"
 #include "tests/support/Golden.h"
+#include "tests/support/Lirc.h"
 #include "tests/support/Render.h"
 #include "tests/support/TempDir.h"
 
@@ -54,19 +55,7 @@ Durations Join(const Durations& a, const Durations& b) {
 Durations IrSimSend(const std::string& conf, const std::string& key, int count) {
     test::TempDir dir;
     dir.Write("export.conf", conf);
-    const std::string command = "cd '" + dir.Path() + "' && irsimsend -c " + std::to_string(count) + " -k '" + key +
-                                "' export.conf >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << "irsimsend (Debian package lirc) did not send " << key;
-    std::ifstream out(dir.Path("simsend.out"));
-    Durations durations;
-    std::string word;
-    int32_t value;
-    while (out >> word) {
-        if (word != "pulse" && word != "space") continue;
-        out >> value;
-        durations.push_back(word == "pulse" ? value : -value);
-    }
-    return durations;
+    return test::IrSimSend(dir.Path(), "export.conf", static_cast<uint64_t>(count), key);
 }
 
 // The number after `name` on its line of the remote, or -1.

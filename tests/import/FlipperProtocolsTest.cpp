@@ -11,6 +11,7 @@
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
 #include "shell/InputSelection.h"
+#include "tests/support/Lirc.h"
 #include "tests/support/Render.h"
 #include "tests/support/ScriptedHost.h"
 #include "tests/support/TempDir.h"
@@ -20,16 +21,8 @@ namespace {
 
 using Durations = std::vector<int32_t>;
 
-std::string Lsb(uint32_t value, int bits) {
-    std::string out;
-    for (int i = 0; i < bits; ++i) out += (value >> i) & 1 ? '1' : '0';
-    return out;
-}
-std::string Msb(uint32_t value, int bits) {
-    std::string out;
-    for (int i = bits - 1; i >= 0; --i) out += (value >> i) & 1 ? '1' : '0';
-    return out;
-}
+using test::Lsb;
+using test::Msb;
 
 int32_t Sum(const Durations& d) {
     int32_t total = 0;

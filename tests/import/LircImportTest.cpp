@@ -11,6 +11,7 @@
 
 #include "import/Import.h"
 #include "tests/import/ImportSupport.h"
+#include "tests/support/Lirc.h"
 
 namespace corvale {
 namespace {
@@ -20,22 +21,7 @@ using Durations = std::vector<int32_t>;
 
 const char* const kRemotes = "/usr/share/lirc/remotes";
 
-// What irsimsend sends for every key of `conf` in turn, or for `key` alone.
-Durations IrSimSend(const std::string& folder, const std::string& conf, uint64_t count, const std::string& key = "") {
-    const std::string command = "cd '" + folder + "' && irsimsend -c " + std::to_string(count) +
-                                (key.empty() ? "" : " -k '" + key + "'") + " '" + conf + "' >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << "irsimsend (Debian package lirc) did not run";
-    std::ifstream out(folder + "/simsend.out");
-    Durations durations;
-    std::string word;
-    int32_t value;
-    while (out >> word) {
-        if (word != "pulse" && word != "space") continue;
-        out >> value;
-        durations.push_back(word == "pulse" ? value : -value);
-    }
-    return durations;
-}
+using test::IrSimSend;
 
 // Where two signals part, for the message of a failure.
 std::string Difference(const Durations& ours, const Durations& lirc) {

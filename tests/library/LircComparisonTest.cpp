@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/Lirc.h"
 #include "tests/support/Render.h"
 #include "tests/support/TempDir.h"
 
@@ -15,16 +16,9 @@ namespace {
 
 using Durations = std::vector<int32_t>;
 
-std::string Lsb(uint32_t value, int bits) {
-    std::string out;
-    for (int i = 0; i < bits; ++i) out += (value >> i) & 1 ? '1' : '0';
-    return out;
-}
-std::string Msb(uint32_t value, int bits) {
-    std::string out;
-    for (int i = bits - 1; i >= 0; --i) out += (value >> i) & 1 ? '1' : '0';
-    return out;
-}
+using test::Lsb;
+using test::Msb;
+
 std::string Invert(std::string bits) {
     for (char& b : bits) b = b == '1' ? '0' : '1';
     return bits;
@@ -45,19 +39,7 @@ struct Remote {
              << "  eps 30\n  aeps 100\n  toggle_bit_mask 0x0\n"
              << timings << "  begin codes\n    KEY_TEST 0x" << std::hex << code << "\n  end codes\nend remote\n";
         dir.Write("test.conf", conf.str());
-        const std::string command = "cd '" + dir.Path() + "' && irsimsend -c " + std::to_string(count) +
-                                    " -k KEY_TEST test.conf >/dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << "irsimsend (Debian package lirc) did not run";
-        std::ifstream out(dir.Path("simsend.out"));
-        Durations durations;
-        std::string word;
-        int32_t value;
-        while (out >> word) {
-            if (word != "pulse" && word != "space") continue;
-            out >> value;
-            durations.push_back(word == "pulse" ? value : -value);
-        }
-        return durations;
+        return test::IrSimSend(dir.Path(), "test.conf", static_cast<uint64_t>(count), "KEY_TEST");
     }
 };
 
