@@ -490,6 +490,19 @@ void Line(std::string& out, const std::string& name, const std::string& value) {
 
 std::string Pair(int32_t a, int32_t b) { return std::to_string(a) + " " + std::to_string(b); }
 
+// The end of a parametric remote: its gap and repeats, carrier and codes.
+void EndLircRemote(std::string& out, const ExportDevice& device, int32_t gap, int frames,
+                   const std::vector<uint64_t>& codes) {
+    Line(out, "gap", std::to_string(gap));
+    if (frames > 1) Line(out, "min_repeat", std::to_string(frames - 1));
+    Line(out, "toggle_bit_mask", "0x0");
+    Line(out, "frequency", std::to_string(device.Frequency));
+    out += "\n  begin codes\n";
+    for (size_t i = 0; i < codes.size(); ++i)
+        out += "    " + LircName(device.Keys[i].Name) + " " + HexCode(codes[i]) + "\n";
+    out += "  end codes\nend remote\n";
+}
+
 std::string LircParametric(const ExportDevice& device, const LircModel& m, const std::vector<uint64_t>& codes) {
     std::string out = "begin remote\n";
     Line(out, "name", LircName(DeviceName(device)));
@@ -505,14 +518,7 @@ std::string LircParametric(const ExportDevice& device, const LircModel& m, const
     Line(out, "zero", Pair(m.bits.ZeroMark, m.bits.ZeroSpace));
     if (m.ptrail) Line(out, "ptrail", std::to_string(m.ptrailMark));
     if (m.repeat == LircModel::Repeat::Code) Line(out, "repeat", Pair(m.prepeat, m.srepeat));
-    Line(out, "gap", std::to_string(m.gap));
-    if (m.frames > 1) Line(out, "min_repeat", std::to_string(m.frames - 1));
-    Line(out, "toggle_bit_mask", "0x0");
-    Line(out, "frequency", std::to_string(device.Frequency));
-    out += "\n  begin codes\n";
-    for (size_t i = 0; i < codes.size(); ++i)
-        out += "    " + LircName(device.Keys[i].Name) + " " + HexCode(codes[i]) + "\n";
-    out += "  end codes\nend remote\n";
+    EndLircRemote(out, device, m.gap, m.frames, codes);
     return out;
 }
 
@@ -529,14 +535,7 @@ std::string LircBiphase(const ExportDevice& device, const BiphaseModel& m, const
     Line(out, "zero", Pair(m.half, m.half));
     if (m.plead) Line(out, "plead", std::to_string(m.half));
     if (m.mask) Line(out, "rc6_mask", HexCode(m.mask));
-    Line(out, "gap", std::to_string(m.gap));
-    if (m.frames > 1) Line(out, "min_repeat", std::to_string(m.frames - 1));
-    Line(out, "toggle_bit_mask", "0x0");
-    Line(out, "frequency", std::to_string(device.Frequency));
-    out += "\n  begin codes\n";
-    for (size_t i = 0; i < codes.size(); ++i)
-        out += "    " + LircName(device.Keys[i].Name) + " " + HexCode(codes[i]) + "\n";
-    out += "  end codes\nend remote\n";
+    EndLircRemote(out, device, m.gap, m.frames, codes);
     return out;
 }
 
