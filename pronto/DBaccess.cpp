@@ -273,6 +273,63 @@ void ShowModelOwner(ProgramState& state) {
     if (maker.Bind(1, device.Integer(1)).Step()) state.F.DvcMfglist.Text = maker.Text(0);
 }
 
+namespace {
+
+bool IsDecimal(const std::string& text) {
+    const size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+    return text.size() > start && text.find_first_not_of("0123456789", start) == std::string::npos;
+}
+
+// The device and function codes told at the end of a description such as
+// "Maker-Model (4,21)-(4,22)": "4, 4" and "21, 22"; false for another text.
+bool CodesOfDescription(const std::string& text, std::string& devices, std::string& functions) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    size_t end = text.size();
+    while (true) {
+        if (end < 2 || text[end - 1] != ')') return false;
+        const size_t open = text.rfind('(', end - 2);
+        if (open == std::string::npos || open == 0) return false;
+        const std::string inner = text.substr(open + 1, end - open - 2);
+        const size_t comma = inner.find(',');
+        if (comma == std::string::npos || !IsDecimal(inner.substr(0, comma)) || !IsDecimal(inner.substr(comma + 1)))
+            return false;
+        pairs.emplace_back(inner.substr(0, comma), inner.substr(comma + 1));
+        if (text[open - 1] == ' ') break;
+        if (text[open - 1] != '-') return false;
+        end = open - 1;
+    }
+    devices.clear();
+    functions.clear();
+    for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair) {
+        const char* separator = devices.empty() ? "" : ", ";
+        devices += separator + pair->first;
+        functions += separator + pair->second;
+    }
+    return true;
+}
+
+}  // namespace
+
+void ShowModelCodes(ProgramState& state) {
+    Table& table = state.F.DBCodes;
+    table.Rows.clear();
+    state.F.cmdCopyCodes.Enabled = false;
+    if (!state.CodeDatabase || state.F.DvcModelList.Text.empty()) return;
+    const auto device = FindDevice(*state.CodeDatabase, state.F.DvcModelList.Text);
+    if (!device) return;
+    Statement codes = state.CodeDatabase->Prepare(
+        "SELECT Label, FullText, ButtonID, IRcode FROM \"IR Codes\" WHERE DeviceID = ?1 "
+        "ORDER BY rowid");
+    codes.Bind(1, *device);
+    while (codes.Step()) {
+        std::string devices, functions;
+        // A row another program wrote may describe its codes otherwise.
+        if (!CodesOfDescription(codes.Text(1), devices, functions)) devices = codes.Text(2);
+        table.Rows.push_back({codes.Text(0), devices, functions, codes.Text(3)});
+    }
+    state.F.cmdCopyCodes.Enabled = !table.Rows.empty();
+}
+
 void FillDatabaseLists(ProgramState& state) {
     Database& db = Db(state);
     FillList(db, state.F.DvcMfglist, "SELECT name FROM \"Manufacturers\" ORDER BY rowid");

@@ -26,5 +26,8 @@ void DeleteDevices(ProgramState& state, Host& host, int16_t kind, const std::str
 void DeleteDevice(ProgramState& state, const std::string& model);
 void ShowModelOwner(ProgramState& state);
 void FillDatabaseLists(ProgramState& state);
+// Fills the code table with the rows of the model named in the model list;
+// empties it when no database is open or no device has that model.
+void ShowModelCodes(ProgramState& state);
 
 }  // namespace corvale

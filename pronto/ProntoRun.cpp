@@ -24,8 +24,21 @@ namespace {
 std::string DatabaseFolder(const ProgramState& state) { return JoinPath(state.ProgramFolder, "Generated Corvales"); }
 std::string TemplatePath(const ProgramState& state) { return JoinPath(state.ProgramFolder, "Empty_Tamsel.mdb"); }
 
+// The dialogs start in the folder of the last database chosen, else in the
+// database folder beside the program, made for the purpose.
 FileDialogRequest DatabaseDialog(const ProgramState& state) {
-    return {"MDB Files (*.mdb)|*.mdb", JoinPath(DatabaseFolder(state), "*.mdb")};
+    std::string folder = state.DatabaseFolderUsed;
+    if (folder.empty() || !FolderExists(folder)) {
+        folder = DatabaseFolder(state);
+        std::error_code error;
+        fs::create_directories(folder, error);
+    }
+    return {"MDB Files (*.mdb)|*.mdb", JoinPath(folder, "*.mdb")};
+}
+
+void RememberFolder(ProgramState& state, const std::string& chosen) {
+    const std::string folder = fs::path(chosen).parent_path().string();
+    if (!folder.empty()) state.DatabaseFolderUsed = folder;
 }
 
 void OpenedState(ProgramState& state) {
@@ -172,6 +185,7 @@ void RunProntoDatabase(ProgramState& state, Host& host, const AutoGenerateFields
                     break;
                 }
     }
+    ShowModelCodes(state);
     const fs::path database(state.DatabasePath);
     ShowRunResult(state, Counted(state.CodesWritten, "code") + " stored in " + database.filename().string(),
                   database.parent_path().string());
@@ -188,13 +202,16 @@ void LoadDB_Click(ProgramState& state, Host& host) {
             f.DvcModelList.Clear();
             f.dbname.Text.clear();
             f.DBmfgDEL.Enabled = f.DBtypDEL.Enabled = f.DBdvcDel.Enabled = false;
+            ShowModelCodes(state);
             return;
         }
         const auto chosen = host.OpenFileDialog(DatabaseDialog(state));
         if (!chosen) return;
+        RememberFolder(state, *chosen);
         f.dbname.Text = *chosen;
         OpenCodeDatabase(state, *chosen);
         OpenedState(state);
+        ShowModelCodes(state);
     });
 }
 
@@ -250,8 +267,10 @@ void NewDB_Click(ProgramState& state, Host& host) {
         auto chosen = host.SaveFileDialog(dialog);
         if (!chosen) return;
         *chosen = WithFilterSuffix(*chosen, dialog.Filter);
+        RememberFolder(state, *chosen);
         state.F.dbname.Text = *chosen;
         NewCodeDatabase(state, host, *chosen);
+        ShowModelCodes(state);
     });
 }
 
@@ -264,6 +283,7 @@ void DBmfgDEL_Click(ProgramState& state, Host& host) {
         if (host.MsgBox("This will delete all devices of this Manufacturer, Proceed?", MsgButtons::YesNo) ==
             MsgAnswer::Yes)
             DeleteManufacturer(state, host);
+        ShowModelCodes(state);
     });
 }
 
@@ -272,6 +292,7 @@ void DBtypDEL_Click(ProgramState& state, Host& host) {
         if (state.F.DvcTypeList.Text.empty()) return;
         if (host.MsgBox("This will delete all devices of this type, Proceed?", MsgButtons::YesNo) == MsgAnswer::Yes)
             DeleteDeviceType(state, host);
+        ShowModelCodes(state);
     });
 }
 
@@ -282,11 +303,27 @@ void DBdvcDel_Click(ProgramState& state, Host& host) {
             host.MsgBox("This will delete this model and all its codes, Proceed?", MsgButtons::YesNo) != MsgAnswer::Yes)
             return;
         DeleteDevices(state, host, 0);
+        ShowModelCodes(state);
     });
 }
 
 void DvcModelList_Click(ProgramState& state, Host& host) {
-    Guarded(host, [&] { ShowModelOwner(state); });
+    Guarded(host, [&] {
+        ShowModelOwner(state);
+        ShowModelCodes(state);
+    });
+}
+
+void cmdCopyCodes_Click(ProgramState& state, Host& host) {
+    const Table& table = state.F.DBCodes;
+    std::string text;
+    auto line = [&text](const std::vector<std::string>& cells) {
+        for (size_t i = 0; i < cells.size(); ++i) text += (i ? "\t" : "") + cells[i];
+        text += '\n';
+    };
+    line(table.Columns);
+    for (const auto& row : table.Rows) line(row);
+    host.CopyText(text);
 }
 
 }  // namespace corvale

@@ -27,6 +27,8 @@ void DBmfgDEL_Click(ProgramState& state, Host& host);
 void DBtypDEL_Click(ProgramState& state, Host& host);
 void DBdvcDel_Click(ProgramState& state, Host& host);
 void DvcModelList_Click(ProgramState& state, Host& host);
+// Copies the code table, a line a row and a tab between cells.
+void cmdCopyCodes_Click(ProgramState& state, Host& host);
 
 // Makes `path` from the template (keeping an existing file as its .bak) and
 // opens it; false after a message when it cannot.

@@ -39,6 +39,12 @@ struct ProgressBar : Control {
     int Value = 0, Maximum = 0;
 };
 
+// Rows of texts under column captions, shown and copied, never edited.
+struct Table : Control {
+    std::vector<std::string> Columns;
+    std::vector<std::vector<std::string>> Rows;
+};
+
 struct Frame : Control {
     std::string Caption;
     int Left = 0;  // twips, inside the window

@@ -51,7 +51,8 @@ struct ProgramState {
 
     // The IR-code database.
     std::unique_ptr<Database> CodeDatabase;
-    std::string DatabasePath;  // of the open database
+    std::string DatabasePath;        // of the open database
+    std::string DatabaseFolderUsed;  // where the last database was chosen
     int16_t FunctionIDCounter = 0;
     // Told of every code stored (the command line lists them).
     std::function<void(const corvale::IRCodeRecord&)> CodeStored;

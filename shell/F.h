@@ -56,6 +56,9 @@ struct F {
     ComboBox DvcMfglist{{}, {}, -1, {}, true};
     ComboBox DvcTypeList{{}, {}, -1, {}, true};
     ComboBox DvcModelList{{}, {}, -1, {}, true};
+    // The codes stored for the model chosen, and their Copy.
+    Table DBCodes{{}, {"Label", "Device", "Function", "IR Code"}, {}};
+    Button cmdCopyCodes{{false, true}, "Copy"};
     Button quit{{}, "Done"};
 
     // Right column: the Slink-e options frame.

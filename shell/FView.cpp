@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -208,13 +210,18 @@ QWidget* FView::BuildProntoFrame() {
         layout->addWidget(label);
         layout->addWidget(MakeCombo(row.box, row.name, label, nullptr, row.click));
     }
+    auto* codesRow = new QHBoxLayout;
+    QLabel* codesLabel = MakeCaption("Stored Codes", "lblDBCodes");
+    codesRow->addWidget(codesLabel, 1);
+    codesRow->addWidget(MakeButton(f.cmdCopyCodes, "cmdCopyCodes", cmdCopyCodes_Click));
+    layout->addLayout(codesRow);
+    layout->addWidget(MakeTable(f.DBCodes, "DBCodes", codesLabel), 1);
     layout->addWidget(MakeButton(f.DBmfgDEL, "DBmfgDEL", DBmfgDEL_Click));
     layout->addWidget(MakeButton(f.DBtypDEL, "DBtypDEL", DBtypDEL_Click));
     layout->addWidget(MakeButton(f.DBdvcDel, "DBdvcDel", DBdvcDel_Click));
     QLabel* name = MakeLabel(f.dbnlbl, "dbnlbl");
     layout->addWidget(name);
     layout->addWidget(MakeText(f.dbname, "dbname", name));
-    layout->addStretch();
     layout->addWidget(MakeButton(f.quit, "quit", quit_Click));
     return MakeFrame(f.DBI, "DBI", layout);
 }
@@ -375,6 +382,33 @@ QWidget* FView::MakeOption(OptionButton& model, const char* name) {
     Track(model, option);
     connect(option, &QRadioButton::toggled, this, [&model](bool checked) { model.Value = checked; });
     return option;
+}
+
+QWidget* FView::MakeTable(Table& model, const char* name, QLabel* buddy) {
+    auto* table = new QTableWidget(0, static_cast<int>(model.Columns.size()));
+    table->setObjectName(name);
+    table->setHorizontalHeaderLabels(ToQtList(model.Columns));
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setWordWrap(false);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() * 4);
+    auto shown = std::make_shared<std::vector<std::vector<std::string>>>();
+    refreshers_.push_back([&model, table, shown] {
+        if (*shown == model.Rows) return;
+        table->setRowCount(static_cast<int>(model.Rows.size()));
+        for (int r = 0; r < table->rowCount(); ++r)
+            for (int c = 0; c < table->columnCount(); ++c) {
+                const auto& row = model.Rows[static_cast<size_t>(r)];
+                table->setItem(r, c, new QTableWidgetItem(c < static_cast<int>(row.size()) ? ToQt(row[c]) : QString()));
+            }
+        table->resizeColumnsToContents();
+        *shown = model.Rows;
+    });
+    Track(model, table);
+    Speak(table, buddy, nullptr);
+    return table;
 }
 
 QWidget* FView::MakeProgress(ProgressBar& model, const char* name, const char* spoken) {

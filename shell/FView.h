@@ -45,6 +45,7 @@ private:
     QWidget* MakeCheck(CheckBox& model, const char* name, Handler click = nullptr);
     QWidget* MakeOption(OptionButton& model, const char* name);
     QLabel* MakeLabel(Label& model, const char* name);
+    QWidget* MakeTable(Table& model, const char* name, QLabel* buddy);
     QWidget* MakeProgress(ProgressBar& model, const char* name, const char* spoken);
     QLabel* MakeCaption(const char* caption, const char* name);
     // A text box, list or combo box is named for screen readers by its label,

@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <filesystem>
 
+#include "pronto/DBaccess.h"
 #include "pronto/Database.h"
 #include "shell/FView.h"
 #include "tests/support/Render.h"
@@ -86,6 +88,99 @@ TEST_F(ProntoView, NewProcessAndDelete) {
     host.files.push_back(file);
     Click("LoadDB");
     EXPECT_TRUE(state.DatabaseOpen);
+}
+
+std::vector<std::vector<std::string>> Cells(QTableWidget* table) {
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        rows.emplace_back();
+        for (int c = 0; c < table->columnCount(); ++c) rows.back().push_back(table->item(r, c)->text().toStdString());
+    }
+    return rows;
+}
+
+TEST_F(ProntoView, TheTableShowsTheStoredCodesOfTheModelChosenAndCopiesThem) {
+    host.files.push_back(dir.Path("program/Generated Corvales/tv.mdb"));
+    Click("NewDB");
+    auto* table = view->findChild<QTableWidget*>("DBCodes");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_FALSE(view->findChild<QAbstractButton*>("cmdCopyCodes")->isEnabled());
+    ASSERT_EQ(table->columnCount(), 4);
+    EXPECT_EQ(table->horizontalHeaderItem(3)->text(), "IR Code");
+
+    // The model just written is chosen, so its codes are on show at once.
+    ChooseDevice("SONY TV");
+    Click("xqtcmd");
+    ASSERT_EQ(table->rowCount(), 8);
+    Statement first = state.CodeDatabase->Prepare("SELECT IRcode FROM \"IR Codes\" ORDER BY rowid LIMIT 1");
+    ASSERT_TRUE(first.Step());
+    auto rows = Cells(table);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"POWER", "1", "21", first.Text(0)}));
+    EXPECT_EQ(rows[6][0], "DISPLAY");
+    EXPECT_EQ(rows[6][2], "58");
+
+    Click("cmdCopyCodes");
+    ASSERT_EQ(host.copied.size(), 1u);
+    const std::string header = "Label\tDevice\tFunction\tIR Code\n";
+    EXPECT_EQ(host.copied[0].substr(0, host.copied[0].find('\n', header.size()) + 1),
+              "Label\tDevice\tFunction\tIR Code\nPOWER\t1\t21\t" + first.Text(0) + "\n");
+    EXPECT_EQ(std::count(host.copied[0].begin(), host.copied[0].end(), '\n'), 9);
+
+    // A second model, one of its keys sending two codes and one row told
+    // otherwise; choosing a model shows its codes alone.
+    IRCodeRecord pair;
+    pair.Label = "BOTH";
+    pair.FullText = "Acme-Two (4,21)-(5,22)";
+    pair.IRcode = "0000 006D";
+    SaveIRCode(state, host, pair, "TWO", "AMP", "ACME");
+    IRCodeRecord odd;
+    odd.Label = "ODD";
+    odd.FullText = "learned (x,1)";
+    odd.ButtonID = 9;
+    SaveIRCode(state, host, odd, "TWO", "AMP", "ACME");
+    FillDatabaseLists(state);
+    host.RefreshViews();
+    auto* models = view->findChild<QComboBox*>("DvcModelList");
+    ASSERT_EQ(models->count(), 2);
+    models->setCurrentIndex(1);
+    emit models->activated(1);
+    EXPECT_EQ(Cells(table),
+              (std::vector<std::vector<std::string>>{{"BOTH", "4, 5", "21, 22", "0000 006D"}, {"ODD", "9", "", ""}}));
+
+    // Deleting the model, and closing the database, empty the table.
+    host.answers.push_back(MsgAnswer::Yes);
+    Click("DBdvcDel");
+    EXPECT_EQ(table->rowCount(), 0);
+    emit models->activated(0);
+    EXPECT_EQ(table->rowCount(), 8);
+    Click("LoadDB");
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_FALSE(view->findChild<QAbstractButton*>("cmdCopyCodes")->isEnabled());
+}
+
+TEST_F(ProntoView, TheDialogsStartInGeneratedCorvalesAndThenInTheLastFolderUsed) {
+    const std::string generated = dir.Path("program/Generated Corvales");
+    ASSERT_FALSE(std::filesystem::exists(generated));
+    const std::string elsewhere = dir.MakeFolder("elsewhere");
+    host.files.push_back(elsewhere + "/mine");
+    Click("NewDB");
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_EQ(host.dialogs[0].InitialName, generated + "/*.mdb");
+    EXPECT_TRUE(std::filesystem::is_directory(generated));
+    ASSERT_TRUE(state.DatabaseOpen);
+
+    Click("LoadDB");
+    host.files.push_back(std::nullopt);
+    Click("LoadDB");
+    ASSERT_EQ(host.dialogs.size(), 2u);
+    EXPECT_EQ(host.dialogs[1].InitialName, elsewhere + "/*.mdb");
+
+    // A folder gone since is not offered.
+    std::filesystem::remove_all(elsewhere);
+    host.files.push_back(std::nullopt);
+    Click("NewDB");
+    EXPECT_EQ(host.dialogs.back().InitialName, generated + "/*.mdb");
 }
 
 TEST_F(ProntoView, ProcessWithoutADatabaseSaysSo) {
