@@ -135,6 +135,8 @@ void RunAdi(ProgramState& state, Host& host, const AutoGenerateFields& fields) {
     const size_t before = state.LirRecords.size();
     GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
     const int added = static_cast<int>(state.LirRecords.size() - std::min(before, state.LirRecords.size()));
+    // The records are there to browse at once.
+    f.cmdADIprior.Enabled = f.cmdADINext.Enabled = true;
     ShowRunResult(state,
                   Counted(added, "record") + " added; " +
                       Counted(static_cast<int>(state.LirRecords.size()) - 1, "record") + " in " + f.ADIFileName.Text +

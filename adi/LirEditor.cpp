@@ -8,9 +8,12 @@ namespace corvale {
 void cmdAdiNew_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         F& f = state.F;
+        // New and Open stay available, so the records on hand are not
+        // dropped without asking.
+        if (!UnsavedRecordsSettled(state, host)) return;
         f.ADIFileName.Text = "NEW";
         f.cmdADIxqt.Enabled = f.cmdADIsave.Enabled = true;
-        f.cmdADInxtKey.Enabled = f.cmdadiall.Enabled = f.cmdAdiNew.Enabled = f.cmdADIOpen.Enabled = false;
+        f.cmdADInxtKey.Enabled = f.cmdadiall.Enabled = false;
         EmptyLirSet(state);
         // The new set is no file's yet.
         state.LirLock.Release();
@@ -19,7 +22,9 @@ void cmdAdiNew_Click(ProgramState& state, Host& host) {
 }
 
 void cmdADIOpen_Click(ProgramState& state, Host& host) {
-    Guarded(host, [&] { OpenLirFile(state, host); });
+    Guarded(host, [&] {
+        if (UnsavedRecordsSettled(state, host)) OpenLirFile(state, host);
+    });
 }
 
 void cmdADIsave_Click(ProgramState& state, Host& host) {
@@ -56,6 +61,10 @@ void cmdADIprior_Click(ProgramState& state, Host& host) {
 
 void cmdADINext_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] { NextLirRecord(state); });
+}
+
+void ADIRecnmb_Enter(ProgramState& state, Host& host) {
+    Guarded(host, [&] { GoToLirRecord(state, host); });
 }
 
 void cmdADIdone_Click(ProgramState& state, Host& host) {

@@ -17,6 +17,8 @@ void cmdadiDelete_Click(ProgramState& state, Host& host);
 void cmdADIrpl_Click(ProgramState& state, Host& host);
 void cmdADIprior_Click(ProgramState& state, Host& host);
 void cmdADINext_Click(ProgramState& state, Host& host);
+// Enter in the record number field.
+void ADIRecnmb_Enter(ProgramState& state, Host& host);
 void cmdADIdone_Click(ProgramState& state, Host& host);
 
 }  // namespace corvale

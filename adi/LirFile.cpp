@@ -147,7 +147,9 @@ void OpenLirFile(ProgramState& state, Host& host) {
     for (Button* on :
          {&f.cmdADIxqt, &f.cmdADIsave, &f.CmdADIadd, &f.cmdadiDelete, &f.cmdADIrpl, &f.cmdADINext, &f.cmdADIprior})
         on->Enabled = true;
-    for (Button* off : {&f.cmdADInxtKey, &f.cmdadiall, &f.cmdAdiNew, &f.cmdADIOpen}) off->Enabled = false;
+    // New and Open stay available: another set can be started or opened
+    // whenever no run is going.
+    for (Button* off : {&f.cmdADInxtKey, &f.cmdadiall}) off->Enabled = false;
 }
 
 bool SaveLirFile(ProgramState& state, Host& host) {
@@ -256,6 +258,23 @@ void PriorLirRecord(ProgramState& state) {
 void NextLirRecord(ProgramState& state) {
     if (state.LirRecordNumber == LastRecord(state)) return;
     ++state.LirRecordNumber;
+    ShowNumber(state);
+    ShowLirRecord(state);
+}
+
+void GoToLirRecord(ProgramState& state, Host& host) {
+    const std::string text = Trim(state.F.ADIRecnmb.Text);
+    const int last = LastRecord(state);
+    int number = 0;
+    if (!text.empty() && text.size() <= 6 && text.find_first_not_of("0123456789") == std::string::npos)
+        number = std::stoi(text);
+    ShowNumber(state);
+    if (number < 1 || number > last) {
+        host.MsgBox(last == 0 ? std::string("The set has no records")
+                              : "Record " + text + " is not in the set: its records are 1 to " + std::to_string(last));
+        return;
+    }
+    state.LirRecordNumber = static_cast<int16_t>(number);
     ShowNumber(state);
     ShowLirRecord(state);
 }

@@ -50,6 +50,9 @@ void DeleteLirRecord(ProgramState& state);
 void ReplaceLirRecord(ProgramState& state);
 void PriorLirRecord(ProgramState& state);
 void NextLirRecord(ProgramState& state);
+// Makes the record numbered by the record field current; a text that numbers
+// no record of the set is told, and the current number shown again.
+void GoToLirRecord(ProgramState& state, Host& host);
 
 // Makes the set the records read from `path`, showing record 1, and holds
 // the file (an advisory lock) until another is chosen. False, after a

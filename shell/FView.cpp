@@ -287,7 +287,9 @@ QWidget* FView::BuildAdiFrame() {
     fields->addRow(fileLabel, MakeText(f.ADIFileName, "ADIFileName", fileLabel));
     auto* record = new QHBoxLayout;
     QLabel* recordLabel = MakeCaption("Record", "lblADIRecnmb");
-    record->addWidget(MakeText(f.ADIRecnmb, "ADIRecnmb", recordLabel));
+    auto* number = static_cast<QLineEdit*>(MakeText(f.ADIRecnmb, "ADIRecnmb", recordLabel));
+    connect(number, &QLineEdit::returnPressed, this, [this] { Call(ADIRecnmb_Enter); });
+    record->addWidget(number);
     record->addWidget(MakeCaption("Of", "lblOf"));
     record->addWidget(MakeLabel(f.adiFsize, "adiFsize"));
     fields->addRow(recordLabel, record);

@@ -16,7 +16,7 @@ public:
         for (Control* control : std::initializer_list<Control*>{
                  &f.Lex, &f.Autogen, &f.Output, &f.format, &f.xqtcmd, &f.cmdSlinkXqt, &f.cmdADIxqt, &f.LoadDB, &f.NewDB,
                  &f.DBmfgDEL, &f.DBtypDEL, &f.DBdvcDel, &f.cmdImport, &f.txtFilter, &f.ExportFormat, &f.cmdExportFile,
-                 &f.cmdExportXqt}) {
+                 &f.cmdExportXqt, &f.cmdAdiNew, &f.cmdADIOpen}) {
             saved_.emplace_back(control, control->Enabled);
             control->Enabled = false;
         }

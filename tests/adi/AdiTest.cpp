@@ -230,7 +230,9 @@ TEST_F(Adi, FilesOpenAndSaveByteForByte) {
         EXPECT_EQ(state.LirRecordNumber, 1);
         EXPECT_FALSE(state.LirModified);
         EXPECT_TRUE(state.F.cmdADIxqt.Enabled && state.F.cmdADIsave.Enabled && state.F.CmdADIadd.Enabled);
-        EXPECT_FALSE(state.F.cmdAdiNew.Enabled || state.F.cmdADIOpen.Enabled || state.F.cmdadiall.Enabled);
+        EXPECT_FALSE(state.F.cmdadiall.Enabled || state.F.cmdADInxtKey.Enabled);
+        // Another set can be started or opened at any time outside a run.
+        EXPECT_TRUE(state.F.cmdAdiNew.Enabled && state.F.cmdADIOpen.Enabled);
     }
     // Saving over the file asks first; Yes writes the two records back as they were.
     host.answers.push_back(MsgAnswer::Yes);
@@ -246,7 +248,14 @@ TEST_F(Adi, FilesOpenAndSaveByteForByte) {
     cmdADIsave_Click(state, host);
     EXPECT_EQ(std::filesystem::file_size(more), 512u);
 
+    // The deletion is not saved: Open asks first, and Cancel keeps the set.
+    const std::string unsaved = "The ADI records have changes that are not saved.\r\nSave them first?";
     host.files.push_back(tiny);
+    host.answers.push_back(MsgAnswer::Cancel);
+    cmdADIOpen_Click(state, host);
+    EXPECT_EQ(host.messages.back(), unsaved);
+    EXPECT_EQ(state.LirRecords.size(), 2u);
+    host.answers.push_back(MsgAnswer::No);
     cmdADIOpen_Click(state, host);
     EXPECT_EQ(state.LirRecords.size(), 1u);
     EXPECT_EQ(state.F.ADIFileDevice.Text, "??????????");
@@ -358,8 +367,12 @@ TEST_F(Adi, AKeyFileIsHeldFromOpenUntilAnotherSetIsChosen) {
     ShowAdiOptions(second);
     auto secondOpens = [&] {
         secondHost.messages.clear();
+        // Its own records not saved are let go when it asks about them.
+        const bool asks = second.LirModified;
+        if (asks) secondHost.answers.push_back(MsgAnswer::No);
         secondHost.files.push_back(file);
         cmdADIOpen_Click(second, secondHost);
+        if (asks && !secondHost.messages.empty()) secondHost.messages.erase(secondHost.messages.begin());
         return secondHost.messages.empty();
     };
 
@@ -485,7 +498,8 @@ TEST_F(AdiRun, AllKeysAddsTheCurrentAndEveryFollowingKey) {
     EXPECT_FALSE(state.F.cmdADIxqt.Enabled);
     EXPECT_TRUE(state.F.cmdADInxtKey.Enabled && state.F.cmdadiall.Enabled && state.F.CmdADIadd.Enabled);
 
-    // A new run asks again.
+    // A new run asks again; the records of the first are let go.
+    host.answers.push_back(MsgAnswer::No);
     cmdAdiNew_Click(state, host);
     WhenAsked("POWER", cmdADInxtKey_Click);
     WhenAsked("MUTE", cmdadiall_Click);

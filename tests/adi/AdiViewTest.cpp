@@ -27,6 +27,7 @@ struct AdiView : ::testing::Test {
     // The button to click for each key, in the main window or the details window.
     std::map<std::string, const char*> answers;
     std::vector<std::string> asked;
+    bool newOrOpenDuringRun = false;
 
     void SetUp() override {
         state.ProgramFolder = dir.MakeFolder("program");
@@ -56,6 +57,8 @@ struct AdiView : ::testing::Test {
             details->isVisible() ? details->findChild<QAbstractButton*>("Next")->isEnabled() : state.AdiKeyAction == 0;
         if (!waiting || key.empty() || (!asked.empty() && asked.back() == key) || !answers.count(key)) return;
         asked.push_back(key);
+        newOrOpenDuringRun = newOrOpenDuringRun || main->findChild<QAbstractButton*>("cmdAdiNew")->isEnabled() ||
+                             main->findChild<QAbstractButton*>("cmdADIOpen")->isEnabled();
         const char* button = answers[key];
         Click(details->isVisible() ? static_cast<QWidget*>(details.get()) : main.get(), button);
     }
@@ -78,6 +81,51 @@ TEST_F(AdiView, AddNextKeyAndAllKeys) {
     EXPECT_EQ(main->findChild<QWidget*>("adiFsize")->property("text").toString(), "7");
     EXPECT_FALSE(main->findChild<QAbstractButton*>("cmdADIxqt")->isEnabled());
     EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+}
+
+TEST_F(AdiView, AfterARunTheRecordsAreBrowsedAndANumberTypedGoesThere) {
+    answers = {{"POWER", "cmdadiall"}};
+    Click(main.get(), "cmdADIxqt");
+    ASSERT_EQ(state.LirRecords.size(), 9u);
+    EXPECT_FALSE(newOrOpenDuringRun);
+    for (const char* name : {"cmdADIprior", "cmdADINext", "cmdAdiNew", "cmdADIOpen"})
+        EXPECT_TRUE(main->findChild<QAbstractButton*>(name)->isEnabled()) << name;
+
+    auto* number = main->findChild<QLineEdit*>("ADIRecnmb");
+    auto* key = main->findChild<QLineEdit*>("AdiFileKey");
+    EXPECT_EQ(number->text(), "8");
+    Click(main.get(), "cmdADIprior");
+    EXPECT_EQ(number->text(), "7");
+    EXPECT_EQ(key->text(), "DISPLAY");
+
+    struct Case {
+        const char* typed;
+        const char* shown;
+        const char* key;
+        const char* message;
+    };
+    for (const Case& c : {Case{"2", "2", "MUTE", nullptr}, Case{" 8 ", "8", "SLEEP", nullptr},
+                          Case{"9", "8", "SLEEP", "Record 9 is not in the set: its records are 1 to 8"},
+                          Case{"0", "8", "SLEEP", "Record 0 is not in the set: its records are 1 to 8"},
+                          Case{"x1", "8", "SLEEP", "Record x1 is not in the set: its records are 1 to 8"},
+                          Case{"99999999999999999999", "8", "SLEEP",
+                               "Record 99999999999999999999 is not in the set: its records are 1 to 8"}}) {
+        SCOPED_TRACE(c.typed);
+        host.messages.clear();
+        number->selectAll();
+        QTest::keyClicks(number, c.typed);
+        QTest::keyClick(number, Qt::Key_Return);
+        EXPECT_EQ(number->text(), c.shown);
+        EXPECT_EQ(key->text(), c.key);
+        EXPECT_EQ(host.messages, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    }
+
+    // New asks about the records not saved, and Cancel keeps them.
+    host.messages.clear();
+    Click(main.get(), "cmdAdiNew");
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"The ADI records have changes that are not saved.\r\nSave them first?"});
+    EXPECT_EQ(state.LirRecords.size(), 9u);
 }
 
 TEST_F(AdiView, WithDetailsSkipLeavesAKeyOutAndNextKeepsIt) {
