@@ -36,6 +36,21 @@ void Check(sqlite3* db, int code) {
 
 }  // namespace
 
+std::string DatabaseLibraryVersion() {
+    std::string cipher;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(":memory:", &db) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA cipher_version", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
+            cipher = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return "SQLCipher " + (cipher.empty() ? std::string("(version unknown)") : cipher) + " (SQLite " +
+           sqlite3_libversion() + ")";
+}
+
 std::string DatabasePassword() {
     const char* setting = std::getenv("CORVALE_DB_PASSWORD");
     if (!setting) return kDefaultPassword;

@@ -23,6 +23,8 @@ public:
 
 // The database password: the setting CORVALE_DB_PASSWORD, else the default.
 std::string DatabasePassword();
+// The name and version of the database engine, for the About box.
+std::string DatabaseLibraryVersion();
 
 class Statement;
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -36,9 +37,18 @@ FileDialogRequest DatabaseDialog(const ProgramState& state) {
     return {"MDB Files (*.mdb)|*.mdb", JoinPath(folder, "*.mdb")};
 }
 
+constexpr size_t kRecentDatabases = 8;
+
 void RememberFolder(ProgramState& state, const std::string& chosen) {
     const std::string folder = fs::path(chosen).parent_path().string();
     if (!folder.empty()) state.DatabaseFolderUsed = folder;
+}
+
+void RememberDatabase(ProgramState& state, const std::string& path) {
+    auto& recent = state.RecentDatabases;
+    recent.erase(std::remove(recent.begin(), recent.end(), path), recent.end());
+    recent.insert(recent.begin(), path);
+    if (recent.size() > kRecentDatabases) recent.resize(kRecentDatabases);
 }
 
 void OpenedState(ProgramState& state) {
@@ -211,6 +221,7 @@ void LoadDB_Click(ProgramState& state, Host& host) {
         f.dbname.Text = *chosen;
         OpenCodeDatabase(state, *chosen);
         OpenedState(state);
+        RememberDatabase(state, *chosen);
         ShowModelCodes(state);
     });
 }
@@ -269,7 +280,7 @@ void NewDB_Click(ProgramState& state, Host& host) {
         *chosen = WithFilterSuffix(*chosen, dialog.Filter);
         RememberFolder(state, *chosen);
         state.F.dbname.Text = *chosen;
-        NewCodeDatabase(state, host, *chosen);
+        if (NewCodeDatabase(state, host, *chosen)) RememberDatabase(state, *chosen);
         ShowModelCodes(state);
     });
 }
@@ -310,6 +321,36 @@ void DBdvcDel_Click(ProgramState& state, Host& host) {
 void DvcModelList_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         ShowModelOwner(state);
+        ShowModelCodes(state);
+    });
+}
+
+void OpenRecentDatabase(ProgramState& state, Host& host, const std::string& path) {
+    Guarded(host, [&] {
+        if (!state.F.LoadDB.Enabled) return;  // a run is going
+        F& f = state.F;
+        if (!FileExists(path)) {
+            state.RecentDatabases.erase(std::remove(state.RecentDatabases.begin(), state.RecentDatabases.end(), path),
+                                        state.RecentDatabases.end());
+            host.MsgBox("The data base " + path + " is no longer there");
+            return;
+        }
+        if (state.DatabaseOpen) CloseCodeDatabase(state);
+        f.dbname.Text = path;
+        RememberFolder(state, path);
+        try {
+            OpenCodeDatabase(state, path);
+        } catch (...) {
+            f.LoadDB.Caption = "Open";
+            f.DvcMfglist.Clear();
+            f.DvcTypeList.Clear();
+            f.DvcModelList.Clear();
+            f.DBmfgDEL.Enabled = f.DBtypDEL.Enabled = f.DBdvcDel.Enabled = false;
+            ShowModelCodes(state);
+            throw;
+        }
+        OpenedState(state);
+        RememberDatabase(state, path);
         ShowModelCodes(state);
     });
 }

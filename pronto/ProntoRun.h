@@ -27,6 +27,9 @@ void DBmfgDEL_Click(ProgramState& state, Host& host);
 void DBtypDEL_Click(ProgramState& state, Host& host);
 void DBdvcDel_Click(ProgramState& state, Host& host);
 void DvcModelList_Click(ProgramState& state, Host& host);
+// Opens a database of the recent list, closing the one open; one gone
+// since is told and left out of the list.
+void OpenRecentDatabase(ProgramState& state, Host& host, const std::string& path);
 // Copies the code table, a line a row and a tab between cells.
 void cmdCopyCodes_Click(ProgramState& state, Host& host);
 

@@ -51,8 +51,9 @@ struct ProgramState {
 
     // The IR-code database.
     std::unique_ptr<Database> CodeDatabase;
-    std::string DatabasePath;        // of the open database
-    std::string DatabaseFolderUsed;  // where the last database was chosen
+    std::string DatabasePath;                  // of the open database
+    std::string DatabaseFolderUsed;            // where the last database was chosen
+    std::vector<std::string> RecentDatabases;  // the latest first
     int16_t FunctionIDCounter = 0;
     // Told of every code stored (the command line lists them).
     std::function<void(const corvale::IRCodeRecord&)> CodeStored;

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,11 +13,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimer>
@@ -27,6 +31,7 @@
 #include "adi/AdiRun.h"
 #include "adi/LirEditor.h"
 #include "export/ExportRun.h"
+#include "pronto/Database.h"
 #include "pronto/ProntoRun.h"
 #include "shell/InputSelection.h"
 #include "slinke/SlinkeRun.h"
@@ -60,6 +65,84 @@ QStringList ToQtList(const std::vector<std::string>& list) {
     return out;
 }
 
+// The mnemonic letter and tooltip of each button, by its name.
+struct ButtonHelp {
+    const char* name;
+    char letter;
+    const char* tip;
+};
+constexpr ButtonHelp kButtonHelp[] = {
+    {"cmdImport", 'I', "Import device files of other formats into the library"},
+    {"cmdStop", 'S', "Stop the run after the current code; what was written stays"},
+    {"cmdOpenFolder", 'F', "Show the folder of what the last run wrote"},
+    {"LoadDB", 'O', "Open a Pronto code database, or close the one open"},
+    {"NewDB", 'N', "Make a new, empty code database"},
+    {"xqtcmd", 'P', "Generate the codes and store them in the open database"},
+    {"cmdCopyCodes", 'C', "Copy the stored codes of the chosen model"},
+    {"DBmfgDEL", 'M', "Delete the chosen manufacturer and all its devices"},
+    {"DBtypDEL", 'T', "Delete the chosen device type and all its devices"},
+    {"DBdvcDel", 'L', "Delete the chosen model and all its codes"},
+    {"quit", 'D', "End the program"},
+    {"cmdSlinkXqt", 'P', "Generate the codes and write the Slink-e code file"},
+    {"CmdSlinkDone", 'D', "End the program"},
+    {"cmdADIxqt", 'P', "Generate the keys, asking for each"},
+    {"cmdadiall", 'A', "Add this key and every following key"},
+    {"cmdADInxtKey", 'K', "Go on to the next key without adding this one"},
+    {"cmdAdiNew", 'N', "Start a new, empty key set"},
+    {"cmdADIOpen", 'O', "Open an ADI key file"},
+    {"cmdADIsave", 'S', "Save the key set"},
+    {"CmdADIadd", 'd', "Add the key generated last to the set"},
+    {"cmdadiDelete", 'e', "Delete the record on show"},
+    {"cmdADIrpl", 'R', "Replace the record on show with the key generated last"},
+    {"cmdADIprior", 'r', "Show the record before"},
+    {"cmdADINext", 'x', "Show the record after"},
+    {"cmdADIdone", 'D', "End the program"},
+};
+
+const ButtonHelp* HelpFor(const char* name) {
+    for (const ButtonHelp& help : kButtonHelp)
+        if (std::string_view(help.name) == name) return &help;
+    return nullptr;
+}
+
+// The caption with its mnemonic marked at the first `letter` it holds.
+QString WithMnemonic(const std::string& text, char letter) {
+    QString caption = Caption(text);
+    const qsizetype at = caption.indexOf(QChar(letter), 0, Qt::CaseInsensitive);
+    if (letter && at >= 0) caption.insert(at, '&');
+    return caption;
+}
+
+// A small drawing of a remote control sending, in place of an image file.
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (int size : {16, 32, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double u = size / 16.0;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(60, 70, 90));
+        painter.drawRoundedRect(QRectF(1 * u, 5 * u, 7 * u, 10 * u), 1.5 * u, 1.5 * u);
+        painter.setBrush(QColor(220, 40, 40));
+        painter.drawEllipse(QPointF(4.5 * u, 7.5 * u), 1.3 * u, 1.3 * u);
+        painter.setPen(QPen(QColor(220, 40, 40), 1.2 * u, Qt::SolidLine, Qt::RoundCap));
+        painter.setBrush(Qt::NoBrush);
+        for (int arc = 0; arc < 3; ++arc) {
+            const double r = (3 + 2.5 * arc) * u;
+            painter.drawArc(QRectF(4.5 * u - r, 5.5 * u - r, 2 * r, 2 * r), 10 * 16, 70 * 16);
+        }
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QSettings UserSettings() { return QSettings("Corvale", "Corvale"); }
+
+// A file name of the core as the settings and menus hold it, and back.
+QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
 QVBoxLayout* Column() {
     auto* layout = new QVBoxLayout;
     layout->setSpacing(4);
@@ -77,8 +160,94 @@ FView::FView(ProgramState& state, QtHost& host) : state_(state), host_(host) {
     columns->addWidget(BuildLeftColumn(), 1);
     columns->addWidget(BuildMiddleColumn(), 1);
     columns->addWidget(BuildRightColumn(), 1);
+    columns->setMenuBar(BuildMenuBar());
+    setWindowIcon(ProgramIcon());
+    MarkOutputOnly();
+    LoadSettings();
     host_.AddRefresher([this] { Refresh(); });
     Refresh();
+}
+
+QMenuBar* FView::BuildMenuBar() {
+    auto* bar = new QMenuBar(this);
+    bar->setObjectName("menuBar");
+    QMenu* file = bar->addMenu("&File");
+    file->setObjectName("menuFile");
+    QAction* newDb = file->addAction("&New Database...", this, [this] { Call(NewDB_Click); });
+    newDb->setObjectName("actionNewDatabase");
+    QAction* openDb = file->addAction("&Open Database...", this, [this] {
+        if (!state_.DatabaseOpen) Call(LoadDB_Click);
+    });
+    openDb->setObjectName("actionOpenDatabase");
+    recentMenu_ = file->addMenu("&Recent Databases");
+    recentMenu_->setObjectName("menuRecent");
+    file->addSeparator();
+    QAction* quitAction = file->addAction("&Quit", this, [this] { close(); });
+    quitAction->setObjectName("actionQuit");
+    quitAction->setShortcut(QKeySequence::Quit);
+    QMenu* help = bar->addMenu("&Help");
+    help->setObjectName("menuHelp");
+    QAction* about = help->addAction("&About Corvale", this, [this] {
+        static_cast<Host&>(host_).MsgBox(VersionCaption() + "\r\n\r\nBuilt with Qt " + qVersion() + " and " +
+                                         DatabaseLibraryVersion());
+    });
+    about->setObjectName("actionAbout");
+    // Both database actions need the Pronto frame's buttons free, as during no run.
+    refreshers_.push_back([this, newDb, openDb] {
+        const F& f = state_.F;
+        newDb->setEnabled(f.NewDB.Enabled && !state_.DatabaseOpen);
+        openDb->setEnabled(f.LoadDB.Enabled && !state_.DatabaseOpen);
+        recentMenu_->setEnabled(f.LoadDB.Enabled);
+        FillRecentMenu();
+    });
+    return bar;
+}
+
+void FView::FillRecentMenu() {
+    QStringList wanted;
+    for (const auto& path : state_.RecentDatabases) wanted << FromPath(path);
+    QStringList shown;
+    for (QAction* action : recentMenu_->actions()) shown << action->data().toString();
+    if (shown == wanted) return;
+    recentMenu_->clear();
+    for (int i = 0; i < wanted.size(); ++i) {
+        const std::string path = state_.RecentDatabases[static_cast<size_t>(i)];
+        QAction* action = recentMenu_->addAction(QString("&%1 %2").arg(i + 1).arg(wanted[i]).replace("&&", "&"));
+        action->setData(wanted[i]);
+        connect(action, &QAction::triggered, this, [this, path] {
+            OpenRecentDatabase(state_, host_, path);
+            host_.RefreshViews();
+        });
+    }
+}
+
+void FView::MarkOutputOnly() {
+    for (const char* name : {"status", "dbname", "AdiNewKey", "ADIdescr", "ADIFileName", "ADIFileDevice", "AdiFileKey"})
+        if (auto* edit = findChild<QLineEdit*>(name)) {
+            edit->setReadOnly(true);
+            // Still selectable with the pointer, to copy from.
+            edit->setFocusPolicy(Qt::ClickFocus);
+        }
+}
+
+void FView::LoadSettings() {
+    QSettings settings = UserSettings();
+    savedGeometry_ = settings.value("MainWindow/Geometry").toByteArray();
+    for (const QString& path : settings.value("Databases/Recent").toStringList())
+        state_.RecentDatabases.push_back(LocalPath(path));
+    state_.DatabaseFolderUsed = LocalPath(settings.value("Folders/Database").toString());
+    state_.ImportFolder = LocalPath(settings.value("Folders/Import").toString());
+}
+
+void FView::SaveSettings() {
+    QSettings settings = UserSettings();
+    settings.setValue("MainWindow/Geometry", saveGeometry());
+    QStringList recent;
+    for (const auto& path : state_.RecentDatabases) recent << FromPath(path);
+    settings.setValue("Databases/Recent", recent);
+    settings.setValue("Folders/Database", FromPath(state_.DatabaseFolderUsed));
+    settings.setValue("Folders/Import", FromPath(state_.ImportFolder));
+    settings.sync();
 }
 
 QWidget* FView::BuildLeftColumn() {
@@ -345,8 +514,12 @@ QWidget* FView::MakeFrame(Frame& model, const char* name, QLayout* layout) {
 QWidget* FView::MakeButton(Button& model, const char* name, Handler click) {
     auto* button = new QPushButton;
     button->setObjectName(name);
-    refreshers_.push_back([&model, button] {
-        if (button->text() != Caption(model.Caption)) button->setText(Caption(model.Caption));
+    const ButtonHelp* help = HelpFor(name);
+    if (help) button->setToolTip(help->tip);
+    const char letter = help ? help->letter : 0;
+    refreshers_.push_back([&model, button, letter] {
+        const QString text = WithMnemonic(model.Caption, letter);
+        if (button->text() != text) button->setText(text);
         button->setAccessibleName(ToQt(model.Caption));
     });
     Track(model, button);
@@ -554,11 +727,14 @@ void FView::Refresh() {
     if (windowTitle() != ToQt(state_.F.Caption)) setWindowTitle(ToQt(state_.F.Caption));
     for (auto& refresh : refreshers_) refresh();
     if (state_.F.Visible && !isVisible() && !closing_) {
-        if (!placed_) ApplyGeometry();
+        if (!placed_ && !(savedGeometry_.size() && restoreGeometry(savedGeometry_))) ApplyGeometry();
         placed_ = true;
         show();
     }
-    if (!state_.F.Visible && isVisible()) hide();
+    if (!state_.F.Visible && isVisible()) {
+        SaveSettings();
+        hide();
+    }
 }
 
 void FView::ApplyGeometry() {
@@ -602,6 +778,7 @@ void FView::closeEvent(QCloseEvent* event) {
         host_.RefreshViews();
         return;
     }
+    SaveSettings();
     event->accept();
 }
 

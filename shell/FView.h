@@ -11,6 +11,8 @@
 
 class QLabel;
 class QLayout;
+class QMenu;
+class QMenuBar;
 
 namespace corvale {
 
@@ -25,6 +27,9 @@ public:
     void Refresh();
     // Size and place the window as the model says (twips).
     void ApplyGeometry();
+    // Writes the window's place, the recent databases and the folders last
+    // used to the user's settings; the constructor reads them back.
+    void SaveSettings();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -32,6 +37,11 @@ protected:
 
 private:
     void Call(Handler handler);
+    QMenuBar* BuildMenuBar();
+    void FillRecentMenu();
+    void LoadSettings();
+    // Makes output-only fields read-only and leaves them out of the Tab chain.
+    void MarkOutputOnly();
     QWidget* BuildLeftColumn();
     QWidget* BuildMiddleColumn();
     QWidget* BuildRightColumn();
@@ -64,6 +74,8 @@ private:
     bool closing_ = false;
     bool placed_ = false;
     QObject* dropTarget_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QByteArray savedGeometry_;
 };
 
 }  // namespace corvale

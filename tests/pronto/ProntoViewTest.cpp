@@ -58,7 +58,7 @@ TEST_F(ProntoView, NewProcessAndDelete) {
     host.files.push_back(file);
     Click("NewDB");
     ASSERT_TRUE(state.DatabaseOpen) << (host.messages.empty() ? "" : host.messages[0]);
-    EXPECT_EQ(view->findChild<QAbstractButton*>("LoadDB")->text(), "Close");
+    EXPECT_EQ(view->findChild<QAbstractButton*>("LoadDB")->text().remove(QChar('&')), "Close");
     EXPECT_EQ(view->findChild<QLineEdit*>("dbname")->text().toStdString(), file);
 
     ChooseDevice("SONY TV");
@@ -82,7 +82,7 @@ TEST_F(ProntoView, NewProcessAndDelete) {
 
     Click("LoadDB");
     EXPECT_FALSE(state.DatabaseOpen);
-    EXPECT_EQ(view->findChild<QAbstractButton*>("LoadDB")->text(), "Open");
+    EXPECT_EQ(view->findChild<QAbstractButton*>("LoadDB")->text().remove(QChar('&')), "Open");
     EXPECT_FALSE(view->findChild<QAbstractButton*>("DBdvcDel")->isEnabled());
 
     host.files.push_back(file);

@@ -9,8 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -97,7 +101,7 @@ TEST_F(MainWindowView, ShowsTheStartingState) {
     EXPECT_EQ(format->itemText(0), "NEC1");
     EXPECT_FALSE(Find<QAbstractButton>("Autogen")->isChecked());
     EXPECT_FALSE(Find<QAbstractButton>("Check1")->isChecked());
-    EXPECT_EQ(Find<QAbstractButton>("DBdvcDel")->text(), "Delete  DB Model ");
+    EXPECT_EQ(Find<QAbstractButton>("DBdvcDel")->text().remove(QChar('&')), "Delete  DB Model ");
     EXPECT_FALSE(Find<QAbstractButton>("DBdvcDel")->isEnabled());
     // 8900 twips at the screen's resolution.
     EXPECT_EQ(view->width(), static_cast<int>(8900 / TwipsPerPixel()));
@@ -534,6 +538,81 @@ TEST(MessageBatch, OneMessageAsItIsAndQuestionsAtOnce) {
     }
     ASSERT_EQ(window.messages.size(), 3u);
     EXPECT_EQ(window.messages[2], "2 messages while reading a.irp:\n\na.irp: No form\nBad in line 7 of b.dvc: X=1");
+}
+
+}  // namespace
+}  // namespace corvale
+
+namespace corvale {
+namespace {
+
+TEST_F(MainWindowView, FollowsTheDesktopsConventions) {
+    // The menus, and About with the version and the libraries.
+    auto* bar = Find<QMenuBar>("menuBar");
+    ASSERT_NE(bar, nullptr);
+    for (const char* name : {"actionNewDatabase", "actionOpenDatabase", "actionQuit", "actionAbout"})
+        EXPECT_NE(Find<QAction>(name), nullptr) << name;
+    Find<QAction>("actionAbout")->trigger();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].rfind(VersionCaption(), 0), 0u);
+    EXPECT_NE(host.messages[0].find(std::string("Qt ") + qVersion()), std::string::npos);
+    EXPECT_NE(host.messages[0].find("and SQLCipher "), std::string::npos) << host.messages[0];
+
+    // Mnemonics and tooltips on the buttons; captions otherwise as they were.
+    EXPECT_EQ(Find<QAbstractButton>("xqtcmd")->text(), "&Process");
+    EXPECT_EQ(Find<QAbstractButton>("xqtcmd")->accessibleName(), "Process");
+    for (QAbstractButton* button : view->findChildren<QPushButton*>())
+        EXPECT_FALSE(button->toolTip().isEmpty()) << button->objectName().toStdString();
+
+    // Output-only fields are read-only and out of the Tab chain.
+    for (const char* name : {"status", "dbname", "ADIFileName", "AdiFileKey"}) {
+        auto* edit = Find<QLineEdit>(name);
+        EXPECT_TRUE(edit->isReadOnly()) << name;
+        EXPECT_FALSE(edit->focusPolicy() & Qt::TabFocus) << name;
+    }
+    EXPECT_FALSE(Find<QLineEdit>("MFG")->isReadOnly());
+    EXPECT_FALSE(view->windowIcon().isNull());
+}
+
+TEST_F(MainWindowView, RemembersItsPlaceTheRecentDatabasesAndTheFoldersUsed) {
+    QSettings("Corvale", "Corvale").clear();
+    const std::string first = dir.Path("bin/Generated Corvales/one.mdb");
+    const std::string second = dir.MakeFolder("mine") + "/two.mdb";
+    for (const std::string& file : {first, second}) {
+        host.files.push_back(file);
+        Click("NewDB");
+        ASSERT_TRUE(state.DatabaseOpen);
+        Click("LoadDB");
+    }
+    EXPECT_EQ(state.RecentDatabases, (std::vector<std::string>{second, first}));
+    // The recent list opens a database at once.
+    auto* recent = Find<QMenu>("menuRecent");
+    ASSERT_EQ(recent->actions().size(), 2);
+    recent->actions()[1]->trigger();
+    EXPECT_TRUE(state.DatabaseOpen);
+    EXPECT_EQ(state.DatabasePath, first);
+    EXPECT_EQ(state.RecentDatabases.front(), first);
+    view->move(40, 50);
+    view->resize(900, 700);
+    const QRect place = view->geometry();
+    view->close();
+    EXPECT_FALSE(view->isVisible());
+
+    ProgramState again;
+    again.ProgramFolder = state.ProgramFolder;
+    test::ScriptedQtHost otherHost;
+    FView other(again, otherHost);
+    ASSERT_TRUE(StartProgram(again, otherHost));
+    otherHost.RefreshViews();
+    EXPECT_EQ(again.RecentDatabases, (std::vector<std::string>{first, second}));
+    EXPECT_EQ(again.DatabaseFolderUsed, dir.Path("bin/Generated Corvales"));
+    EXPECT_EQ(other.size(), place.size());
+    // A database gone since is told and left out of the list.
+    std::filesystem::remove(second);
+    other.findChild<QMenu*>("menuRecent")->actions()[1]->trigger();
+    EXPECT_EQ(otherHost.messages, std::vector<std::string>{"The data base " + second + " is no longer there"});
+    EXPECT_EQ(again.RecentDatabases, std::vector<std::string>{first});
+    EXPECT_FALSE(again.DatabaseOpen);
 }
 
 }  // namespace
