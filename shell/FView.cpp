@@ -97,6 +97,9 @@ constexpr ButtonHelp kButtonHelp[] = {
     {"cmdADIprior", 'r', "Show the record before"},
     {"cmdADINext", 'x', "Show the record after"},
     {"cmdADIdone", 'D', "End the program"},
+    {"cmdExportFile", 'A', "Choose the file to export to"},
+    {"cmdExportXqt", 'P', "Generate the codes and write the export file"},
+    {"CmdExportDone", 'D', "End the program"},
 };
 
 const ButtonHelp* HelpFor(const char* name) {
