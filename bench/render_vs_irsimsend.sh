@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Renders 10,000 NEC1 keys with `corvale render` and has LIRC's irsimsend
-# render an equivalent 10,000-key lircd.conf; prints both times and the ratio.
+# render an equivalent 10,000-key lircd.conf; prints both median times and the
+# ratio of paired runs.
 set -euo pipefail
-corvale=${1:-build/corvale}
+corvale=$(realpath "${1:-build/corvale}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/Device Library"
@@ -29,19 +30,22 @@ reverse8() { local v=$1 r=0 i; for ((i = 0; i < 8; i++)); do r=$(( (r << 1) | ((
     printf '  end codes\nend remote\n'
 } > "$work/bench.conf"
 
-# The best of three runs of a command, in seconds.
-seconds() {
-    local best="" start end t i
-    for i in 1 2 3; do
-        start=$(date +%s.%N); "$@" > /dev/null 2>&1; end=$(date +%s.%N)
-        t=$(echo "$end - $start" | bc)
-        if [ -z "$best" ] || [ "$(echo "$t < $best" | bc)" = 1 ]; then best=$t; fi
-    done
-    echo "$best"
-}
-ours=$(seconds "$corvale" render --library "$work/Device Library" BENCH)
-lines=$("$corvale" render --library "$work/Device Library" BENCH | wc -l)
-theirs=$(cd "$work" && seconds irsimsend -c 2 bench.conf)
-echo "corvale render: $lines keys in ${ours} s"
-echo "irsimsend:      10000 keys in ${theirs} s"
-echo "ratio:          $(echo "scale=1; $theirs / $ours" | bc) times faster"
+# Paired runs, the two programs taking turns (A B A B ...), so that a change
+# of the machine's load falls on both; the times are the medians of the runs,
+# the ratio the median of the pairs' ratios.
+pairs=${PAIRS:-21}
+cd "$work"
+now() { date +%s%N; }
+declare -a ours theirs ratios
+for ((i = 0; i < pairs; i++)); do
+    start=$(now); "$corvale" render --library "Device Library" BENCH > /dev/null; end=$(now)
+    a=$((end - start))
+    start=$(now); irsimsend -c 2 bench.conf > /dev/null 2>&1; end=$(now)
+    b=$((end - start))
+    ours+=("$a"); theirs+=("$b"); ratios+=("$(echo "scale=4; $b / $a" | bc)")
+done
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+lines=$("$corvale" render --library "Device Library" BENCH | wc -l)
+printf 'corvale render: %d keys, median %.4f s\n' "$lines" "$(echo "scale=6; $(median "${ours[@]}") / 1000000000" | bc)"
+printf 'irsimsend -c 2: 10000 keys, median %.4f s\n' "$(echo "scale=6; $(median "${theirs[@]}") / 1000000000" | bc)"
+printf 'ratio:          %.1f times faster (median of %d paired runs)\n' "$(median "${ratios[@]}")" "$pairs"

@@ -6,13 +6,9 @@
 
 namespace corvale {
 
-void PutDuration(BurstSequence& target, int index, int32_t value) {
-    if (index < 1 || index > kMaxDurations)
-        throw CapacityError("The signal would pass " + std::to_string(kMaxDurations) + " durations");
-    target.Durations[index] = value;
+void ThrowTooManyDurations() {
+    throw CapacityError("The signal would pass " + std::to_string(kMaxDurations) + " durations");
 }
-
-int32_t AddTime(int32_t a, int32_t b) { return ToLong(static_cast<double>(a) + static_cast<double>(b)); }
 
 void AppendBurstPair(BurstSequence& target, int16_t& index, const BurstPair& pair, int32_t& elapsed) {
     PutDuration(target, index + 1, pair.Mark);

@@ -48,10 +48,20 @@ struct IRCodeRecord {
     std::string IRcode;
 };
 
+[[noreturn]] void ThrowTooManyDurations();
+
 // Writes `value` at `index` (1 to 1000) of the target.
-void PutDuration(BurstSequence& target, int index, int32_t value);
+inline void PutDuration(BurstSequence& target, int index, int32_t value) {
+    if (index < 1 || index > kMaxDurations) ThrowTooManyDurations();
+    target.Durations[index] = value;
+}
+
 // The sum of two durations or times, failing with an overflow past 32 bits.
-int32_t AddTime(int32_t a, int32_t b);
+inline int32_t AddTime(int32_t a, int32_t b) {
+    const int64_t sum = int64_t{a} + b;
+    if (sum < INT32_MIN || sum > INT32_MAX) throw OverflowError();
+    return static_cast<int32_t>(sum);
+}
 
 void AppendBurstPair(BurstSequence& target, int16_t& index, const BurstPair& pair, int32_t& elapsed);
 

@@ -50,8 +50,9 @@ void AppendRaw(FormRun& run, int32_t value) {
     run.elapsed = AddTime(run.elapsed, std::abs(value));
 }
 
-void EmitBits(FormRun& run, int32_t value, const std::string& countText, bool complement) {
-    const double count = LeadingValue(countText);
+// Appends a field's bits, least significant first unless the protocol is
+// MSB first.
+void EmitBits(FormRun& run, int32_t value, double count, bool complement) {
     const int16_t n = ToInteger(count);
     if (n < 1) return;
     if (n > kMaxFieldBits)
@@ -70,21 +71,80 @@ void EmitBits(FormRun& run, int32_t value, const std::string& countText, bool co
     }
 }
 
-void EmitRawData(FormRun& run, std::string raw) {
+// The time-base rule in integers: the product of a Long and an Integer is
+// exact, so this is what rounding the real product gives.
+int32_t ScaledRawTime(int32_t value, int16_t timeBase) {
+    const int64_t v = value;
+    if ((v < 0 ? -v : v) >= timeBase) return value;
+    const int64_t scaled = v * timeBase;
+    if (scaled < INT32_MIN || scaled > INT32_MAX) throw OverflowError();
+    return static_cast<int32_t>(scaled);
+}
+
+std::vector<RawWord> ParseRawText(std::string_view rest) {
+    std::vector<RawWord> words;
+    while (!rest.empty()) {
+        std::string word = GetToken(rest, " ");
+        if (word.empty()) continue;
+        if (word[0] == '^')
+            words.push_back({RawWord::ExtentWord, LeadingValue(std::string_view(word).substr(1)), {}});
+        else if (IsNumberText(word))
+            words.push_back({RawWord::NumberWord, LeadingValue(word), {}});
+        else
+            words.push_back({RawWord::NameWord, 0, std::move(word)});
+    }
+    return words;
+}
+
+std::vector<FormItem> ParseForm(std::string_view items) {
+    std::vector<FormItem> parsed;
+    while (!items.empty()) {
+        std::string item = GetToken(items, ",");
+        if (item.empty()) continue;
+        FormItem result;
+        if (item[0] == '[') {
+            result.Raw = ParseRawText(std::string_view(item).substr(1, item.size() >= 2 ? item.size() - 2 : 0));
+            parsed.push_back(std::move(result));
+            continue;
+        }
+        result.Complement = item[0] == '-' || item[0] == '~';
+        if (result.Complement) item.erase(0, 1);
+        std::string name = GetToken(item, ":");
+        result.Count = LeadingValue(item);
+        if (IsNumberText(name)) {
+            result.Kind = FormItem::NumberItem;
+            result.Number = LeadingValue(name);
+        } else {
+            result.Kind = FormItem::LabelItem;
+            result.Name = std::move(name);
+        }
+        parsed.push_back(std::move(result));
+    }
+    return parsed;
+}
+
+// The items of a text, split the first time it is met. A run whose keys
+// give many texts of their own starts again rather than keep them all.
+template <typename Items, typename Parse>
+const Items& ParsedOnce(std::unordered_map<std::string, Items>& cache, const std::string& text, Parse parse) {
+    auto it = cache.find(text);
+    if (it != cache.end()) return it->second;
+    if (cache.size() >= 256) cache.clear();
+    return cache.emplace(text, parse(text)).first->second;
+}
+
+void EmitRawData(FormRun& run, const std::vector<RawWord>& words) {
     const ProtocolDef& p = run.x.Protocol;
     Host& host = run.host;
-    std::string_view rest = raw;
-    while (!rest.empty()) {
-        const std::string word = GetToken(rest, " ");
-        if (word.empty()) continue;
-        if (word[0] == '^') {
-            CloseRawFrame(run, LeadingValue(word.substr(1)));
-        } else if (IsNumberText(word)) {
-            AppendRaw(run, ToLong(ScaleRawTime(ToLong(LeadingValue(word)), p.TimeBase)));
+    for (const RawWord& word : words) {
+        if (word.Kind == RawWord::ExtentWord) {
+            CloseRawFrame(run, word.Value);
+        } else if (word.Kind == RawWord::NumberWord) {
+            AppendRaw(run, ScaledRawTime(ToLong(word.Value), p.TimeBase));
         } else {
-            const int at = FindDefine(p.Defines, word);
+            const int at = FindDefine(p.Defines, word.Name);
             if (at == 0) {
-                host.MsgBox("Name " + word + " Is not defined in the Defines Tables");
+                host.MsgBox("Name " + word.Name + " Is not defined in the Defines Tables");
                 continue;
             }
             const DefineEntry& entry = p.Defines[at];
@@ -101,7 +161,7 @@ void EmitRawData(FormRun& run, std::string raw) {
                     AppendRaw(run, 0);
                     break;
                 default:
-                    host.MsgBox("Name " + word + " type=" + std::to_string(entry.Type) + " has no defined meaning");
+                    host.MsgBox("Name " + word.Name + " type=" + std::to_string(entry.Type) + " has no defined meaning");
                     AppendRaw(run, 0);
                     break;
             }
@@ -109,7 +169,7 @@ void EmitRawData(FormRun& run, std::string raw) {
     }
 }
 
-void EmitLabel(FormRun& run, const std::string& name, const std::string& countText, bool complement) {
+void EmitLabel(FormRun& run, const std::string& name, double count, bool complement) {
     const DefinesTable& table = run.x.Protocol.Defines;
     const int at = FindDefine(table, name);
     if (at == 0) return;
@@ -119,10 +179,10 @@ void EmitLabel(FormRun& run, const std::string& name, const std::string& countTe
         case Expression:
         case VariableExpression:
         case Variable:
-            EmitBits(run, EvaluateLabel(table, run.x.Codes, run.host, name), countText, complement);
+            EmitBits(run, EvaluateLabel(table, run.x.Codes, run.host, name), count, complement);
             break;
         case RawData:
-            EmitRawData(run, entry.Text);
+            EmitRawData(run, ParsedOnce(run.x.Parsed.Raw, entry.Text, ParseRawText));
             break;
         case Extent:
             CloseFrame(run, ToLong(entry.Value));
@@ -130,6 +190,31 @@ void EmitLabel(FormRun& run, const std::string& name, const std::string& countTe
         default:
             break;
     }
+}
+
+// ExpandForm without clearing the target first: only the durations up to
+// the length it returns are written, and only those are read.
+int16_t ExpandInto(Expansion& x, Host& host, const std::string& form, BurstSequence& target, int16_t passes) {
+    ProtocolDef& protocol = x.Protocol;
+    protocol.TimeBase = ExpansionTimeBase(protocol.TimeBase);
+    RefreshCodeLabels(protocol.Defines, x.Codes);
+    target.Durations[0] = 0;
+    FormRun run{x, host, target};
+    const std::vector<FormItem>& items = ParsedOnce(x.Parsed.Forms, form, ParseForm);
+    for (int pass = 1; pass <= passes; ++pass) {
+        run.elapsed = 0;
+        for (const FormItem& item : items) {
+            if (item.Kind == FormItem::RawItem)
+                EmitRawData(run, item.Raw);
+            else if (item.Kind == FormItem::NumberItem)
+                EmitBits(run, ToLong(item.Number), item.Count, item.Complement);
+            else
+                EmitLabel(run, item.Name, item.Count, item.Complement);
+        }
+    }
+    if (protocol.Modulation == "PPM" && x.Options.MergePpm) MergeAdjacentDurations(target, run.index);
+    target.Length = run.index;
+    return run.index;
 }
 
 std::string Decimal(int32_t n) { return std::to_string(n); }
@@ -149,8 +234,8 @@ void ExpandCode(Expansion& x, Host& host, Code& result, const KeyCode& code, int
     auto expand = [&] {
         const ProtocolDef& p = x.Protocol;
         const std::string form = !repeat ? p.OnceForm : (p.RepeatForm.empty() ? p.OnceForm : p.RepeatForm);
-        BurstSequence work;
-        const int16_t length = ExpandForm(x, host, form, work, code.Count);
+        BurstSequence& work = x.Work;
+        const int16_t length = ExpandInto(x, host, form, work, code.Count);
         BurstSequence& sequence = result.Sequence;
         if (!repeat) {
             AppendDurations(sequence, sequence.OnceLength, work, length);
@@ -219,8 +304,8 @@ Code ExpandKey(Expansion& x, KeyEntry& key, Host& host) {
                 ExpandCode(x, host, result, key.RepeatCodes[i], static_cast<int>(i), true);
         }
     } else if (!x.Protocol.RepeatForm.empty()) {
-        BurstSequence work;
-        const int16_t length = ExpandForm(x, host, x.Protocol.RepeatForm, work, 1);
+        BurstSequence& work = x.Work;
+        const int16_t length = ExpandInto(x, host, x.Protocol.RepeatForm, work, 1);
         AppendDurations(sequence, sequence.OnceLength, work, length);
         sequence.RepeatLength = length;
     }
@@ -229,34 +314,8 @@ Code ExpandKey(Expansion& x, KeyEntry& key, Host& host) {
 }
 
 int16_t ExpandForm(Expansion& x, Host& host, const std::string& form, BurstSequence& target, int16_t passes) {
-    ProtocolDef& protocol = x.Protocol;
-    protocol.TimeBase = ExpansionTimeBase(protocol.TimeBase);
-    RefreshCodeLabels(protocol.Defines, x.Codes);
     target.Durations.fill(0);
-    FormRun run{x, host, target};
-    const std::string formText = form;
-    for (int pass = 1; pass <= passes; ++pass) {
-        run.elapsed = 0;
-        std::string_view items = formText;
-        while (!items.empty()) {
-            std::string item = GetToken(items, ",");
-            if (item.empty()) continue;
-            if (item[0] == '[') {
-                EmitRawData(run, item.substr(1, item.size() >= 2 ? item.size() - 2 : 0));
-                continue;
-            }
-            const bool complement = item[0] == '-' || item[0] == '~';
-            if (complement) item.erase(0, 1);
-            const std::string name = GetToken(item, ":");
-            if (IsNumberText(name))
-                EmitBits(run, ToLong(LeadingValue(name)), item, complement);
-            else
-                EmitLabel(run, name, item, complement);
-        }
-    }
-    if (protocol.Modulation == "PPM" && x.Options.MergePpm) MergeAdjacentDurations(target, run.index);
-    target.Length = run.index;
-    return run.index;
+    return ExpandInto(x, host, form, target, passes);
 }
 
 }  // namespace corvale
