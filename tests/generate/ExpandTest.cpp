@@ -234,6 +234,24 @@ TEST_F(Expansion, KeyAssignmentsStayForLaterKeys) {
     EXPECT_EQ(Once(state.CurrentSequence), Bits("01"));
 }
 
+// One run walks the form's items for every key, so a key that makes a number
+// label raw data, another raw text, or a number again must be seen each time.
+TEST_F(Expansion, KeyAssignmentsChangeALabelsTypeWithinOneRun) {
+    Protocol("E:2,E,1:1", {"DEFINE E = 1"});
+    Keys({"A = 1", "B = 1, E=[5 -6]", "C = 1, E=[7 -8]", "D = 1, E=2", "F = 1"});
+    const ProtocolLibrary library = LibraryOf(state);
+    corvale::Expansion x{state.ProtocolDef, state.Codes, library, ExpansionOptionsFor(state), ""};
+    const std::vector<Durations> expected = {
+        Join({Bits("10"), Bits("1")}),
+        Join({{5, -6, 5, -6}, Bits("1")}),
+        Join({{7, -8, 7, -8}, Bits("1")}),
+        Join({Bits("01"), Bits("1")}),
+        Join({Bits("01"), Bits("1")}),
+    };
+    for (size_t k = 1; k < state.KeyTable.size(); ++k)
+        EXPECT_EQ(Once(ExpandKey(x, state.KeyTable[k], host).Sequence), expected[k - 1]) << "key " << k;
+}
+
 TEST_F(Expansion, ACodeOfAnotherProtocolUsesItsFormThenRestores) {
     Protocol("1:1", {}, "OTHER");
     Protocol("F:2");
