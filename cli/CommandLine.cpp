@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <utility>
@@ -72,6 +71,39 @@ std::string Utf8(const std::string& text) {
     }
     return out;
 }
+
+}  // namespace
+
+std::string JsonString(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (byte < 0x20) {
+                    out += "\\u00";
+                    out += kHex[byte >> 4];
+                    out += kHex[byte & 15];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+namespace {
 
 // The input shared by the commands: a device, or an Auto Generate range.
 struct Input {
@@ -139,11 +171,13 @@ bool ChooseInput(ProgramState& state, HeadlessHost& host, const Input& input) {
     return true;
 }
 
-// Writes the durations as a JSON array named `name` at `out`; the numbers
-// go straight into the buffer: a run of thousands of codes spends its time
-// here otherwise.
-char* WriteDurations(char* out, const char* name, const BurstSequence& sequence, int from, int count) {
-    out += std::sprintf(out, ",\"%s\":[", name);
+// Appends the durations as a JSON array named `name` (given with its quotes
+// and colon); the numbers go straight into the buffer, which has room for
+// twelve characters a duration.
+char* WriteDurations(char* out, std::string_view name, const BurstSequence& sequence, int from, int count) {
+    *out++ = ',';
+    out = std::copy(name.begin(), name.end(), out);
+    *out++ = '[';
     for (int i = 1; i <= count; ++i) {
         if (i > 1) *out++ = ',';
         out = std::to_chars(out, out + 12, sequence.Durations[from + i]).ptr;
@@ -152,17 +186,29 @@ char* WriteDurations(char* out, const char* name, const BurstSequence& sequence,
     return out;
 }
 
-// One code as one line of JSON.
+char* WriteNumber(char* out, std::string_view name, int32_t n) {
+    *out++ = ',';
+    out = std::copy(name.begin(), name.end(), out);
+    return std::to_chars(out, out + 12, n).ptr;
+}
+
+// One code as one line of JSON, written through a buffer kept from line to
+// line: a run of thousands of codes spends its time here otherwise.
 void WriteCode(const std::string& key, const Code& code, int32_t frequency) {
+    static std::vector<char> line;
     const BurstSequence& sequence = code.Sequence;
-    const std::string head =
-        "{\"key\":" + nlohmann::json(Utf8(key)).dump() + ",\"device\":" + std::to_string(code.ButtonID) +
-        ",\"function\":" + std::to_string(code.FunctionID) + ",\"frequency\":" + std::to_string(frequency);
-    // Twelve characters hold any duration and its comma.
-    std::vector<char> line(head.size() + 12 * (sequence.OnceLength + sequence.RepeatLength) + 64);
-    char* out = std::copy(head.begin(), head.end(), line.data());
-    out = WriteDurations(out, "once", sequence, 0, sequence.OnceLength);
-    out = WriteDurations(out, "repeat", sequence, sequence.OnceLength, sequence.RepeatLength);
+    const std::string name = JsonString(Utf8(key));
+    const size_t room = name.size() + 12 * static_cast<size_t>(sequence.OnceLength + sequence.RepeatLength) + 128;
+    if (line.size() < room) line.resize(room);
+    char* out = line.data();
+    constexpr std::string_view start = "{\"key\":";
+    out = std::copy(start.begin(), start.end(), out);
+    out = std::copy(name.begin(), name.end(), out);
+    out = WriteNumber(out, "\"device\":", code.ButtonID);
+    out = WriteNumber(out, "\"function\":", code.FunctionID);
+    out = WriteNumber(out, "\"frequency\":", frequency);
+    out = WriteDurations(out, "\"once\":", sequence, 0, sequence.OnceLength);
+    out = WriteDurations(out, "\"repeat\":", sequence, sequence.OnceLength, sequence.RepeatLength);
     *out++ = '}';
     *out++ = '\n';
     std::fwrite(line.data(), 1, static_cast<size_t>(out - line.data()), stdout);
@@ -209,6 +255,7 @@ int Render(const Input& input, const std::string& target) {
     CurrentCodes codes;
     Expansion x{protocol, codes, library, output->Options(), deviceName};
     const bool never = false;
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     RunInput run{
         x, keys, formatName, !input.format.empty(), range, input.repeat, !input.repeat, output->TakesRawKeys(), never};
     const bool completed =

@@ -2,11 +2,18 @@
 // logic of its own.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace corvale::cli {
 
 // Whether the arguments are for the command line (a command, or a usage
 // error) rather than the window, which takes none or the toolkit's own options.
 bool IsCommand(int argc, char** argv);
 int Run(int argc, char** argv);
+
+// UTF-8 `text` as a JSON string: quoted, with quotes, backslashes and
+// control characters escaped.
+std::string JsonString(std::string_view text);
 
 }  // namespace corvale::cli

@@ -1,6 +1,7 @@
 // Which calls open the window and which are for the command line.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,14 @@ TEST(CommandLine, OnlyTheToolkitsOwnOptionsOpenTheWindow) {
         SCOPED_TRACE(call);
         EXPECT_EQ(IsCommand(c.arguments), c.command);
     }
+}
+
+// The key names of `corvale render` are escaped byte for byte as the JSON
+// library escapes them: every byte below 0x80 alone, and UTF-8 characters.
+TEST(CommandLine, JsonStringsAsTheJsonLibraryWritesThem) {
+    std::vector<std::string> texts = {"", "plain", "A\"B\\C/D", "\xC3\x84\xF0\x9F\x93\xBA", "a\x7F"};
+    for (int c = 0; c < 0x80; ++c) texts.push_back("x" + std::string(1, static_cast<char>(c)) + "y");
+    for (const std::string& text : texts) EXPECT_EQ(cli::JsonString(text), nlohmann::json(text).dump()) << text;
 }
 
 }  // namespace
