@@ -82,13 +82,27 @@ std::string JsonString(std::string_view text) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (byte < 0x20) {
                     out += "\\u00";
@@ -135,6 +149,7 @@ bool OpenLibrary(ProgramState& state, HeadlessHost& host, const Input& input, in
     state.ProgramFolder = RunningProgramFolder();
     state.DeviceLibraryPath = input.library;
     if (!LocateDeviceLibrary(state, host)) return false;
+    state.ProtocolFiles.WatchForChanges(false);
     ListProtocolFiles(state);
     SelectOutput(state, outputEntry);
     if ((!input.format.empty()) == (!input.device.empty()))

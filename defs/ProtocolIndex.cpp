@@ -28,6 +28,7 @@ void ProtocolIndex::CloseWatch() {
 
 bool ProtocolIndex::Stale(const std::string& folder) {
     if (!built_ || folder != folder_) return true;
+    if (!watchForChanges_) return false;
     if (watch_ < 0) return true;  // nothing tells us of changes: read again
     bool changed = false;
     alignas(inotify_event) char buffer[4096];
@@ -38,7 +39,7 @@ bool ProtocolIndex::Stale(const std::string& folder) {
 void ProtocolIndex::Rebuild(const std::string& folder) {
     CloseWatch();
     // The watch starts before the scan, so a change made during it is seen.
-    watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watchForChanges_) watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (watch_ >= 0 && inotify_add_watch(watch_, folder.c_str(),
                                          IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM |
                                              IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF) < 0)

@@ -24,6 +24,10 @@ public:
     // in file order.
     std::vector<std::string> FirstNames(const std::string& folder);
 
+    // A command reads the folder once and takes it as it was: closing a
+    // watch costs more than a short run spends on everything else.
+    void WatchForChanges(bool watch) { watchForChanges_ = watch; }
+
 private:
     bool Stale(const std::string& folder);
     void Rebuild(const std::string& folder);
@@ -31,6 +35,7 @@ private:
 
     std::string folder_;
     bool built_ = false;
+    bool watchForChanges_ = true;
     int watch_ = -1;  // inotify descriptor, -1 without one
     std::vector<std::string> firstNames_;
     std::unordered_map<std::string, std::string> byName_;  // normalised name -> path

@@ -161,7 +161,8 @@ void EmitRawData(FormRun& run, const std::vector<RawWord>& words) {
                     AppendRaw(run, 0);
                     break;
                 default:
-                    host.MsgBox("Name " + word.Name + " type=" + std::to_string(entry.Type) + " has no defined meaning");
+                    host.MsgBox("Name " + word.Name + " type=" + std::to_string(entry.Type) +
+                                " has no defined meaning");
                     AppendRaw(run, 0);
                     break;
             }

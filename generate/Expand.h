@@ -34,9 +34,9 @@ struct RawWord {
 struct FormItem {
     enum Kind : uint8_t { RawItem, NumberItem, LabelItem } Kind = RawItem;
     bool Complement = false;
-    double Number = 0;          // a number item's value
-    double Count = 0;           // the count text's leading number
-    std::string Name;           // a label item's name
+    double Number = 0;         // a number item's value
+    double Count = 0;          // the count text's leading number
+    std::string Name;          // a label item's name
     std::vector<RawWord> Raw;  // a raw item's words
 };
 

@@ -207,6 +207,17 @@ TEST_F(Protocols, TheIndexFollowsChangesToTheFolder) {
     EXPECT_EQ(state.ProtocolDef.Frequency, 4);
 }
 
+// A command's index is read once: without a watch it never reads the folder
+// again, even when a file is added or removed.
+TEST_F(Protocols, AnIndexWithoutAWatchKeepsTheFolderAsFirstRead) {
+    state.ProtocolFiles.WatchForChanges(false);
+    File("a.irp", {"PROTOCOL=A", "FREQUENCY=1", "FORM=D:8"});
+    ASSERT_TRUE(LoadProtocol(state, host, "A"));
+    File("b.irp", {"PROTOCOL=B", "FREQUENCY=2", "FORM=D:8"});
+    EXPECT_FALSE(LoadProtocol(state, host, "B"));
+    EXPECT_TRUE(LoadProtocol(state, host, "A"));
+}
+
 TEST_F(Protocols, JunkFilesGiveMessagesAndNeverStopTheRead) {
     std::string junk = "PROTOCOL=J\r\nFORM=D:8\r\n";
     junk += std::string("\0\x01\xff\"=\"\r", 7);

@@ -242,11 +242,8 @@ TEST_F(Expansion, KeyAssignmentsChangeALabelsTypeWithinOneRun) {
     const ProtocolLibrary library = LibraryOf(state);
     corvale::Expansion x{state.ProtocolDef, state.Codes, library, ExpansionOptionsFor(state), ""};
     const std::vector<Durations> expected = {
-        Join({Bits("10"), Bits("1")}),
-        Join({{5, -6, 5, -6}, Bits("1")}),
-        Join({{7, -8, 7, -8}, Bits("1")}),
-        Join({Bits("01"), Bits("1")}),
-        Join({Bits("01"), Bits("1")}),
+        Join({Bits("10"), Bits("1")}), Join({{5, -6, 5, -6}, Bits("1")}), Join({{7, -8, 7, -8}, Bits("1")}),
+        Join({Bits("01"), Bits("1")}), Join({Bits("01"), Bits("1")}),
     };
     for (size_t k = 1; k < state.KeyTable.size(); ++k)
         EXPECT_EQ(Once(ExpandKey(x, state.KeyTable[k], host).Sequence), expected[k - 1]) << "key " << k;
