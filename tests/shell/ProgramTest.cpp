@@ -39,8 +39,9 @@ TEST(Program, CommandsLoadNoQtLibrary) {
         ASSERT_EQ(result.status, 0) << result.err;
         std::string trace;
         for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) trace += ReadFile(entry.path());
-        // A trace without the database library would prove nothing.
-        EXPECT_NE(trace.find("libsqlcipher"), std::string::npos) << trace;
+        // A trace without the C library would prove nothing (the database
+        // library is linked into the program).
+        EXPECT_NE(trace.find("libc.so"), std::string::npos) << trace;
         EXPECT_EQ(trace.find("libQt"), std::string::npos) << trace;
     }
 }
