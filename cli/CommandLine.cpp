@@ -193,9 +193,23 @@ char* WriteDurations(char* out, std::string_view name, const BurstSequence& sequ
     *out++ = ',';
     out = std::copy(name.begin(), name.end(), out);
     *out++ = '[';
+    // A signal repeats a few durations: each is formatted once and copied.
+    struct Formatted {
+        int32_t value = 0;
+        uint8_t length = 1;
+        char text[15] = {'0'};
+    };
+    static Formatted memo[64];
     for (int i = 1; i <= count; ++i) {
         if (i > 1) *out++ = ',';
-        out = std::to_chars(out, out + 12, sequence.Durations[from + i]).ptr;
+        const int32_t d = sequence.Durations[from + i];
+        Formatted& f = memo[(static_cast<uint32_t>(d) * 2654435761u) >> 26];
+        if (f.value != d) {
+            f.value = d;
+            f.length = static_cast<uint8_t>(std::to_chars(f.text, f.text + sizeof f.text, d).ptr - f.text);
+        }
+        std::memcpy(out, f.text, sizeof f.text);
+        out += f.length;
     }
     *out++ = ']';
     return out;
@@ -213,6 +227,8 @@ void WriteCode(const std::string& key, const Code& code, int32_t frequency) {
     static std::vector<char> line;
     const BurstSequence& sequence = code.Sequence;
     const std::string name = JsonString(Utf8(key));
+    // Twelve characters a duration and its comma, and the 15 bytes a copy of
+    // one writes.
     const size_t room = name.size() + 12 * static_cast<size_t>(sequence.OnceLength + sequence.RepeatLength) + 128;
     if (line.size() < room) line.resize(room);
     char* out = line.data();

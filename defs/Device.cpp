@@ -40,16 +40,15 @@ int16_t SwitchSetting(const std::string& text) {
 }
 
 // Fills `codes` from a "/"-separated list of code items of the key `key`.
-void ReadCodeItems(std::string text, std::vector<KeyCode>& codes, const DeviceLoad& load, const std::string& key,
+void ReadCodeItems(std::string_view rest, std::vector<KeyCode>& codes, const DeviceLoad& load, const std::string& key,
                    int line, const std::string& fileName) {
-    std::string_view rest = text;
     while (!rest.empty()) {
-        std::string item = GetToken(rest, "/");
-        const std::string written = item;
+        const std::string written = GetToken(rest, "/");
         try {
             KeyCode code;
-            std::string head = GetToken(item, ":");
-            std::string valueText;
+            std::string_view item = written;
+            const std::string head = GetToken(item, ":");
+            std::string_view valueText;
             if (!item.empty()) {
                 code.Protocol =
                     head.size() >= 1 && head[0] == '(' ? head.substr(1, head.size() >= 2 ? head.size() - 2 : 0) : head;
@@ -58,7 +57,8 @@ void ReadCodeItems(std::string text, std::vector<KeyCode>& codes, const DeviceLo
                 code.Protocol = load.formatName;
                 valueText = head;
             }
-            ParseKeyCode(valueText, code, load.hex, load.deviceCode, load.bigEndian, load.device.Protocol.RepeatCount);
+            ParseKeyCode(std::string(valueText), code, load.hex, load.deviceCode, load.bigEndian,
+                         load.device.Protocol.RepeatCount);
             // Such a code would send nothing, unnoticed.
             if (code.Count < 0)
                 throw DefinitionError("The code of key " + key + " has a negative count (" +
@@ -70,17 +70,19 @@ void ReadCodeItems(std::string text, std::vector<KeyCode>& codes, const DeviceLo
     }
 }
 
-void ReadKeyLine(DeviceLoad& load, std::string line, int lineNumber, const std::string& fileName) {
-    const std::string label = GetToken(line, "=");
+void ReadKeyLine(DeviceLoad& load, const std::string& text, int lineNumber, const std::string& fileName) {
+    std::string_view rest = text;
+    const std::string label = GetToken(rest, "=");
     KeyEntry& entry = load.device.KeyTable.emplace_back();
     entry.Label = label;
     if (load.raw) {
-        entry.RawData = line;
+        entry.RawData = rest;
         return;
     }
+    std::string line(rest);
     ExtractKeyDefines(line, entry);
-    std::string repeatText = line;
-    std::string onceText = GetToken(repeatText, ";");
+    std::string_view repeatText = line;
+    const std::string onceText = GetToken(repeatText, ";");
     ReadCodeItems(onceText, entry.OnceCodes, load, label, lineNumber, fileName);
     ReadCodeItems(repeatText, entry.RepeatCodes, load, label, lineNumber, fileName);
     if (entry.RepeatCodes.size() > 1) {
@@ -173,7 +175,7 @@ DeviceFile ReadDeviceFile(const std::string& text, const std::string& fileName, 
     SourceFile file(text);
     while (!file.AtEnd()) {
         const std::string line = ReadSourceLine(file);
-        if (Normalize(line) == "[KEYCODES]") {
+        if (line.find('[') != std::string::npos && Normalize(line) == "[KEYCODES]") {
             load.inKeys = true;
             continue;
         }
@@ -216,7 +218,9 @@ void ExtractKeyDefines(std::string& codes, KeyEntry& entry) {
     codes = kept + tail;
 }
 
-void ParseKeyCode(std::string text, KeyCode& code, bool hex, int32_t deviceCode, bool bigEndian, int16_t repeatCount) {
+void ParseKeyCode(std::string written, KeyCode& code, bool hex, int32_t deviceCode, bool bigEndian,
+                  int16_t repeatCount) {
+    std::string_view text = written;
     if (text.find(':') != std::string::npos) {
         std::string head = GetToken(text, ":");
         if (!head.empty() && head[0] == '(') head = head.substr(1, head.size() >= 2 ? head.size() - 2 : 0);

@@ -203,8 +203,10 @@ std::string GetToken(std::string_view& text, std::string_view sep) {
     if (text.empty()) return {};
     // A one-character separator before any quote: split without the scan.
     if (sep.size() == 1 && Upper(sep[0]) == sep[0] && !(sep[0] >= 'A' && sep[0] <= 'Z')) {
-        const char stops[] = {sep[0], '"'};
-        const size_t at = text.find_first_of(std::string_view(stops, 2));
+        // A plain loop: find_first_of calls memchr for every character.
+        size_t at = 0;
+        while (at < text.size() && text[at] != sep[0] && text[at] != '"') ++at;
+        if (at == text.size()) at = std::string_view::npos;
         if (at == std::string_view::npos || text[at] != '"') {
             std::string token = Trim(text.substr(0, at == std::string_view::npos ? text.size() : at));
             text = at == std::string_view::npos ? std::string_view() : TrimView(text.substr(at + 1));
@@ -263,7 +265,9 @@ bool SourceFile::Open(const std::string& path, SourceFile& file) {
 
 std::string SourceFile::ReadLine() {
     if (AtEnd()) return {};
-    size_t end = content_.find_first_of("\r\n", pos_);
+    size_t end = pos_;
+    while (end < content_.size() && content_[end] != '\r' && content_[end] != '\n') ++end;
+    if (end == content_.size()) end = std::string::npos;
     std::string line;
     if (end == std::string::npos) {
         line = content_.substr(pos_);

@@ -10,13 +10,6 @@ void ThrowTooManyDurations() {
     throw CapacityError("The signal would pass " + std::to_string(kMaxDurations) + " durations");
 }
 
-void AppendBurstPair(BurstSequence& target, int16_t& index, const BurstPair& pair, int32_t& elapsed) {
-    PutDuration(target, index + 1, pair.Mark);
-    PutDuration(target, index + 2, pair.Space);
-    index = static_cast<int16_t>(index + 2);
-    elapsed = AddTime(AddTime(elapsed, std::abs(pair.Mark)), std::abs(pair.Space));
-}
-
 void MergeAdjacentDurations(BurstSequence& target, int16_t& length) {
     auto& d = target.Durations;
     if (length < 1) return;

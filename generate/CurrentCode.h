@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -63,7 +64,12 @@ inline int32_t AddTime(int32_t a, int32_t b) {
     return static_cast<int32_t>(sum);
 }
 
-void AppendBurstPair(BurstSequence& target, int16_t& index, const BurstPair& pair, int32_t& elapsed);
+inline void AppendBurstPair(BurstSequence& target, int16_t& index, const BurstPair& pair, int32_t& elapsed) {
+    PutDuration(target, index + 1, pair.Mark);
+    PutDuration(target, index + 2, pair.Space);
+    index = static_cast<int16_t>(index + 2);
+    elapsed = AddTime(AddTime(elapsed, std::abs(pair.Mark)), std::abs(pair.Space));
+}
 
 // Joins neighbouring durations of the same sign (a 0 joins nothing); a
 // leading space is dropped.
