@@ -62,6 +62,24 @@ void EmitBits(FormRun& run, int32_t value, double count, bool complement) {
     const BurstPair zero = BitBurst(p.ZeroOn, p.ZeroOff);
     const bool msbFirst = p.BitOrder == "MSB";
     const bool whole = count == n;
+    if (whole && run.index + 2 * n <= kMaxDurations && one.Mark != INT32_MIN && one.Space != INT32_MIN &&
+        zero.Mark != INT32_MIN && zero.Space != INT32_MIN) {
+        // The field fits: its pairs are written straight, and as every time
+        // added is positive, the sum overflows at the end if it does at all.
+        int32_t* d = &run.target.Durations[run.index + 1];
+        int64_t elapsed = run.elapsed;
+        for (int i = 1; i <= n; ++i) {
+            const int32_t mask = int32_t{1} << (msbFirst ? n - i : i - 1);
+            const BurstPair& pair = ((value & mask) != 0) != complement ? one : zero;
+            *d++ = pair.Mark;
+            *d++ = pair.Space;
+            elapsed += std::abs(pair.Mark) + int64_t{std::abs(pair.Space)};
+        }
+        if (elapsed > INT32_MAX) throw OverflowError();
+        run.index = static_cast<int16_t>(run.index + 2 * n);
+        run.elapsed = static_cast<int32_t>(elapsed);
+        return;
+    }
     for (int i = 1; i <= n; ++i) {
         // Powers of two of whole exponents are exact shifts.
         const int exponent = msbFirst ? n - i : i - 1;
@@ -247,7 +265,7 @@ void ExpandCode(Expansion& x, Host& host, Code& result, const KeyCode& code, int
         }
     };
 
-    if (UpperCase(code.Protocol) == x.Protocol.ProtocolName)
+    if (EqualsUpperCase(code.Protocol, x.Protocol.ProtocolName))
         expand();
     else if (!WithProtocol(x.Protocol, x.Library, host, code.Protocol, expand))
         host.MsgBox("Protocol " + code.Protocol + " Not in Device Library");
