@@ -85,12 +85,7 @@ void ReadKeyLine(DeviceLoad& load, const std::string& text, int lineNumber, cons
     const std::string onceText = GetToken(repeatText, ";");
     ReadCodeItems(onceText, entry.OnceCodes, load, label, lineNumber, fileName);
     ReadCodeItems(repeatText, entry.RepeatCodes, load, label, lineNumber, fileName);
-    if (entry.RepeatCodes.size() > 1) {
-        entry.HasRepeat = true;
-    } else {
-        entry.RepeatCodes = entry.OnceCodes;
-        entry.HasRepeat = false;
-    }
+    entry.HasRepeat = entry.RepeatCodes.size() > 1;
 }
 
 // Returns false when the load is to stop.
@@ -209,6 +204,7 @@ void ExtractKeyDefines(std::string& codes, KeyEntry& entry) {
         std::string item = GetToken(rest, ",");
         if (item.find('=') != std::string::npos) {
             entry.DefineCount = ToInteger(entry.DefineCount + 1.0);
+            if (entry.KeyDefines.empty()) entry.KeyDefines.emplace_back();
             entry.KeyDefines.push_back(item);
         } else {
             kept += item + ",";

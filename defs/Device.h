@@ -27,9 +27,18 @@ struct KeyEntry {
     bool HasRepeat = false;
     int16_t DefineCount = 0;
     std::vector<KeyCode> OnceCodes = std::vector<KeyCode>(1);
+    // The line's own repeat codes; without them (HasRepeat false) the once
+    // codes stand for them (RepeatCodesOf), not a copy: a large device's
+    // table would hold every code twice.
     std::vector<KeyCode> RepeatCodes = std::vector<KeyCode>(1);
-    std::vector<std::string> KeyDefines = std::vector<std::string>(1);
+    // Empty when the line assigns no labels.
+    std::vector<std::string> KeyDefines;
 };
+
+// The repeat codes of a key: its own, or its once codes when the line gives none.
+inline const std::vector<KeyCode>& RepeatCodesOf(const KeyEntry& key) {
+    return key.HasRepeat ? key.RepeatCodes : key.OnceCodes;
+}
 
 using KeyTable = std::vector<KeyEntry>;
 

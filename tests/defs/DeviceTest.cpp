@@ -69,7 +69,7 @@ TEST_F(Devices, ReadsKeyLinesIntoCodes) {
     ASSERT_EQ(state.KeyTable.size(), 9u);
     EXPECT_EQ(Key(1).Label, "POWER");
     ExpectCodes(Key(1).OnceCodes, {{"NEC1", 5, 12, 2}});
-    ExpectCodes(Key(1).RepeatCodes, {{"NEC1", 5, 12, 2}});
+    ExpectCodes(RepeatCodesOf(Key(1)), {{"NEC1", 5, 12, 2}});
     EXPECT_FALSE(Key(1).HasRepeat);
     ExpectCodes(Key(2).OnceCodes, {{"NEC1", 1, 16, 2}});
     ExpectCodes(Key(2).RepeatCodes, {{"NEC1", 1, 17, 2}});
@@ -302,7 +302,8 @@ TEST_F(Devices, ExtractKeyDefinesKeepsTheCodesInOrder) {
         std::string codes = c.codes;
         ExtractKeyDefines(codes, entry);
         EXPECT_EQ(codes, c.kept);
-        std::vector<std::string> expected{""};
+        std::vector<std::string> expected;
+        if (!c.defines.empty()) expected.push_back("");  // element 0
         expected.insert(expected.end(), c.defines.begin(), c.defines.end());
         EXPECT_EQ(entry.KeyDefines, expected);
         EXPECT_EQ(entry.DefineCount, static_cast<int16_t>(c.defines.size()));
