@@ -22,6 +22,28 @@ public:
 constexpr int kProtocols = 2000;
 constexpr int kDevices = 5000;
 
+void WriteProtocols(const std::filesystem::path& path, int count) {
+    for (int i = 0; i < count; ++i) {
+        std::ofstream(path / ("protocol" + std::to_string(i) + ".irp"), std::ios::binary)
+            << "' generated protocol\r\nPROTOCOL=P" << i << "\r\nFREQUENCY=38000\r\nTIMEBASE=560\r\n"
+            << "ONE=1,3\r\nZERO=1,1\r\nDEFINE S = [16 -8]\r\nDEFINE E = ^108000\r\n"
+            << "FORM=S,D:8,~D:8,F:8,~F:8,[1],E\r\n";
+    }
+}
+
+// Five of the same protocols and nothing else: a look-up by name must cost
+// the same as in the large library.
+const std::string& SmallLibrary() {
+    static const std::string folder = [] {
+        auto path = std::filesystem::temp_directory_path() / "corvale-bench-small-library";
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+        WriteProtocols(path, 5);
+        return path.string();
+    }();
+    return folder;
+}
+
 const std::string& Library() {
     static const std::string folder = [] {
         auto path = std::filesystem::temp_directory_path() / "corvale-bench-library";
@@ -56,18 +78,20 @@ void StartUpScan(benchmark::State& bench) {
 }
 BENCHMARK(StartUpScan)->Unit(benchmark::kMillisecond);
 
+// The argument is the number of protocol files of the library.
 void LoadProtocolByName(benchmark::State& bench) {
     ProgramState state;
     QuietHost host;
-    state.DeviceLibraryPath = Library();
+    const int protocols = static_cast<int>(bench.range(0));
+    state.DeviceLibraryPath = protocols == kProtocols ? Library() : SmallLibrary();
     ListProtocolFiles(state);
     int i = 0;
     for (auto _ : bench) {
-        bool found = LoadProtocol(state, host, "P" + std::to_string(i++ % kProtocols));
+        bool found = LoadProtocol(state, host, "P" + std::to_string(i++ % protocols));
         benchmark::DoNotOptimize(found);
     }
 }
-BENCHMARK(LoadProtocolByName)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LoadProtocolByName)->Arg(5)->Arg(kProtocols)->Unit(benchmark::kMicrosecond);
 
 void LoadDevice(benchmark::State& bench) {
     ProgramState state;

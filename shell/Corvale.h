@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "adi/LirFile.h"
@@ -38,6 +39,10 @@ struct ProgramState {
     std::string ProgramFolder;      // the folder of the program file
     std::string DeviceLibraryPath;  // found at start-up, never changed after
     ProtocolIndex ProtocolFiles;    // the name lines of the library's protocols
+    // The first position of each normalised name of the format list, for
+    // a list of FormatPositionsOf entries; built again when its size changes.
+    std::unordered_map<std::string, int> FormatPositions;
+    size_t FormatPositionsOf = 0;
     std::string ImportFolder;       // where the last files imported came from
     // Every device of the library, and the file of each; the device list
     // shows those the filter lets through.

@@ -19,6 +19,28 @@ void AbortDeviceLoad(F& f) {
     f.Device.Text.clear();
 }
 
+// Selects the format list's first entry named `name`, as SelectFormat does,
+// through the index of the list's names: a large library's list is not
+// normalised entry by entry at every protocol load.
+void SelectListedFormat(ProgramState& state, const std::string& name) {
+    ComboBox& format = state.F.format;
+    if (state.FormatPositionsOf != format.List.size() || state.FormatPositions.empty()) {
+        state.FormatPositions.clear();
+        for (int i = 0; i < format.ListCount(); ++i) state.FormatPositions.emplace(Normalize(format.List[i]), i);
+        state.FormatPositionsOf = format.List.size();
+    }
+    const std::string wanted = Normalize(name);
+    const auto it = state.FormatPositions.find(wanted);
+    if (it == state.FormatPositions.end()) return;
+    // A list changed in place since: the entries are compared after all.
+    if (Normalize(format.List[it->second]) != wanted) {
+        state.FormatPositions.clear();
+        SelectFormat(format, name);
+        return;
+    }
+    format.Select(it->second);
+}
+
 }  // namespace
 
 ProtocolLibrary LibraryOf(ProgramState& state) { return {state.DeviceLibraryPath, &state.ProtocolFiles}; }
@@ -28,7 +50,7 @@ bool LoadProtocol(ProgramState& state, Host& window, const std::string& name) {
     std::optional<ProtocolDef> protocol = LibraryOf(state).Read(name, host);
     if (!protocol) return false;
     state.ProtocolDef = std::move(*protocol);
-    SelectFormat(state.F.format, state.ProtocolDef.ProtocolName);
+    SelectListedFormat(state, state.ProtocolDef.ProtocolName);
     return true;
 }
 
@@ -63,7 +85,7 @@ bool LoadDeviceFile(ProgramState& state, Host& window, const std::string& name) 
         if (*device.FormatChoice == "RAW")
             f.format.Select(0);
         else
-            SelectFormat(f.format, *device.FormatChoice);
+            SelectListedFormat(state, *device.FormatChoice);
     }
     f.MFG.Text = device.Manufacturer;
     f.Model.Text = device.Model;
