@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -226,7 +227,10 @@ char* WriteNumber(char* out, std::string_view name, int32_t n) {
 void WriteCode(const std::string& key, const Code& code, int32_t frequency) {
     static std::vector<char> line;
     const BurstSequence& sequence = code.Sequence;
-    const std::string name = JsonString(Utf8(key));
+    // Most names are printable ASCII, which JSON takes as it is.
+    const bool plain =
+        std::all_of(key.begin(), key.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+    const std::string name = plain ? '"' + key + '"' : JsonString(Utf8(key));
     // Twelve characters a duration and its comma, and the 15 bytes a copy of
     // one writes.
     const size_t room = name.size() + 12 * static_cast<size_t>(sequence.OnceLength + sequence.RepeatLength) + 128;

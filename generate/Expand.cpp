@@ -244,11 +244,17 @@ void ExpandCode(Expansion& x, Host& host, Code& result, const KeyCode& code, int
     x.Codes.CurrentDevice = code.DeviceCode;
     result.FunctionID = code.FunctionCode;
     result.ButtonID = code.DeviceCode;
-    const std::string pair = "(" + Decimal(code.DeviceCode) + "," + Decimal(code.FunctionCode) + ")";
-    if (i == 1)
-        result.FullText = x.DeviceName + " " + pair;
-    else
-        result.FullText += "-" + pair;
+    std::string& text = result.FullText;
+    if (i == 1) {
+        text = x.DeviceName;
+        text += " (";
+    } else {
+        text += "-(";
+    }
+    text += Decimal(code.DeviceCode);
+    text += ',';
+    text += Decimal(code.FunctionCode);
+    text += ')';
 
     auto expand = [&] {
         const ProtocolDef& p = x.Protocol;

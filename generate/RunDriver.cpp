@@ -32,22 +32,27 @@ std::string FunctionLabel(int k) {
 bool GenerateCodes(RunInput& run, Host& host, const CodeReceiver& receive) {
     const int first = run.AutoGenerate ? run.Range.First : 1;
     const int last = run.AutoGenerate ? run.Range.Last : static_cast<int>(run.Keys.size()) - 1;
-    for (int k = first; k <= last; ++k) {
-        if (run.Stop) return false;
-        Code code;
+    bool refused = false;  // a raw key the run cannot take
+    // Made in place: a code holds a thousand durations, not worth a copy.
+    auto make = [&](int k) -> Code {
         try {
             if (run.FormatName == "RAW") {
-                if (!LoadRawKey(run, host, k, code)) return false;
-            } else if (run.AutoGenerate) {
-                code = AutoGenerateCode(run, host, k);
-            } else {
-                code = ExpandKey(run.Expand, run.Keys.at(static_cast<size_t>(k)), host);
+                Code code;
+                refused = !LoadRawKey(run, host, k, code);
+                return code;
             }
+            if (run.AutoGenerate) return AutoGenerateCode(run, host, k);
+            return ExpandKey(run.Expand, run.Keys.at(static_cast<size_t>(k)), host);
         } catch (const CapacityError& e) {
             StopRun(e.what(), CodeName(run, k));
         } catch (const OverflowError& e) {
             StopRun(e.what(), CodeName(run, k));
         }
+    };
+    for (int k = first; k <= last; ++k) {
+        if (run.Stop) return false;
+        Code code = make(k);
+        if (refused) return false;
         receive(k, code);
     }
     return !run.Stop;
