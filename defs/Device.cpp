@@ -191,6 +191,9 @@ DeviceFile ReadDeviceFile(const std::string& text, const std::string& fileName, 
 }
 
 void ExtractKeyDefines(std::string& codes, KeyEntry& entry) {
+    // Without assignments, blanks, quotes, a repeat part or a trailing comma
+    // the items would be joined back as they are.
+    if (codes.find_first_of("=\" ;") == std::string::npos && (codes.empty() || codes.back() != ',')) return;
     std::string first, tail;
     if (codes.find(';') != std::string::npos) {
         first = GetToken(codes, ";");

@@ -194,10 +194,20 @@ void EmitLabel(FormRun& run, const std::string& name, double count, bool complem
     if (at == 0) return;
     const DefineEntry& entry = table[at];
     switch (entry.Type) {
+        case Variable:
+            // What the evaluator gives such a label, without finding it again.
+            if (EqualsUpperCase(entry.Text, "DEVICE"))
+                EmitBits(run, run.x.Codes.CurrentDevice, count, complement);
+            else if (EqualsUpperCase(entry.Text, "FUNCTION"))
+                EmitBits(run, run.x.Codes.CurrentFunction, count, complement);
+            else if (EqualsUpperCase(entry.Text, "EXTENSION"))
+                EmitBits(run, run.x.Codes.CurrentExtension, count, complement);
+            else
+                EmitBits(run, EvaluateLabel(table, run.x.Codes, run.host, name), count, complement);
+            break;
         case Number:
         case Expression:
         case VariableExpression:
-        case Variable:
             EmitBits(run, EvaluateLabel(table, run.x.Codes, run.host, name), count, complement);
             break;
         case RawData:
