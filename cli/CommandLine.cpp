@@ -267,7 +267,8 @@ int Render(const Input& input, const std::string& target) {
         const std::string path = FindFileNoCase(state.DeviceLibraryPath, input.device + ".dvc");
         std::string text;
         if (!ReadTextFile(path, text)) throw FileError("The device file " + path + " can not be read");
-        DeviceFile device = ReadDeviceFile(text, std::filesystem::path(path).filename().string(), {}, library, host);
+        DeviceFile device =
+            ReadDeviceFile(std::move(text), std::filesystem::path(path).filename().string(), {}, library, host);
         // An aborted load leaves no device chosen; its message has been given.
         if (device.Stopped) return 1;
         protocol = std::move(device.Protocol);

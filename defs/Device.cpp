@@ -84,8 +84,10 @@ void ReadKeyLine(DeviceLoad& load, const std::string& text, int lineNumber, cons
     std::string_view repeatText = line;
     const std::string onceText = GetToken(repeatText, ";");
     ReadCodeItems(onceText, entry.OnceCodes, load, label, lineNumber, fileName);
-    ReadCodeItems(repeatText, entry.RepeatCodes, load, label, lineNumber, fileName);
-    entry.HasRepeat = entry.RepeatCodes.size() > 1;
+    std::vector<KeyCode> repeat(1);
+    ReadCodeItems(repeatText, repeat, load, label, lineNumber, fileName);
+    entry.HasRepeat = repeat.size() > 1;
+    if (entry.HasRepeat) entry.RepeatCodes = std::move(repeat);
 }
 
 // Returns false when the load is to stop.
@@ -160,14 +162,14 @@ bool ReadHeaderLine(DeviceLoad& load, std::string line) {
 
 }  // namespace
 
-DeviceFile ReadDeviceFile(const std::string& text, const std::string& fileName, DeviceReadStart start,
+DeviceFile ReadDeviceFile(std::string text, const std::string& fileName, DeviceReadStart start,
                           const ProtocolLibrary& library, Host& host) {
     DeviceFile device;
     device.Protocol = std::move(start.Protocol);
     device.Switches = start.Switches;
     device.Switches.SwitchVaries = false;
     DeviceLoad load{device, library, host, start.RawFormat};
-    SourceFile file(text);
+    SourceFile file(std::move(text));
     while (!file.AtEnd()) {
         const std::string line = ReadSourceLine(file);
         if (line.find('[') != std::string::npos && Normalize(line) == "[KEYCODES]") {

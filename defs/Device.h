@@ -27,10 +27,10 @@ struct KeyEntry {
     bool HasRepeat = false;
     int16_t DefineCount = 0;
     std::vector<KeyCode> OnceCodes = std::vector<KeyCode>(1);
-    // The line's own repeat codes; without them (HasRepeat false) the once
-    // codes stand for them (RepeatCodesOf), not a copy: a large device's
-    // table would hold every code twice.
-    std::vector<KeyCode> RepeatCodes = std::vector<KeyCode>(1);
+    // The line's own repeat codes; without them (HasRepeat false) it is
+    // empty and the once codes stand for them (RepeatCodesOf), not a copy:
+    // a large device's table would hold every code twice.
+    std::vector<KeyCode> RepeatCodes;
     // Empty when the line assigns no labels.
     std::vector<std::string> KeyDefines;
 };
@@ -76,7 +76,7 @@ struct DeviceFile {
 
 // The device of a file's text; every problem is reported through `host`
 // with the file name and line.
-DeviceFile ReadDeviceFile(const std::string& text, const std::string& fileName, DeviceReadStart start,
+DeviceFile ReadDeviceFile(std::string text, const std::string& fileName, DeviceReadStart start,
                           const ProtocolLibrary& library, Host& host);
 void ExtractKeyDefines(std::string& codes, KeyEntry& entry);
 void ParseKeyCode(std::string text, KeyCode& code, bool hex, int32_t deviceCode, bool bigEndian, int16_t repeatCount);

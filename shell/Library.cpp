@@ -70,8 +70,8 @@ bool LoadDeviceFile(ProgramState& state, Host& window, const std::string& name) 
     std::string text;
     if (path.empty() || !ReadTextFile(path, text)) return false;
     DeviceReadStart start{std::move(state.ProtocolDef), f.format.Text == "RAW", state.Switches};
-    DeviceFile device =
-        ReadDeviceFile(text, std::filesystem::path(path).filename().string(), std::move(start), LibraryOf(state), host);
+    DeviceFile device = ReadDeviceFile(std::move(text), std::filesystem::path(path).filename().string(),
+                                       std::move(start), LibraryOf(state), host);
 
     state.ProtocolDef = std::move(device.Protocol);
     state.KeyTable = std::move(device.KeyTable);
