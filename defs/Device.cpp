@@ -1,5 +1,7 @@
 #include "defs/Device.h"
 
+#include <algorithm>
+
 #include "defs/Protocol.h"
 #include "defs/Subroutines.h"
 #include "defs/TimeBase.h"
@@ -169,6 +171,8 @@ DeviceFile ReadDeviceFile(std::string text, const std::string& fileName, DeviceR
     device.Switches = start.Switches;
     device.Switches.SwitchVaries = false;
     DeviceLoad load{device, library, host, start.RawFormat};
+    // A key a line at most: the table is not moved while it grows.
+    device.KeyTable.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 2);
     SourceFile file(std::move(text));
     while (!file.AtEnd()) {
         const std::string line = ReadSourceLine(file);
