@@ -181,6 +181,7 @@ void ListProtocolFiles(ProgramState& state) {
     // The index reads every protocol file once; later look-ups by name use it.
     for (std::string& name : state.ProtocolFiles.FirstNames(state.DeviceLibraryPath))
         state.F.format.AddItem(std::move(name));
+    state.FormatPositions.clear();  // the names are indexed again when next looked up
 }
 
 void EndProgram(ProgramState& state, Host& host) {

@@ -43,7 +43,7 @@ struct ProgramState {
     // a list of FormatPositionsOf entries; built again when its size changes.
     std::unordered_map<std::string, int> FormatPositions;
     size_t FormatPositionsOf = 0;
-    std::string ImportFolder;       // where the last files imported came from
+    std::string ImportFolder;  // where the last files imported came from
     // Every device of the library, and the file of each; the device list
     // shows those the filter lets through.
     std::vector<std::string> DeviceNames;

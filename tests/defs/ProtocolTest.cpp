@@ -184,6 +184,21 @@ TEST_F(Protocols, SelectsTheProtocolInTheFormatList) {
     EXPECT_EQ(state.F.format.ListIndex, 1);
 }
 
+// The format list read afresh (as after an import) with as many names as
+// before, one of them new: the entry is still found.
+TEST_F(Protocols, SelectsTheProtocolInAFormatListReadAgain) {
+    File("a.irp", {"PROTOCOL=A", "FORM=D:8"});
+    File("b.irp", {"PROTOCOL=B", "FORM=D:8"});
+    ListProtocols();
+    ASSERT_TRUE(LoadProtocol(state, host, "B"));
+    EXPECT_EQ(state.F.format.ListIndex, 1);
+    File("a.irp", {"PROTOCOL=C", "FORM=D:8"});
+    ListProtocols();
+    ASSERT_TRUE(LoadProtocol(state, host, "C"));
+    EXPECT_EQ(state.F.format.ListIndex, 0);
+    EXPECT_EQ(state.F.format.Text, "C");
+}
+
 TEST_F(Protocols, TheIndexFollowsChangesToTheFolder) {
     File("a.irp", {"PROTOCOL=A", "FREQUENCY=1", "FORM=D:8"});
     ASSERT_TRUE(LoadProtocol(state, host, "A"));
