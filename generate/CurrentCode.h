@@ -57,8 +57,12 @@ inline void PutDuration(BurstSequence& target, int index, int32_t value) {
     target.Durations[index] = value;
 }
 
+// The length of a duration, whatever its sign; a Long's smallest value has
+// no positive twin in 32 bits.
+inline int64_t Magnitude(int32_t duration) { return duration < 0 ? -int64_t{duration} : duration; }
+
 // The sum of two durations or times, failing with an overflow past 32 bits.
-inline int32_t AddTime(int32_t a, int32_t b) {
+inline int32_t AddTime(int32_t a, int64_t b) {
     const int64_t sum = int64_t{a} + b;
     if (sum < INT32_MIN || sum > INT32_MAX) throw OverflowError();
     return static_cast<int32_t>(sum);
@@ -68,7 +72,7 @@ inline void AppendBurstPair(BurstSequence& target, int16_t& index, const BurstPa
     PutDuration(target, index + 1, pair.Mark);
     PutDuration(target, index + 2, pair.Space);
     index = static_cast<int16_t>(index + 2);
-    elapsed = AddTime(AddTime(elapsed, std::abs(pair.Mark)), std::abs(pair.Space));
+    elapsed = AddTime(AddTime(elapsed, Magnitude(pair.Mark)), Magnitude(pair.Space));
 }
 
 // Joins neighbouring durations of the same sign (a 0 joins nothing); a

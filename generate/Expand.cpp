@@ -47,7 +47,7 @@ void CloseRawFrame(FormRun& run, double extent) {
 void AppendRaw(FormRun& run, int32_t value) {
     PutDuration(run.target, run.index + 1, value);
     ++run.index;
-    run.elapsed = AddTime(run.elapsed, std::abs(value));
+    run.elapsed = AddTime(run.elapsed, Magnitude(value));
 }
 
 // Appends a field's bits, least significant first unless the protocol is
@@ -73,7 +73,7 @@ void EmitBits(FormRun& run, int32_t value, double count, bool complement) {
             const BurstPair& pair = ((value & mask) != 0) != complement ? one : zero;
             *d++ = pair.Mark;
             *d++ = pair.Space;
-            elapsed += std::abs(pair.Mark) + int64_t{std::abs(pair.Space)};
+            elapsed += Magnitude(pair.Mark) + Magnitude(pair.Space);
         }
         if (elapsed > INT32_MAX) throw OverflowError();
         run.index = static_cast<int16_t>(run.index + 2 * n);

@@ -162,6 +162,13 @@ TEST_F(Expansion, RawDataProblemsLeaveAPlaceholder) {
                                                        "Name W type=2 has no defined meaning"}));
 }
 
+TEST_F(Expansion, ALongsSmallestDurationOverflowsTheElapsedTime) {
+    // Its length has no 32-bit value: the frame's time overflows.
+    Protocol("[1 -2147483648]", {"TIMEBASE=1"});
+    EXPECT_THROW(Form("[1 -2147483648]", 0, 0), OverflowError);
+    EXPECT_EQ(Form("[1 -2147483646]", 0, 0), (Durations{1, -2147483646}));
+}
+
 TEST_F(Expansion, PulsePositionSignalsMergeTheirDurations) {
     Protocol("X", {"MODULATION=PPM", "DEFINE R = [-56 56 -56 -169 56]"});
     EXPECT_EQ(Form("R", 0, 0), (Durations{56, -225, 56}));
