@@ -353,14 +353,14 @@ bool ReadLevels(const Durations& d, size_t from, int32_t half, std::vector<bool>
                 size_t& length) {
     levels.clear();
     for (size_t i = from; i < d.size(); ++i) {
-        const int32_t value = d[i];
-        if (value < 0 && (i + 1 == d.size() || -value > 4 * half)) {
-            trailing = -static_cast<int64_t>(value);
+        const int64_t value = d[i];
+        if (value < 0 && (i + 1 == d.size() || -value > 4 * int64_t{half})) {
+            trailing = -value;
             length = i + 1;
             return true;
         }
         if (value == 0 || std::abs(value) % half != 0) return false;
-        for (int32_t n = std::abs(value) / half; n > 0; --n) levels.push_back(value > 0);
+        for (int64_t n = std::abs(value) / half; n > 0; --n) levels.push_back(value > 0);
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #include "export/ExportRun.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "defs/Subroutines.h"
@@ -117,12 +118,14 @@ std::optional<ExportDevice> CollectExport(ProgramState& state, Host& host, const
     // A RAW device names no carrier; its codes are taken as the usual 38 kHz.
     device.Frequency = f.format.Text == "RAW" && protocol.Frequency <= 0 ? kRawCarrier : protocol.Frequency;
     if (protocol.ProtocolName == "RC5" || protocol.ProtocolName == "RC6") device.RcProtocol = protocol.ProtocolName;
+    // A Long's smallest value has no 32-bit length: it counts as the largest.
+    auto length = [](int32_t d) { return static_cast<int32_t>(std::min<int64_t>(Magnitude(d), INT32_MAX)); };
     if (Normalize(protocol.Modulation) == "PWM")
-        device.Bits = BitTiming{std::abs(protocol.OneOn), std::abs(protocol.OneOff), std::abs(protocol.ZeroOn),
-                                std::abs(protocol.ZeroOff)};
-    const int32_t half = std::abs(protocol.OneOn);
-    if (Normalize(protocol.Modulation) == "PPM" && half > 0 && std::abs(protocol.OneOff) == half &&
-        std::abs(protocol.ZeroOn) == half && std::abs(protocol.ZeroOff) == half)
+        device.Bits = BitTiming{length(protocol.OneOn), length(protocol.OneOff), length(protocol.ZeroOn),
+                                length(protocol.ZeroOff)};
+    const int32_t half = length(protocol.OneOn);
+    if (Normalize(protocol.Modulation) == "PPM" && half > 0 && length(protocol.OneOff) == half &&
+        length(protocol.ZeroOn) == half && length(protocol.ZeroOff) == half)
         device.HalfBit = half;
     ExportDevice collected = std::move(device);
     device = ExportDevice{};
