@@ -20,12 +20,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "adi/AdiRun.h"
@@ -157,13 +161,24 @@ QVBoxLayout* Column() {
 FView::FView(ProgramState& state, QtHost& host) : state_(state), host_(host) {
     setObjectName("F");
     state_.AskBeforeReplacing = true;
-    auto* columns = new QHBoxLayout(this);
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->setMenuBar(BuildMenuBar());
+    body_ = new QWidget;
+    auto* columns = new QHBoxLayout(body_);
     columns->setContentsMargins(6, 6, 6, 6);
     columns->setSpacing(6);
     columns->addWidget(BuildLeftColumn(), 1);
     columns->addWidget(BuildMiddleColumn(), 1);
     columns->addWidget(BuildRightColumn(), 1);
-    columns->setMenuBar(BuildMenuBar());
+    // On a screen too small for the columns they scroll, rather than the
+    // window reaching past the screen.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName("Body");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(body_);
+    window->addWidget(scroll);
     setWindowIcon(ProgramIcon());
     MarkOutputOnly();
     LoadSettings();
@@ -354,10 +369,19 @@ QWidget* FView::BuildRightColumn() {
     auto* column = new QWidget;
     auto* stack = new QGridLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(BuildProntoFrame(), 0, 0);
-    stack->addWidget(BuildSlinkFrame(), 0, 0);
-    stack->addWidget(BuildAdiFrame(), 0, 0);
-    stack->addWidget(BuildExportFrame(), 0, 0);
+    F& f = state_.F;
+    targets_ = {{BuildProntoFrame(), &f.DBI},
+                {BuildSlinkFrame(), &f.Slnk},
+                {BuildAdiFrame(), &f.ADI},
+                {BuildExportFrame(), &f.Exp}};
+    for (const auto& [frame, model] : targets_) {
+        // The hidden frames keep their room: the window and the other
+        // columns stay put when the target changes.
+        QSizePolicy policy = frame->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        frame->setSizePolicy(policy);
+        stack->addWidget(frame, 0, 0);
+    }
     return column;
 }
 
@@ -728,9 +752,17 @@ void FView::Call(Handler handler) {
 
 void FView::Refresh() {
     if (windowTitle() != ToQt(state_.F.Caption)) setWindowTitle(ToQt(state_.F.Caption));
+    bool targetChanges = false;
+    for (const auto& [frame, model] : targets_) targetChanges |= frame->isHidden() == model->Visible;
     for (auto& refresh : refreshers_) refresh();
+    if (targetChanges) Remeasure();
     if (state_.F.Visible && !isVisible() && !closing_) {
-        if (!placed_ && !(savedGeometry_.size() && restoreGeometry(savedGeometry_))) ApplyGeometry();
+        if (!placed_) {
+            if (savedGeometry_.size() && restoreGeometry(savedGeometry_))
+                KeepOnScreen();
+            else
+                ApplyGeometry();
+        }
         placed_ = true;
         show();
     }
@@ -740,13 +772,61 @@ void FView::Refresh() {
     }
 }
 
+QRect FitWindow(QSize wanted, QSize frame, const QRect& available) {
+    // A large screen gets a larger window: half its width, most of its height.
+    wanted = wanted.expandedTo(QSize(available.width() / 2, available.height() * 4 / 5));
+    const QSize size = wanted.boundedTo((available.size() - frame).expandedTo(QSize(1, 1)));
+    QRect outer(QPoint(), size + frame);
+    outer.moveCenter(available.center());
+    return QRect(outer.topLeft(), size);
+}
+
+void FView::Remeasure() {
+    // Layouts under a hidden frame keep the sizes from before its contents
+    // changed, and a layout those of its hidden frames: all are measured
+    // afresh, the inner frames first, as the outer hold them.
+    body_->ensurePolished();
+    for (QLayout* each : body_->findChildren<QLayout*>()) each->invalidate();
+    const QList<QWidget*> widgets = body_->findChildren<QWidget*>();
+    for (auto widget = widgets.rbegin(); widget != widgets.rend(); ++widget)
+        if ((*widget)->layout()) (*widget)->updateGeometry();
+}
+
+void FView::KeepOnScreen() {
+    // A place kept from a larger screen is brought onto this one.
+    Remeasure();
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    create();
+    const QRect available = screen->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    resize(size().boundedTo((available.size() - frame).expandedTo(QSize(1, 1))));
+    const QSize outer = size() + frame;
+    move(std::clamp(x(), available.left(), std::max(available.left(), available.right() + 1 - outer.width())),
+         std::clamp(y(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));
+}
+
 void FView::ApplyGeometry() {
+    Remeasure();
     const F& f = state_.F;
-    double tpp = TwipsPerPixel();
-    int width = static_cast<int>(f.Width / tpp);
-    int height = std::max(static_cast<int>(f.Height / tpp), sizeHint().height());
-    resize(width, height);
-    move(static_cast<int>(f.Left / tpp), static_cast<int>(f.Top / tpp));
+    const double tpp = TwipsPerPixel();
+    QSize wanted(static_cast<int>(f.Width / tpp), static_cast<int>(f.Height / tpp));
+    // The columns' least width beside a scroll bar, their wished height, and
+    // the menu bar above them.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    wanted = wanted.expandedTo(QSize(body_->minimumSizeHint().width() + bar,
+                                     body_->sizeHint().height() + layout()->menuBar()->sizeHint().height()));
+    QScreen* screen = this->screen();
+    if (!screen) {
+        resize(wanted);
+        move(static_cast<int>(f.Left / tpp), static_cast<int>(f.Top / tpp));
+        return;
+    }
+    // The frame is known once the window exists on the platform.
+    create();
+    const QRect place = FitWindow(wanted, frameGeometry().size() - size(), screen->availableGeometry());
+    resize(place.size());
+    move(place.topLeft());
 }
 
 bool FView::eventFilter(QObject* watched, QEvent* event) {

@@ -18,6 +18,12 @@ namespace corvale {
 
 using Handler = void (*)(ProgramState&, Host&);
 
+// The main window's first place on a screen's free area `available`: at
+// least `wanted` (larger on a large screen), within the free area with room
+// for the window's `frame`, and centred on it. The place is the frame's top
+// left corner and the size inside the frame.
+QRect FitWindow(QSize wanted, QSize frame, const QRect& available);
+
 class FView : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +33,8 @@ public:
     void Refresh();
     // Size and place the window as the model says (twips).
     void ApplyGeometry();
+    // Brings a window placed by the user's settings within the screen's free area.
+    void KeepOnScreen();
     // Writes the window's place, the recent databases and the folders last
     // used to the user's settings; the constructor reads them back.
     void SaveSettings();
@@ -37,6 +45,8 @@ protected:
 
 private:
     void Call(Handler handler);
+    // Has the layouts take the frames' present sizes, the hidden ones too.
+    void Remeasure();
     QMenuBar* BuildMenuBar();
     void FillRecentMenu();
     void LoadSettings();
@@ -73,6 +83,8 @@ private:
     std::vector<std::function<void()>> refreshers_;
     bool closing_ = false;
     bool placed_ = false;
+    QWidget* body_ = nullptr;                                 // the three columns
+    std::vector<std::pair<QWidget*, const Frame*>> targets_;  // the target frames
     QObject* dropTarget_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     QByteArray savedGeometry_;

@@ -13,7 +13,11 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -103,8 +107,8 @@ TEST_F(MainWindowView, ShowsTheStartingState) {
     EXPECT_FALSE(Find<QAbstractButton>("Check1")->isChecked());
     EXPECT_EQ(Find<QAbstractButton>("DBdvcDel")->text().remove(QChar('&')), "Delete  DB Model ");
     EXPECT_FALSE(Find<QAbstractButton>("DBdvcDel")->isEnabled());
-    // 8900 twips at the screen's resolution.
-    EXPECT_EQ(view->width(), static_cast<int>(8900 / TwipsPerPixel()));
+    // At least 8900 twips at the screen's resolution.
+    EXPECT_GE(view->width(), static_cast<int>(8900 / TwipsPerPixel()));
 }
 
 TEST_F(MainWindowView, EveryControlIsNamedAndSpokenFor) {
@@ -593,7 +597,7 @@ TEST_F(MainWindowView, RemembersItsPlaceTheRecentDatabasesAndTheFoldersUsed) {
     EXPECT_EQ(state.DatabasePath, first);
     EXPECT_EQ(state.RecentDatabases.front(), first);
     view->move(40, 50);
-    view->resize(900, 700);
+    view->resize(720, 500);
     const QRect place = view->geometry();
     view->close();
     EXPECT_FALSE(view->isVisible());
@@ -613,6 +617,122 @@ TEST_F(MainWindowView, RemembersItsPlaceTheRecentDatabasesAndTheFoldersUsed) {
     EXPECT_EQ(otherHost.messages, std::vector<std::string>{"The data base " + second + " is no longer there"});
     EXPECT_EQ(again.RecentDatabases, std::vector<std::string>{first});
     EXPECT_FALSE(again.DatabaseOpen);
+
+    // A place kept from a larger screen is brought onto this one.
+    other.setGeometry(-300, -200, 3000, 2000);
+    other.close();
+    ProgramState third;
+    third.ProgramFolder = state.ProgramFolder;
+    test::ScriptedQtHost thirdHost;
+    FView small(third, thirdHost);
+    ASSERT_TRUE(StartProgram(third, thirdHost));
+    thirdHost.RefreshViews();
+    EXPECT_TRUE(small.screen()->availableGeometry().contains(small.frameGeometry()));
+}
+
+}  // namespace
+}  // namespace corvale
+
+namespace corvale {
+namespace {
+
+TEST(MainWindowPlace, FitsTheFreeAreaAndGrowsOnLargeScreens) {
+    const struct {
+        QSize wanted, frame;
+        QRect available, place;
+    } cases[] = {
+        // A small screen bounds the window, frame included.
+        {{593, 708}, {0, 0}, {0, 0, 1366, 768}, {341, 30, 683, 708}},
+        {{593, 708}, {4, 24}, {0, 0, 683, 384}, {43, 0, 593, 360}},
+        // A large screen gets half its width and most of its height.
+        {{593, 708}, {0, 0}, {0, 0, 1920, 1080}, {480, 108, 960, 864}},
+        // The free area may lie off the screen's corner (a panel above it).
+        {{593, 708}, {0, 0}, {100, 40, 1000, 700}, {303, 40, 593, 700}},
+        // A wish larger than the screen is cut to it.
+        {{3000, 2000}, {2, 2}, {0, 0, 800, 600}, {0, 0, 798, 598}},
+    };
+    for (const auto& c : cases) {
+        const QRect place = FitWindow(c.wanted, c.frame, c.available);
+        EXPECT_EQ(place, c.place) << c.available.width() << "x" << c.available.height();
+        EXPECT_TRUE(c.available.contains(QRect(place.topLeft(), place.size() + c.frame)));
+    }
+}
+
+// The window on whatever screen the platform gives this process; run by the
+// test below on chosen screens and scales. With CORVALE_WINDOW_REPORT set,
+// the screen's free area and the window's size are written there.
+TEST_F(MainWindowView, FitsItsScreenAndStaysPutWhenTheTargetChanges) {
+    QApplication::processEvents();
+    const QRect available = view->screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(view->frameGeometry()))
+        << view->frameGeometry().width() << "x" << view->frameGeometry().height();
+    auto* body = Find<QScrollArea>("Body");
+    ASSERT_NE(body, nullptr);
+
+    auto places = [this] {
+        std::vector<QRect> out{view->geometry()};
+        for (const char* name : {"Frame1", "Input", "Frame5", "DVC", "DBI", "Slnk", "ADI", "Exp"})
+            out.push_back(Find<QWidget>(name)->geometry());
+        return out;
+    };
+    const std::vector<QRect> first = places();
+    for (int row : {1, 3, 4, 2, 0}) {
+        SCOPED_TRACE(row);
+        ClickRow("Output", row);
+        QApplication::processEvents();
+        EXPECT_EQ(places(), first);
+    }
+    if (const char* report = std::getenv("CORVALE_WINDOW_REPORT")) {
+        std::ofstream out(report);
+        out << available.width() << " " << available.height() << " " << view->width() << " " << view->height() << " "
+            << (body->horizontalScrollBar()->maximum() > 0) << " " << (body->verticalScrollBar()->maximum() > 0)
+            << "\n";
+    }
+}
+
+TEST(MainWindowScreens, FitTheCommonScreensAtScaleOneAndTwo) {
+    test::TempDir dir;
+    struct Report {
+        int freeWidth = 0, freeHeight = 0, width = 0, height = 0, across = -1, down = -1;
+    };
+    auto run = [&](int width, int height, int scale) {
+        const std::string config =
+            dir.Write("screen.json",
+                      "{\"screens\": [{\"name\": \"test\", \"x\": 0, \"y\": 0, \"width\": " + std::to_string(width) +
+                          ", \"height\": " + std::to_string(height) + ", \"logicalDpi\": 96}]}");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", QString::fromStdString("offscreen:configfile=" + config));
+        env.insert("QT_SCALE_FACTOR", QString::number(scale));
+        env.insert("CORVALE_WINDOW_REPORT", QString::fromStdString(dir.Path("report")));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=MainWindowView.FitsItsScreenAndStaysPutWhenTheTargetChanges"});
+        EXPECT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+        Report report;
+        std::ifstream in(dir.Path("report"));
+        in >> report.freeWidth >> report.freeHeight >> report.width >> report.height >> report.across >> report.down;
+        std::filesystem::remove(dir.Path("report"));
+        // The child saw the screen it was given.
+        EXPECT_EQ(report.freeWidth, width / scale);
+        EXPECT_EQ(report.freeHeight, height / scale);
+        return report;
+    };
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        const Report small = run(1366, 768, scale);
+        const Report large = run(1920, 1080, scale);
+        EXPECT_GT(large.width, small.width);
+        EXPECT_GT(large.height, small.height);
+        // The columns fit across but on the smallest, 683 x 384 points; they
+        // scroll down where the screen is short of their height.
+        EXPECT_EQ(large.across, 0);
+        EXPECT_EQ(small.across, scale == 2);
+        EXPECT_EQ(large.down, scale == 2);
+        EXPECT_EQ(small.down, scale == 2);
+    }
 }
 
 }  // namespace
