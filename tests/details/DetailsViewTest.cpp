@@ -1,14 +1,17 @@
 // A Pronto run with "Show Details" ticked, worked through the real windows.
-// With CORVALE_SCREENSHOT set to a file name, the details window showing the
-// first code is saved there as a PNG.
+// With CORVALE_SCREENSHOT_DIR set to a folder, the details window showing the
+// first code and the main window after a run are saved there as PNGs, named
+// for the scale.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -23,6 +26,13 @@
 
 namespace corvale {
 namespace {
+
+void Screenshot(QWidget* window, const char* name) {
+    const char* folder = std::getenv("CORVALE_SCREENSHOT_DIR");
+    if (!folder) return;
+    const QString file = QString("%1/%2-scale%3.png").arg(folder, name).arg(qRound(window->devicePixelRatioF()));
+    EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
+}
 
 struct DetailsView : ::testing::Test {
     test::TempDir dir;
@@ -68,7 +78,9 @@ struct DetailsView : ::testing::Test {
         auto* lex = In<QListWidget>(main.get(), "Lex");
         auto item = lex->findItems(device, Qt::MatchExactly).front();
         QTest::mouseClick(lex->viewport(), Qt::LeftButton, {}, lex->visualItemRect(item).center());
-        Click(main.get(), "Check1");
+        // On its box: a check box wider than its text takes no click on the right.
+        auto* check = In<QAbstractButton>(main.get(), "Check1");
+        QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
         ASSERT_TRUE(state.F.Check1.Value);
         Click(main.get(), "xqtcmd");
     }
@@ -90,7 +102,7 @@ TEST_F(DetailsView, EveryCodeStopsInTheWindowUntilNext) {
                 // HEX Display re-lists the code at once.
                 Click(details.get(), "HexOPT");
                 EXPECT_TRUE(list->toPlainText().startsWith("0000 006A 0022 0002")) << list->toPlainText().toStdString();
-                if (const char* file = std::getenv("CORVALE_SCREENSHOT")) details->grab().save(file);
+                Screenshot(details.get(), "details-window");
             }
             Click(details.get(), "Next");
         });
@@ -99,6 +111,21 @@ TEST_F(DetailsView, EveryCodeStopsInTheWindowUntilNext) {
     EXPECT_EQ(labels, (std::vector<QString>{"POWER", "MUTE", "VOL+", "VOL-", "CH+", "CH-", "INPUT"}));
     EXPECT_FALSE(details->isVisible());
     EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+}
+
+TEST_F(DetailsView, APlainRunLeavesTheMainWindowShowingWhatItStored) {
+    host.files.push_back(dir.Path("codes.mdb"));
+    Click(main.get(), "NewDB");
+    auto* lex = In<QListWidget>(main.get(), "Lex");
+    auto item = lex->findItems("NEC TV", Qt::MatchExactly).front();
+    QTest::mouseClick(lex->viewport(), Qt::LeftButton, {}, lex->visualItemRect(item).center());
+    Click(main.get(), "xqtcmd");
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(In<QLineEdit>(main.get(), "status")->text(), "7 codes stored in codes.mdb");
+    EXPECT_EQ(In<QTableWidget>(main.get(), "DBCodes")->rowCount(), 7);
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+    QApplication::processEvents();
+    Screenshot(main.get(), "main-window");
 }
 
 TEST_F(DetailsView, FinishShowsNoFurtherCodes) {
