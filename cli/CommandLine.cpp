@@ -158,10 +158,11 @@ bool OpenLibrary(ProgramState& state, HeadlessHost& host, const Input& input, in
     return true;
 }
 
-bool HasDevice(const ProgramState& state, const std::string& device) {
-    if (!FindFileNoCase(state.DeviceLibraryPath, device + ".dvc").empty()) return true;
-    std::cerr << "No device " << device << " in " << state.DeviceLibraryPath << '\n';
-    return false;
+// The file of DEVICE in the library; empty, after the message, when it has none.
+std::string DeviceFileOf(const ProgramState& state, const std::string& device) {
+    std::string path = DeviceFilePath(state, device);
+    if (path.empty()) std::cerr << "No device " << device << " in " << state.DeviceLibraryPath << '\n';
+    return path;
 }
 
 // The Auto Generate fields the options give.
@@ -175,7 +176,7 @@ AutoGenerateFields FieldsOf(const Input& input) {
 // Chooses the input of a run as the window's input choice does: the device,
 // or Auto Generate with its protocol. False after a message when it cannot.
 bool ChooseInput(ProgramState& state, HeadlessHost& host, const Input& input) {
-    if (input.format.empty()) return HasDevice(state, input.device) && ChooseDevice(state, host, input.device);
+    if (input.format.empty()) return !DeviceFileOf(state, input.device).empty() && ChooseDevice(state, host, input.device);
     F& f = state.F;
     f.Autogen.Value = true;
     SelectOption(input.repeat ? f.RPT : f.Ot, input.repeat ? f.Ot : f.RPT);
@@ -263,8 +264,8 @@ int Render(const Input& input, const std::string& target) {
     KeyTable keys(1);
     std::string formatName, deviceName = "-";
     if (input.format.empty()) {
-        if (!HasDevice(state, input.device)) return 1;
-        const std::string path = FindFileNoCase(state.DeviceLibraryPath, input.device + ".dvc");
+        const std::string path = DeviceFileOf(state, input.device);
+        if (path.empty()) return 1;
         std::string text;
         if (!ReadTextFile(path, text)) throw FileError("The device file " + path + " can not be read");
         DeviceFile device =
