@@ -176,7 +176,8 @@ AutoGenerateFields FieldsOf(const Input& input) {
 // Chooses the input of a run as the window's input choice does: the device,
 // or Auto Generate with its protocol. False after a message when it cannot.
 bool ChooseInput(ProgramState& state, HeadlessHost& host, const Input& input) {
-    if (input.format.empty()) return !DeviceFileOf(state, input.device).empty() && ChooseDevice(state, host, input.device);
+    if (input.format.empty())
+        return !DeviceFileOf(state, input.device).empty() && ChooseDevice(state, host, input.device);
     F& f = state.F;
     f.Autogen.Value = true;
     SelectOption(input.repeat ? f.RPT : f.Ot, input.repeat ? f.Ot : f.RPT);
