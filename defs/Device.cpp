@@ -86,9 +86,9 @@ void ReadKeyLine(DeviceLoad& load, const std::string& text, int lineNumber, cons
     std::string_view repeatText = line;
     const std::string onceText = GetToken(repeatText, ";");
     ReadCodeItems(onceText, entry.OnceCodes, load, label, lineNumber, fileName);
-    std::vector<KeyCode> repeat(1);
+    std::vector<KeyCode> repeat;
     ReadCodeItems(repeatText, repeat, load, label, lineNumber, fileName);
-    entry.HasRepeat = repeat.size() > 1;
+    entry.HasRepeat = !repeat.empty();
     if (entry.HasRepeat) entry.RepeatCodes = std::move(repeat);
 }
 
@@ -213,7 +213,6 @@ void ExtractKeyDefines(std::string& codes, KeyEntry& entry) {
         std::string item = GetToken(rest, ",");
         if (item.find('=') != std::string::npos) {
             entry.DefineCount = ToInteger(entry.DefineCount + 1.0);
-            if (entry.KeyDefines.empty()) entry.KeyDefines.emplace_back();
             entry.KeyDefines.push_back(item);
         } else {
             kept += item + ",";

@@ -20,13 +20,13 @@ struct KeyCode {
     int16_t Count = 0;  // never 0 after reading
 };
 
-// Codes and defines are numbered from 1; element 0 holds nothing.
+// A key line as read: its codes and label assignments in the line's order.
 struct KeyEntry {
     std::string Label;
     std::string RawData;
     bool HasRepeat = false;
     int16_t DefineCount = 0;
-    std::vector<KeyCode> OnceCodes = std::vector<KeyCode>(1);
+    std::vector<KeyCode> OnceCodes;
     // The line's own repeat codes; without them (HasRepeat false) it is
     // empty and the once codes stand for them (RepeatCodesOf), not a copy:
     // a large device's table would hold every code twice.

@@ -28,13 +28,13 @@ bool OwnProtocol(const ProgramState& state, const KeyCode& code) {
 std::string KeyCodesText(const KeyEntry& key) {
     auto codes = [](const std::vector<KeyCode>& list) {
         std::string out;
-        for (size_t i = 1; i < list.size(); ++i)
-            out += (i > 1 ? "/" : "") + std::to_string(list[i].DeviceCode) + "," +
+        for (size_t i = 0; i < list.size(); ++i)
+            out += (i > 0 ? "/" : "") + std::to_string(list[i].DeviceCode) + "," +
                    std::to_string(list[i].FunctionCode) + "," + std::to_string(list[i].Count);
         return out;
     };
     std::string text = codes(key.OnceCodes);
-    for (size_t i = 1; i < key.KeyDefines.size(); ++i) text += "," + key.KeyDefines[i];
+    for (const std::string& define : key.KeyDefines) text += "," + define;
     if (key.HasRepeat) text += ";" + codes(key.RepeatCodes);
     return text;
 }
@@ -63,12 +63,11 @@ public:
             // Only the codes of the device's own protocol have these forms.
             const KeyEntry& entry = state_.KeyTable[static_cast<size_t>(k)];
             bool own = true;
-            for (size_t i = 1; i < entry.OnceCodes.size(); ++i) own = own && OwnProtocol(state_, entry.OnceCodes[i]);
-            for (size_t i = 1; i < entry.RepeatCodes.size(); ++i)
-                own = own && OwnProtocol(state_, entry.RepeatCodes[i]);
+            for (const KeyCode& code : entry.OnceCodes) own = own && OwnProtocol(state_, code);
+            for (const KeyCode& code : entry.RepeatCodes) own = own && OwnProtocol(state_, code);
             if (own && *state_.ExportFlipperFormat) key.Flipper = FlipperMessageOf(protocol, KeyCodesText(entry));
-            if (own && rc && entry.OnceCodes.size() == 2)
-                key.RcCode = {{entry.OnceCodes[1].DeviceCode, entry.OnceCodes[1].FunctionCode}};
+            if (own && rc && entry.OnceCodes.size() == 1)
+                key.RcCode = {{entry.OnceCodes[0].DeviceCode, entry.OnceCodes[0].FunctionCode}};
         }
         const IRCodeRecord& record = state_.IRCodeRecord;
         state_.F.status.Text = "Function=" + key.Name + " (" + std::to_string(record.ButtonID) + "," +

@@ -249,13 +249,13 @@ int16_t ExpandInto(Expansion& x, Host& host, const std::string& form, BurstSeque
 std::string Decimal(int32_t n) { return std::to_string(n); }
 
 // One key code of either part, with a protocol of its own when it names one.
-void ExpandCode(Expansion& x, Host& host, Code& result, const KeyCode& code, int i, bool repeat) {
+void ExpandCode(Expansion& x, Host& host, Code& result, const KeyCode& code, bool first, bool repeat) {
     x.Codes.CurrentFunction = code.FunctionCode;
     x.Codes.CurrentDevice = code.DeviceCode;
     result.FunctionID = code.FunctionCode;
     result.ButtonID = code.DeviceCode;
     std::string& text = result.FullText;
-    if (i == 1) {
+    if (first) {
         text = x.DeviceName;
         text += " (";
     } else {
@@ -303,7 +303,7 @@ void RefreshCodeLabels(DefinesTable& table, const CurrentCodes& codes) {
 }
 
 void ApplyKeyDefines(ProtocolDef& protocol, Host& host, const KeyEntry& key) {
-    for (int d = 1; d <= key.DefineCount && d < static_cast<int>(key.KeyDefines.size()); ++d)
+    for (int d = 0; d < key.DefineCount && d < static_cast<int>(key.KeyDefines.size()); ++d)
         AddDefine(protocol.Defines, protocol.TimeBase, key.KeyDefines[d], true, host);
 }
 
@@ -328,15 +328,14 @@ Code ExpandKey(Expansion& x, KeyEntry& key, Host& host) {
     ApplyKeyDefines(x.Protocol, host, key);
 
     const bool onePass = x.Options.OnePass;
-    for (size_t i = 1; i < key.OnceCodes.size(); ++i) {
+    for (size_t i = 0; i < key.OnceCodes.size(); ++i) {
         if (onePass) key.OnceCodes[i].Count = 1;
-        if (key.OnceCodes[i].Count > 0) ExpandCode(x, host, result, key.OnceCodes[i], static_cast<int>(i), false);
+        if (key.OnceCodes[i].Count > 0) ExpandCode(x, host, result, key.OnceCodes[i], i == 0, false);
     }
     if (key.HasRepeat) {
-        for (size_t i = 1; i < key.RepeatCodes.size(); ++i) {
+        for (size_t i = 0; i < key.RepeatCodes.size(); ++i) {
             if (onePass) key.RepeatCodes[i].Count = 1;
-            if (key.RepeatCodes[i].Count > 0)
-                ExpandCode(x, host, result, key.RepeatCodes[i], static_cast<int>(i), true);
+            if (key.RepeatCodes[i].Count > 0) ExpandCode(x, host, result, key.RepeatCodes[i], i == 0, true);
         }
     } else if (!x.Protocol.RepeatForm.empty()) {
         BurstSequence& work = x.Work;

@@ -89,8 +89,8 @@ void SwitchSetRun(ProgramState& state, Host& host, const AutoGenerateRange& rang
         const std::string first = switches.VaryingSwitch == 1 ? varying : fixed;
         const std::string second = switches.VaryingSwitch == 1 ? fixed : varying;
         for (size_t k = 1; k < state.KeyTable.size(); ++k) {
-            if (state.KeyTable[k].OnceCodes.size() > 1)
-                state.KeyTable[k].OnceCodes[1].DeviceCode = DeviceCodeFromSwitches(state.Switches, host, first, second);
+            if (!state.KeyTable[k].OnceCodes.empty())
+                state.KeyTable[k].OnceCodes[0].DeviceCode = DeviceCodeFromSwitches(state.Switches, host, first, second);
         }
         f.Model.Text = "RC68-" + first + "/" + second;
         host.ProcessEvents();

@@ -35,13 +35,13 @@ struct CodeRow {
 };
 
 void ExpectCodes(const std::vector<KeyCode>& codes, const std::vector<CodeRow>& rows) {
-    ASSERT_EQ(codes.size(), rows.size() + 1);
+    ASSERT_EQ(codes.size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i + 1);
-        EXPECT_EQ(codes[i + 1].Protocol, rows[i].protocol);
-        EXPECT_EQ(codes[i + 1].DeviceCode, rows[i].device);
-        EXPECT_EQ(codes[i + 1].FunctionCode, rows[i].function);
-        EXPECT_EQ(codes[i + 1].Count, rows[i].count);
+        EXPECT_EQ(codes[i].Protocol, rows[i].protocol);
+        EXPECT_EQ(codes[i].DeviceCode, rows[i].device);
+        EXPECT_EQ(codes[i].FunctionCode, rows[i].function);
+        EXPECT_EQ(codes[i].Count, rows[i].count);
     }
 }
 
@@ -79,7 +79,7 @@ TEST_F(Devices, ReadsKeyLinesIntoCodes) {
     ExpectCodes(Key(5).OnceCodes, {{"NEC1", 5, 12, 2}});
     ExpectCodes(Key(5).RepeatCodes, {{"NEC1", 5, 13, 2}});
     EXPECT_EQ(Key(5).DefineCount, 2);
-    EXPECT_EQ(Key(5).KeyDefines, (std::vector<std::string>{"", "E=1", "X=2"}));
+    EXPECT_EQ(Key(5).KeyDefines, (std::vector<std::string>{"E=1", "X=2"}));
     EXPECT_EQ(Key(6).Label, "NOCODES");
     ExpectCodes(Key(6).OnceCodes, {});
     ExpectCodes(Key(7).OnceCodes, {{"NEC1", 1, 2, 2}});
@@ -97,9 +97,8 @@ TEST_F(Devices, AMegabyteKeyLineIsReadWhole) {
     ASSERT_EQ(state.KeyTable.size(), 2u);
     EXPECT_EQ(Key(1).DefineCount, 20000);
     EXPECT_EQ(Key(1).KeyDefines.back(), "E=19999");
-    ASSERT_EQ(Key(1).RepeatCodes.size(), 200001u);
-    ExpectCodes({Key(1).RepeatCodes[0], Key(1).RepeatCodes[199999], Key(1).RepeatCodes[200000]},
-                {{"NEC1", 98, 7, 2}, {"NEC1", 99, 7, 2}});
+    ASSERT_EQ(Key(1).RepeatCodes.size(), 200000u);
+    ExpectCodes({Key(1).RepeatCodes[199998], Key(1).RepeatCodes[199999]}, {{"NEC1", 98, 7, 2}, {"NEC1", 99, 7, 2}});
     EXPECT_EQ(state.F.txtcertify.Text.size(), 2 * 299999u);
     EXPECT_TRUE(host.messages.empty());
 }
@@ -241,7 +240,7 @@ TEST_F(Devices, ProblemsAreReportedAndReadingGoesOn) {
         LoadDeviceFile(state, host, "P");
         EXPECT_EQ(host.messages, c.messages);
         ASSERT_EQ(state.KeyTable.size(), 2u);
-        EXPECT_EQ(Key(1).OnceCodes.size(), c.codesOfKey1 + 1);
+        EXPECT_EQ(Key(1).OnceCodes.size(), c.codesOfKey1);
     }
 }
 
@@ -302,10 +301,7 @@ TEST_F(Devices, ExtractKeyDefinesKeepsTheCodesInOrder) {
         std::string codes = c.codes;
         ExtractKeyDefines(codes, entry);
         EXPECT_EQ(codes, c.kept);
-        std::vector<std::string> expected;
-        if (!c.defines.empty()) expected.push_back("");  // element 0
-        expected.insert(expected.end(), c.defines.begin(), c.defines.end());
-        EXPECT_EQ(entry.KeyDefines, expected);
+        EXPECT_EQ(entry.KeyDefines, c.defines);
         EXPECT_EQ(entry.DefineCount, static_cast<int16_t>(c.defines.size()));
     }
 }
