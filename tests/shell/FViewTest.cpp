@@ -44,6 +44,8 @@ struct MainWindowView : ::testing::Test {
     std::unique_ptr<FView> view;
 
     void SetUp() override {
+        // Each window starts from no saved settings, not from an earlier test's.
+        QSettings("Corvale", "Corvale").clear();
         dir.Write("Device Library/sony tv.dvc",
                   "MANUFACTURER=Sony\r\nMODEL=rm 1\r\nDEVICE=tv\r\nCERTIFIED=A;B\r\nFORMAT=NEC1\r\n"
                   "[KEYCODES]\r\nPOWER=1\r\n");
@@ -579,7 +581,6 @@ TEST_F(MainWindowView, FollowsTheDesktopsConventions) {
 }
 
 TEST_F(MainWindowView, RemembersItsPlaceTheRecentDatabasesAndTheFoldersUsed) {
-    QSettings("Corvale", "Corvale").clear();
     const std::string first = dir.Path("bin/Generated Corvales/one.mdb");
     const std::string second = dir.MakeFolder("mine") + "/two.mdb";
     for (const std::string& file : {first, second}) {
