@@ -85,11 +85,9 @@ void ReadKeyLine(DeviceLoad& load, const std::string& text, int lineNumber, cons
     ExtractKeyDefines(line, entry);
     std::string_view repeatText = line;
     const std::string onceText = GetToken(repeatText, ";");
-    ReadCodeItems(onceText, entry.OnceCodes, load, label, lineNumber, fileName);
-    std::vector<KeyCode> repeat;
-    ReadCodeItems(repeatText, repeat, load, label, lineNumber, fileName);
-    entry.HasRepeat = !repeat.empty();
-    if (entry.HasRepeat) entry.RepeatCodes = std::move(repeat);
+    ReadCodeItems(onceText, entry.Codes, load, label, lineNumber, fileName);
+    entry.OnceCount = static_cast<uint32_t>(entry.Codes.size());
+    ReadCodeItems(repeatText, entry.Codes, load, label, lineNumber, fileName);
 }
 
 // Returns false when the load is to stop.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,23 +22,28 @@ struct KeyCode {
 };
 
 // A key line as read: its codes and label assignments in the line's order.
+// A large device's table is most of a run's memory, so a key holds one
+// array of codes: the once codes, then the line's own repeat codes.
 struct KeyEntry {
     std::string Label;
     std::string RawData;
-    bool HasRepeat = false;
-    int16_t DefineCount = 0;
-    std::vector<KeyCode> OnceCodes;
-    // The line's own repeat codes; without them (HasRepeat false) it is
-    // empty and the once codes stand for them (RepeatCodesOf), not a copy:
-    // a large device's table would hold every code twice.
-    std::vector<KeyCode> RepeatCodes;
+    std::vector<KeyCode> Codes;
     // Empty when the line assigns no labels.
     std::vector<std::string> KeyDefines;
+    uint32_t OnceCount = 0;  // the first OnceCount codes are the once codes
+    int16_t DefineCount = 0;
+
+    std::span<KeyCode> OnceCodes() { return {Codes.data(), OnceCount}; }
+    std::span<const KeyCode> OnceCodes() const { return {Codes.data(), OnceCount}; }
+    // The line's own repeat codes; empty when it gives none.
+    std::span<KeyCode> RepeatCodes() { return std::span<KeyCode>(Codes).subspan(OnceCount); }
+    std::span<const KeyCode> RepeatCodes() const { return std::span<const KeyCode>(Codes).subspan(OnceCount); }
+    bool HasRepeat() const { return Codes.size() > OnceCount; }
 };
 
 // The repeat codes of a key: its own, or its once codes when the line gives none.
-inline const std::vector<KeyCode>& RepeatCodesOf(const KeyEntry& key) {
-    return key.HasRepeat ? key.RepeatCodes : key.OnceCodes;
+inline std::span<const KeyCode> RepeatCodesOf(const KeyEntry& key) {
+    return key.HasRepeat() ? key.RepeatCodes() : key.OnceCodes();
 }
 
 using KeyTable = std::vector<KeyEntry>;

@@ -26,16 +26,16 @@ bool OwnProtocol(const ProgramState& state, const KeyCode& code) {
 // The key line's codes as the device file would give them: once codes, the
 // key's label assignments, and the repeat codes it gives.
 std::string KeyCodesText(const KeyEntry& key) {
-    auto codes = [](const std::vector<KeyCode>& list) {
+    auto codes = [](std::span<const KeyCode> list) {
         std::string out;
         for (size_t i = 0; i < list.size(); ++i)
             out += (i > 0 ? "/" : "") + std::to_string(list[i].DeviceCode) + "," +
                    std::to_string(list[i].FunctionCode) + "," + std::to_string(list[i].Count);
         return out;
     };
-    std::string text = codes(key.OnceCodes);
+    std::string text = codes(key.OnceCodes());
     for (const std::string& define : key.KeyDefines) text += "," + define;
-    if (key.HasRepeat) text += ";" + codes(key.RepeatCodes);
+    if (key.HasRepeat()) text += ";" + codes(key.RepeatCodes());
     return text;
 }
 
@@ -63,11 +63,10 @@ public:
             // Only the codes of the device's own protocol have these forms.
             const KeyEntry& entry = state_.KeyTable[static_cast<size_t>(k)];
             bool own = true;
-            for (const KeyCode& code : entry.OnceCodes) own = own && OwnProtocol(state_, code);
-            for (const KeyCode& code : entry.RepeatCodes) own = own && OwnProtocol(state_, code);
+            for (const KeyCode& code : entry.Codes) own = own && OwnProtocol(state_, code);
             if (own && *state_.ExportFlipperFormat) key.Flipper = FlipperMessageOf(protocol, KeyCodesText(entry));
-            if (own && rc && entry.OnceCodes.size() == 1)
-                key.RcCode = {{entry.OnceCodes[0].DeviceCode, entry.OnceCodes[0].FunctionCode}};
+            if (own && rc && entry.OnceCount == 1)
+                key.RcCode = {{entry.Codes[0].DeviceCode, entry.Codes[0].FunctionCode}};
         }
         const IRCodeRecord& record = state_.IRCodeRecord;
         state_.F.status.Text = "Function=" + key.Name + " (" + std::to_string(record.ButtonID) + "," +

@@ -328,14 +328,15 @@ Code ExpandKey(Expansion& x, KeyEntry& key, Host& host) {
     ApplyKeyDefines(x.Protocol, host, key);
 
     const bool onePass = x.Options.OnePass;
-    for (size_t i = 0; i < key.OnceCodes.size(); ++i) {
-        if (onePass) key.OnceCodes[i].Count = 1;
-        if (key.OnceCodes[i].Count > 0) ExpandCode(x, host, result, key.OnceCodes[i], i == 0, false);
+    const std::span<KeyCode> once = key.OnceCodes(), repeat = key.RepeatCodes();
+    for (size_t i = 0; i < once.size(); ++i) {
+        if (onePass) once[i].Count = 1;
+        if (once[i].Count > 0) ExpandCode(x, host, result, once[i], i == 0, false);
     }
-    if (key.HasRepeat) {
-        for (size_t i = 0; i < key.RepeatCodes.size(); ++i) {
-            if (onePass) key.RepeatCodes[i].Count = 1;
-            if (key.RepeatCodes[i].Count > 0) ExpandCode(x, host, result, key.RepeatCodes[i], i == 0, true);
+    if (!repeat.empty()) {
+        for (size_t i = 0; i < repeat.size(); ++i) {
+            if (onePass) repeat[i].Count = 1;
+            if (repeat[i].Count > 0) ExpandCode(x, host, result, repeat[i], i == 0, true);
         }
     } else if (!x.Protocol.RepeatForm.empty()) {
         BurstSequence& work = x.Work;

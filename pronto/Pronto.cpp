@@ -100,14 +100,14 @@ void EncodeProntoCode(ProgramState& state, Host& host, const std::string& protoc
 void ComputeRC5RC6Code(IRCodeRecord& r, const KeyEntry& key, const std::string& protocolName,
                        const std::string& deviceName) {
     r.Label = key.Label;
-    const int n = static_cast<int>(key.OnceCodes.size());
+    const int n = static_cast<int>(key.OnceCount);
     r.OnceCounter = ToInteger(n);
     r.Details = "0x" + std::to_string((protocolName == "RC5" ? 5000 : 6000) + n - 1);
     r.RepeatCounter = 0;
     r.Carrier = 0;
     r.IRcode.clear();
     for (int j = 0; j < n; ++j) {
-        const KeyCode& code = key.OnceCodes[j];
+        const KeyCode& code = key.Codes[j];
         const std::string pair = "(" + std::to_string(code.DeviceCode) + "," + std::to_string(code.FunctionCode) + ")";
         if (j == 0)
             r.FullText = deviceName + " " + pair;

@@ -89,8 +89,8 @@ void SwitchSetRun(ProgramState& state, Host& host, const AutoGenerateRange& rang
         const std::string first = switches.VaryingSwitch == 1 ? varying : fixed;
         const std::string second = switches.VaryingSwitch == 1 ? fixed : varying;
         for (size_t k = 1; k < state.KeyTable.size(); ++k) {
-            if (!state.KeyTable[k].OnceCodes.empty())
-                state.KeyTable[k].OnceCodes[0].DeviceCode = DeviceCodeFromSwitches(state.Switches, host, first, second);
+            if (state.KeyTable[k].OnceCount > 0)
+                state.KeyTable[k].Codes[0].DeviceCode = DeviceCodeFromSwitches(state.Switches, host, first, second);
         }
         f.Model.Text = "RC68-" + first + "/" + second;
         host.ProcessEvents();
@@ -123,7 +123,8 @@ public:
         // its record names it.
         KeyEntry generated;
         generated.Label = CodeName(state_, k);
-        generated.OnceCodes.push_back({protocol, state_.Codes.CurrentDevice, state_.Codes.CurrentFunction, 1});
+        generated.Codes.push_back({protocol, state_.Codes.CurrentDevice, state_.Codes.CurrentFunction, 1});
+        generated.OnceCount = 1;
         EncodeRC5RC6Code(state_, host, generated, protocol);
     }
     std::optional<DetailsListing> Listing(bool hex) const override {

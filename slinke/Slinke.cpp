@@ -73,13 +73,13 @@ std::string BuildCdjKeyLines(ProgramState& state, Host& host, int32_t& totalTime
         const KeyEntry key = state.KeyTable[i];
         f.SlinkEntryCount.Text = std::to_string(i);
         f.slinkkeyname.Text = key.Label;
-        const bool once = !key.OnceCodes.empty();
         // A key with no code at all sends nothing: its line has no bits.
-        if (!once && key.RepeatCodes.empty()) {
+        if (key.Codes.empty()) {
             result += ":" + key.Label + kCrLf;
             continue;
         }
-        const KeyCode& code = once ? key.OnceCodes[0] : key.RepeatCodes[0];
+        const bool once = key.OnceCount > 0;
+        const KeyCode& code = key.Codes[0];
         state.Codes.CurrentFunction = code.FunctionCode;
         state.Codes.CurrentDevice = code.DeviceCode;
         ApplyKeyDefines(state.ProtocolDef, host, key);

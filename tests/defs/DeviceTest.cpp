@@ -34,7 +34,7 @@ struct CodeRow {
     int16_t count;
 };
 
-void ExpectCodes(const std::vector<KeyCode>& codes, const std::vector<CodeRow>& rows) {
+void ExpectCodes(std::span<const KeyCode> codes, const std::vector<CodeRow>& rows) {
     ASSERT_EQ(codes.size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i + 1);
@@ -68,22 +68,22 @@ TEST_F(Devices, ReadsKeyLinesIntoCodes) {
     LoadDeviceFile(state, host, "tv");
     ASSERT_EQ(state.KeyTable.size(), 9u);
     EXPECT_EQ(Key(1).Label, "POWER");
-    ExpectCodes(Key(1).OnceCodes, {{"NEC1", 5, 12, 2}});
+    ExpectCodes(Key(1).OnceCodes(), {{"NEC1", 5, 12, 2}});
     ExpectCodes(RepeatCodesOf(Key(1)), {{"NEC1", 5, 12, 2}});
-    EXPECT_FALSE(Key(1).HasRepeat);
-    ExpectCodes(Key(2).OnceCodes, {{"NEC1", 1, 16, 2}});
-    ExpectCodes(Key(2).RepeatCodes, {{"NEC1", 1, 17, 2}});
-    EXPECT_TRUE(Key(2).HasRepeat);
-    ExpectCodes(Key(3).OnceCodes, {{"NEC1", 3, 4, 2}, {"NEC1", 3, 5, 2}});
-    ExpectCodes(Key(4).OnceCodes, {{"RC5", 0, 12, 2}, {"RC6", 0, 13, 2}});
-    ExpectCodes(Key(5).OnceCodes, {{"NEC1", 5, 12, 2}});
-    ExpectCodes(Key(5).RepeatCodes, {{"NEC1", 5, 13, 2}});
+    EXPECT_FALSE(Key(1).HasRepeat());
+    ExpectCodes(Key(2).OnceCodes(), {{"NEC1", 1, 16, 2}});
+    ExpectCodes(Key(2).RepeatCodes(), {{"NEC1", 1, 17, 2}});
+    EXPECT_TRUE(Key(2).HasRepeat());
+    ExpectCodes(Key(3).OnceCodes(), {{"NEC1", 3, 4, 2}, {"NEC1", 3, 5, 2}});
+    ExpectCodes(Key(4).OnceCodes(), {{"RC5", 0, 12, 2}, {"RC6", 0, 13, 2}});
+    ExpectCodes(Key(5).OnceCodes(), {{"NEC1", 5, 12, 2}});
+    ExpectCodes(Key(5).RepeatCodes(), {{"NEC1", 5, 13, 2}});
     EXPECT_EQ(Key(5).DefineCount, 2);
     EXPECT_EQ(Key(5).KeyDefines, (std::vector<std::string>{"E=1", "X=2"}));
     EXPECT_EQ(Key(6).Label, "NOCODES");
-    ExpectCodes(Key(6).OnceCodes, {});
-    ExpectCodes(Key(7).OnceCodes, {{"NEC1", 1, 2, 2}});
-    ExpectCodes(Key(8).OnceCodes, {{"NEC1", 1, 2, 3}});
+    ExpectCodes(Key(6).OnceCodes(), {});
+    ExpectCodes(Key(7).OnceCodes(), {{"NEC1", 1, 2, 2}});
+    ExpectCodes(Key(8).OnceCodes(), {{"NEC1", 1, 2, 3}});
     EXPECT_TRUE(host.messages.empty());
 }
 
@@ -97,8 +97,8 @@ TEST_F(Devices, AMegabyteKeyLineIsReadWhole) {
     ASSERT_EQ(state.KeyTable.size(), 2u);
     EXPECT_EQ(Key(1).DefineCount, 20000);
     EXPECT_EQ(Key(1).KeyDefines.back(), "E=19999");
-    ASSERT_EQ(Key(1).RepeatCodes.size(), 200000u);
-    ExpectCodes({Key(1).RepeatCodes[199998], Key(1).RepeatCodes[199999]}, {{"NEC1", 98, 7, 2}, {"NEC1", 99, 7, 2}});
+    ASSERT_EQ(Key(1).RepeatCodes().size(), 200000u);
+    ExpectCodes(Key(1).RepeatCodes().subspan(199998), {{"NEC1", 98, 7, 2}, {"NEC1", 99, 7, 2}});
     EXPECT_EQ(state.F.txtcertify.Text.size(), 2 * 299999u);
     EXPECT_TRUE(host.messages.empty());
 }
@@ -107,16 +107,16 @@ TEST_F(Devices, NumberBasesAndByteOrder) {
     Device("hex", {"FORMAT=NOREP", "NUMBERBASE=hex", "BIGENDIAN=true", "DEVICECODE=1F"},
            {"A = 1F", "B = 1F,2", "C = 1F,2,10", "D = 1234", "E = FF", "F = 0x10,10"});
     LoadDeviceFile(state, host, "hex");
-    ExpectCodes(Key(1).OnceCodes, {{"NOREP", 31, 31, 1}});
-    ExpectCodes(Key(2).OnceCodes, {{"NOREP", 31, 2, 1}});
-    ExpectCodes(Key(3).OnceCodes, {{"NOREP", 31, 2, 10}});
-    ExpectCodes(Key(4).OnceCodes, {{"NOREP", 31, 0x3412, 1}});
-    ExpectCodes(Key(5).OnceCodes, {{"NOREP", 31, 0xFF, 1}});
-    ExpectCodes(Key(6).OnceCodes, {{"NOREP", 16, 16, 1}});
+    ExpectCodes(Key(1).OnceCodes(), {{"NOREP", 31, 31, 1}});
+    ExpectCodes(Key(2).OnceCodes(), {{"NOREP", 31, 2, 1}});
+    ExpectCodes(Key(3).OnceCodes(), {{"NOREP", 31, 2, 10}});
+    ExpectCodes(Key(4).OnceCodes(), {{"NOREP", 31, 0x3412, 1}});
+    ExpectCodes(Key(5).OnceCodes(), {{"NOREP", 31, 0xFF, 1}});
+    ExpectCodes(Key(6).OnceCodes(), {{"NOREP", 16, 16, 1}});
 
     Device("dec", {"FORMAT=NOREP"}, {"A = 0X1F,12"});
     LoadDeviceFile(state, host, "dec");
-    ExpectCodes(Key(1).OnceCodes, {{"NOREP", 31, 12, 1}});
+    ExpectCodes(Key(1).OnceCodes(), {{"NOREP", 31, 12, 1}});
 }
 
 TEST_F(Devices, SwapCodeBytesExchangesTheLowTwoBytes) {
@@ -158,11 +158,11 @@ TEST_F(Devices, AVaryingSwitchIsRememberedUntilTheNextDevice) {
     EXPECT_TRUE(state.Switches.SwitchVaries);
     EXPECT_EQ(state.Switches.VaryingSwitch, 1);
     EXPECT_EQ(state.Switches.SecondSwitch, 3);
-    ExpectCodes(Key(1).OnceCodes, {{"NOREP", 0, 1, 1}});
+    ExpectCodes(Key(1).OnceCodes(), {{"NOREP", 0, 1, 1}});
     Device("y", {"FORMAT=NOREP", "DEVICECODE=7"}, {"A = 1"});
     LoadDeviceFile(state, host, "y");
     EXPECT_FALSE(state.Switches.SwitchVaries);
-    ExpectCodes(Key(1).OnceCodes, {{"NOREP", 7, 1, 1}});
+    ExpectCodes(Key(1).OnceCodes(), {{"NOREP", 7, 1, 1}});
 }
 
 TEST_F(Devices, BothSwitchesVaryingAbortsTheLoad) {
@@ -188,7 +188,7 @@ TEST_F(Devices, RawDevicesKeepTheirTextAndReuseTheRawEntry) {
     EXPECT_EQ(state.F.format.Text, "RAW");
     EXPECT_EQ(Key(1).RawData, "900 -450 56 -56");
     EXPECT_EQ(Key(2).RawData, "");
-    ExpectCodes(Key(1).OnceCodes, {});
+    ExpectCodes(Key(1).OnceCodes(), {});
     Device("raw2", {"FORMAT=RAW"}, {"A = 1"});
     LoadDeviceFile(state, host, "raw2");
     EXPECT_EQ(state.F.format.List.size(), 3u);
@@ -240,14 +240,14 @@ TEST_F(Devices, ProblemsAreReportedAndReadingGoesOn) {
         LoadDeviceFile(state, host, "P");
         EXPECT_EQ(host.messages, c.messages);
         ASSERT_EQ(state.KeyTable.size(), 2u);
-        EXPECT_EQ(Key(1).OnceCodes.size(), c.codesOfKey1);
+        EXPECT_EQ(Key(1).OnceCodes().size(), c.codesOfKey1);
     }
 }
 
 TEST_F(Devices, UnknownFormatLeavesTheCodesWithoutProtocol) {
     Device("p", {"FORMAT=XYZ"}, {"A = 1/NEC1:2"});
     LoadDeviceFile(state, host, "p");
-    ExpectCodes(Key(1).OnceCodes, {{"", 0, 1, 1}, {"NEC1", 0, 2, 1}});
+    ExpectCodes(Key(1).OnceCodes(), {{"", 0, 1, 1}, {"NEC1", 0, 2, 1}});
 }
 
 TEST_F(Devices, DeviceFileSettingsAdjustTheProtocolInForce) {

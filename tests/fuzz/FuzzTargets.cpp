@@ -164,9 +164,8 @@ void Expansion(const uint8_t* data, size_t size) {
                                 library, host);
         // As a FORMAT line naming the protocol would give them.
         for (KeyEntry& key : device.KeyTable)
-            for (auto* codes : {&key.OnceCodes, &key.RepeatCodes})
-                for (KeyCode& code : *codes)
-                    if (code.Protocol.empty()) code.Protocol = device.Protocol.ProtocolName;
+            for (KeyCode& code : key.Codes)
+                if (code.Protocol.empty()) code.Protocol = device.Protocol.ProtocolName;
         // The start and stop fields.
         state.ProtocolDef = device.Protocol;
         ShowDeviceInfo(state, host);

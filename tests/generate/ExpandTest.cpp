@@ -275,7 +275,7 @@ TEST_F(Expansion, RecognizeForTheAdiOutputSendsEachCodeOnce) {
     SelectOption(state.F.ADIoptRX, state.F.ADIoptTX);
     Key(1);
     EXPECT_EQ(Once(state.CurrentSequence), Bits("1"));
-    EXPECT_EQ(state.KeyTable[1].OnceCodes[0].Count, 1);
+    EXPECT_EQ(state.KeyTable[1].Codes[0].Count, 1);
 }
 
 TEST_F(Expansion, ASignalThatDoesNotFitStopsTheRun) {

@@ -157,7 +157,7 @@ TEST_F(ProntoRun, ASwitchSetRunStoresSixteenModels) {
     EXPECT_EQ(Rows("SELECT count(*), min(FunctionID), max(FunctionID) FROM \"IR Codes\""),
               std::vector<std::string>{"64|1|64"});
     EXPECT_EQ(state.F.Model.Text, "RC68-F/3");
-    EXPECT_EQ(state.KeyTable[1].OnceCodes[0].DeviceCode, 15 + 96);
+    EXPECT_EQ(state.KeyTable[1].Codes[0].DeviceCode, 15 + 96);
 }
 
 TEST_F(ProntoRun, AFixedXantechSettingIsAnOrdinaryRun) {

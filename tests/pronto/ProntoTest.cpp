@@ -128,7 +128,8 @@ TEST_F(Encoders, RC5AndRC6Forms) {
         ClearCurrentCode(state);
         KeyEntry key;
         key.Label = "KEY";
-        for (auto [device, function] : c.codes) key.OnceCodes.push_back({c.protocol, device, function, 1});
+        for (auto [device, function] : c.codes) key.Codes.push_back({c.protocol, device, function, 1});
+        key.OnceCount = static_cast<uint32_t>(key.Codes.size());
         EncodeRC5RC6Code(state, host, key, c.protocol);
         const IRCodeRecord& r = state.IRCodeRecord;
         EXPECT_EQ(r.Details, c.details);
@@ -147,7 +148,8 @@ TEST_F(Encoders, RC5AndRC6Forms) {
     EXPECT_EQ(state.F.status.Text, "Function=KEY (0,0)");
     ClearCurrentCode(state);
     KeyEntry key;
-    key.OnceCodes.push_back({"RC5", 0, 12, 1});
+    key.Codes.push_back({"RC5", 0, 12, 1});
+    key.OnceCount = 1;
     EncodeRC5RC6Code(state, host, key, "RC5");
     EXPECT_EQ(state.F.status.Text, "Function=000 (12,0)");
 }
