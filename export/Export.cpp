@@ -17,9 +17,14 @@ constexpr double kBroadlinkTick = 32.84;  // microseconds, as python-broadlink c
 using Durations = std::vector<int32_t>;
 
 // Marks and spaces in turn, starting with a mark: zeros dropped, neighbours
-// of one sign joined, a leading space dropped.
-Durations Alternating(const Durations& in) {
-    Durations out;
+// of one sign joined, a leading space dropped. Most codes already are, and
+// are given back as they are; others are made in `out`.
+const Durations& Alternating(const Durations& in, Durations& out) {
+    bool alternating = in.empty() || in[0] > 0;
+    for (size_t i = 0; alternating && i < in.size(); ++i)
+        alternating = in[i] != 0 && (i == 0 || (in[i - 1] < 0) != (in[i] < 0));
+    if (alternating) return in;
+    out.clear();
     for (int32_t d : in) {
         if (d == 0) continue;
         if (out.empty() && d < 0) continue;
@@ -34,22 +39,36 @@ Durations Alternating(const Durations& in) {
 
 void AppendNumber(std::string& out, int64_t value) {
     char buffer[24];
-    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+    out.append(buffer, static_cast<size_t>(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer));
 }
 
-// Four upper-case hexadecimal digits, appended: a file of thousands of
-// codes spends its time here otherwise.
-void AppendHex4(std::string& out, unsigned value) {
+// The lengths of the durations, each after a blank, appended: written in
+// place, as a file of thousands of codes spends its time here otherwise.
+void AppendLengths(std::string& out, const Durations& durations) {
+    const size_t start = out.size();
+    out.resize(start + 12 * durations.size());  // a blank and at most 11 digits each
+    char* at = out.data() + start;
+    for (const int32_t d : durations) {
+        *at++ = ' ';
+        at = std::to_chars(at, at + 11, static_cast<uint32_t>(std::abs(static_cast<int64_t>(d)))).ptr;
+    }
+    out.resize(static_cast<size_t>(at - out.data()));
+}
+
+// Four upper-case hexadecimal digits, written at `at`: a file of thousands
+// of codes spends its time here otherwise.
+char* PutHex4(char* at, unsigned value) {
     static const char kDigits[] = "0123456789ABCDEF";
-    const char word[4] = {kDigits[(value >> 12) & 15], kDigits[(value >> 8) & 15], kDigits[(value >> 4) & 15],
-                          kDigits[value & 15]};
-    out.append(word, 4);
+    at[0] = kDigits[(value >> 12) & 15];
+    at[1] = kDigits[(value >> 8) & 15];
+    at[2] = kDigits[(value >> 4) & 15];
+    at[3] = kDigits[value & 15];
+    return at + 4;
 }
 
-std::string Hex4(unsigned value) {
-    std::string out;
-    AppendHex4(out, value);
-    return out;
+void AppendHex4(std::string& out, unsigned value) {
+    char word[4];
+    out.append(word, static_cast<size_t>(PutHex4(word, value) - word));
 }
 
 // The program's texts are 8-bit: each byte is the character of that code.
@@ -95,6 +114,17 @@ std::string LineName(const std::string& name) {
 
 std::string DeviceName(const ExportDevice& device) { return device.Manufacturer + "-" + device.Model; }
 
+// Room for a file of every key: `perKey` characters a key besides its name
+// and `perDuration` a duration, at most. A file of thousands of keys would
+// otherwise be copied into ever larger room as it grows; room never written
+// costs nothing.
+size_t Room(const ExportDevice& device, size_t perKey, size_t perDuration) {
+    size_t room = 256;
+    for (const ExportKey& key : device.Keys)
+        room += perKey + key.Name.size() + perDuration * (key.Once.size() + key.Repeat.size());
+    return room;
+}
+
 // ---- lircd.conf ----
 
 // The longest duration the lircd.conf models take (about 268 s): a few of
@@ -132,64 +162,106 @@ struct LircModel {
     int32_t prepeat = 0, srepeat = 0;
 };
 
-// Appends a space, joined to a space before it.
-void AppendSpace(Durations& out, int32_t length) {
-    if (!out.empty() && out.back() < 0)
-        out.back() -= length;
-    else
-        out.push_back(-length);
-}
+// What a model sends, compared with the durations a key renders as it is
+// sent: nothing is written out. A space is compared once the next mark
+// comes (or the end), as a space sent after it joins it.
+class SentCompare {
+public:
+    explicit SentCompare(const Durations& expected) : expected_(expected) {}
+    // A duration of its own: a mark, or a space that no space before joins.
+    void Push(int32_t value) {
+        frameSent_ += std::abs(static_cast<int64_t>(value));
+        FlushSpace();
+        if (value < 0)
+            space_ = value;
+        else
+            Compare(value);
+    }
+    // A space, joined to a space before it.
+    void Space(int32_t length) {
+        frameSent_ += length;
+        space_ -= length;
+    }
+    void StartFrame() { frameSent_ = 0; }
+    // The time the frame has taken so far.
+    int64_t FrameSent() const { return frameSent_; }
+    bool Same() const { return same_; }
+    // Whether everything sent equals the durations, and nothing is left over.
+    bool Matches() {
+        FlushSpace();
+        return same_ && at_ == expected_.size();
+    }
 
-// Ends a frame that started at `start` with its gap.
-bool EndFrame(const LircModel& m, Durations& out, size_t start) {
-    int64_t sent = 0;
-    for (size_t i = start; i < out.size(); ++i) sent += std::abs(static_cast<int64_t>(out[i]));
-    const int64_t gap = m.constLength ? m.gap - sent : m.gap;
+private:
+    void Compare(int32_t value) {
+        same_ = same_ && at_ < expected_.size() && expected_[at_] == value;
+        ++at_;
+    }
+    void FlushSpace() {
+        if (space_ < 0) Compare(space_);
+        space_ = 0;
+    }
+
+    const Durations& expected_;
+    size_t at_ = 0;      // durations compared
+    int32_t space_ = 0;  // the space sent last and not compared yet, or 0
+    bool same_ = true;
+    int64_t frameSent_ = 0;
+};
+
+// Ends a frame with its gap.
+bool EndFrame(const LircModel& m, SentCompare& out) {
+    const int64_t gap = m.constLength ? m.gap - out.FrameSent() : m.gap;
     if (gap <= 0) return false;
-    AppendSpace(out, static_cast<int32_t>(gap));
-    return true;
+    out.Space(static_cast<int32_t>(gap));
+    return out.Same();  // a key that differs already does not fit
 }
 
-bool SendFrame(const LircModel& m, uint64_t code, bool withHeader, Durations& out) {
-    const size_t start = out.size();
+bool SendFrame(const LircModel& m, uint64_t code, bool withHeader, SentCompare& out) {
+    out.StartFrame();
     if (m.header && withHeader) {
-        out.push_back(m.phead);
-        out.push_back(-m.shead);
+        out.Push(m.phead);
+        out.Push(-m.shead);
     }
     for (int i = m.bitCount - 1; i >= 0; --i) {
         const bool one = (code >> i) & 1;
-        out.push_back(one ? m.bits.OneMark : m.bits.ZeroMark);
-        AppendSpace(out, one ? m.bits.OneSpace : m.bits.ZeroSpace);
+        out.Push(one ? m.bits.OneMark : m.bits.ZeroMark);
+        out.Space(one ? m.bits.OneSpace : m.bits.ZeroSpace);
     }
-    if (m.ptrail) out.push_back(m.ptrailMark);
-    return EndFrame(m, out, start);
+    if (m.ptrail) out.Push(m.ptrailMark);
+    return EndFrame(m, out);
 }
 
-bool SendRepeatCode(const LircModel& m, Durations& out) {
-    const size_t start = out.size();
-    out.push_back(m.prepeat);
-    out.push_back(-m.srepeat);
-    if (m.ptrail) out.push_back(m.ptrailMark);
-    return EndFrame(m, out, start);
+bool SendRepeatCode(const LircModel& m, SentCompare& out) {
+    out.StartFrame();
+    out.Push(m.prepeat);
+    out.Push(-m.srepeat);
+    if (m.ptrail) out.Push(m.ptrailMark);
+    return EndFrame(m, out);
 }
 
-// What irsimsend sends for one press and one repeat of `code`.
-bool Send(const LircModel& m, uint64_t code, Durations& once, Durations& repeat) {
-    once.clear();
-    repeat.clear();
+// Whether irsimsend sends exactly `once` for one press of `code` and
+// `repeat` for one repeat.
+bool Sends(const LircModel& m, uint64_t code, const Durations& once, const Durations& repeat) {
+    SentCompare press(once);
     for (int i = 0; i < m.frames; ++i)
-        if (!SendFrame(m, code, true, once)) return false;
+        if (!SendFrame(m, code, true, press)) return false;
+    if (!press.Matches()) return false;
+    SentCompare held(repeat);
     switch (m.repeat) {
         case LircModel::Repeat::None:
-            return true;
+            break;
         case LircModel::Repeat::Full:
-            return SendFrame(m, code, true, repeat);
+            if (!SendFrame(m, code, true, held)) return false;
+            break;
         case LircModel::Repeat::NoHead:
-            return SendFrame(m, code, false, repeat);
+            if (!SendFrame(m, code, false, held)) return false;
+            break;
         case LircModel::Repeat::Code:
-            return SendRepeatCode(m, repeat);
+            if (!SendRepeatCode(m, held)) return false;
+            break;
     }
-    return false;
+    return held.Matches();
 }
 
 // The bits of the frame at the start of `d`, read with the model's timings;
@@ -291,8 +363,7 @@ std::optional<LircModel> FitLircModel(const ExportDevice& device, std::vector<ui
         for (const ExportKey& key : device.Keys) {
             size_t length = 0;
             const auto code = ReadBits(m, key.Once, length);
-            Durations once, again;
-            if (!code || !Send(m, *code, once, again) || once != key.Once || again != key.Repeat) {
+            if (!code || !Sends(m, *code, key.Once, key.Repeat)) {
                 fits = false;
                 break;
             }
@@ -478,10 +549,19 @@ std::optional<BiphaseModel> FitBiphaseModel(const ExportDevice& device, std::vec
     return std::nullopt;
 }
 
+// "0x" and the upper-case hexadecimal digits of `code`, appended.
+void AppendHexCode(std::string& out, uint64_t code) {
+    char buffer[16];
+    char* const end = std::to_chars(buffer, buffer + sizeof buffer, code, 16).ptr;
+    std::transform(buffer, end, buffer, [](char c) { return c >= 'a' ? static_cast<char>(c - 'a' + 'A') : c; });
+    out += "0x";
+    out.append(buffer, static_cast<size_t>(end - buffer));
+}
+
 std::string HexCode(uint64_t code) {
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "0x%llX", static_cast<unsigned long long>(code));
-    return buffer;
+    std::string out;
+    AppendHexCode(out, code);
+    return out;
 }
 
 void Line(std::string& out, const std::string& name, const std::string& value) {
@@ -498,8 +578,14 @@ void EndLircRemote(std::string& out, const ExportDevice& device, int32_t gap, in
     Line(out, "toggle_bit_mask", "0x0");
     Line(out, "frequency", std::to_string(device.Frequency));
     out += "\n  begin codes\n";
-    for (size_t i = 0; i < codes.size(); ++i)
-        out += "    " + LircName(device.Keys[i].Name) + " " + HexCode(codes[i]) + "\n";
+    out.reserve(out.size() + Room(device, 48, 0));
+    for (size_t i = 0; i < codes.size(); ++i) {
+        out += "    ";
+        out += LircName(device.Keys[i].Name);
+        out += ' ';
+        AppendHexCode(out, codes[i]);
+        out += '\n';
+    }
     out += "  end codes\nend remote\n";
 }
 
@@ -544,8 +630,9 @@ std::string LircRaw(const ExportDevice& device) {
     // constant frame length): the keys' own last spaces must agree for it.
     std::vector<Durations> parts;
     std::map<int64_t, int> totals, lastSpaces;
+    Durations joined;
     for (const ExportKey& key : device.Keys) {
-        Durations part = Alternating(RawPart(key));
+        Durations part = Alternating(RawPart(key), joined);
         int64_t total = 0;
         for (int32_t d : part) total += std::abs(static_cast<int64_t>(d));
         ++totals[total];
@@ -603,6 +690,24 @@ std::string FlipperBytes(uint32_t value) {
     return buffer;
 }
 
+// ---- Broadlink ----
+
+void AppendBase64(std::string& out, const std::vector<uint8_t>& bytes) {
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const size_t start = out.size();
+    out.resize(start + (bytes.size() + 2) / 3 * 4);
+    char* at = out.data() + start;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const uint32_t n = static_cast<uint32_t>(bytes[i]) << 16 |
+                           (i + 1 < bytes.size() ? static_cast<uint32_t>(bytes[i + 1]) << 8 : 0) |
+                           (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+        *at++ = kAlphabet[(n >> 18) & 63];
+        *at++ = kAlphabet[(n >> 12) & 63];
+        *at++ = i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
+        *at++ = i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
+    }
+}
+
 // ---- Pronto ----
 
 unsigned ProntoUnits(int32_t duration, double period) {
@@ -610,11 +715,44 @@ unsigned ProntoUnits(int32_t duration, double period) {
     return static_cast<unsigned>(std::clamp(units, 1.0, 65535.0));
 }
 
-// Pairs of a mark and a space; a part ending on a mark gets a space of one carrier period.
-Durations Pairs(const Durations& part, double period) {
-    Durations out = Alternating(part);
-    if (out.size() % 2 == 1) out.push_back(-static_cast<int32_t>(std::lround(period)));
-    return out;
+// The Pronto hex words of one key (without its name), appended.
+void AppendProntoHex(std::string& out, const ExportKey& key, int32_t frequency, const std::string& rcProtocol) {
+    const int word = ProntoFrequencyWord(frequency);
+    if ((rcProtocol == "RC5" || rcProtocol == "RC6") && key.RcCode) {
+        out += rcProtocol == "RC5" ? "5000 " : "6000 ";
+        AppendHex4(out, static_cast<unsigned>(word));
+        out += " 0000 0001 ";
+        AppendHex4(out, static_cast<unsigned>(key.RcCode->first));
+        out += ' ';
+        AppendHex4(out, static_cast<unsigned>(key.RcCode->second));
+        return;
+    }
+    const double period = word > 0 ? word * kProntoUnit : 1.0;
+    // Pairs of a mark and a space; a part ending on a mark gets a space of
+    // one carrier period.
+    Durations joinedOnce, joinedRepeat;
+    const Durations& once = Alternating(key.Once, joinedOnce);
+    const Durations& repeat = Alternating(key.Repeat, joinedRepeat);
+    const size_t oncePairs = (once.size() + 1) / 2, repeatPairs = (repeat.size() + 1) / 2;
+    const unsigned closing = ProntoUnits(static_cast<int32_t>(std::lround(period)), period);
+    const size_t start = out.size();
+    out.resize(start + 5 * (4 + 2 * (oncePairs + repeatPairs)) - 1);
+    char* at = out.data() + start;
+    at = PutHex4(at, 0);
+    for (const size_t n : {static_cast<size_t>(word), oncePairs, repeatPairs}) {
+        *at++ = ' ';
+        at = PutHex4(at, static_cast<unsigned>(n));
+    }
+    for (const Durations* part : {&once, &repeat}) {
+        for (const int32_t d : *part) {
+            *at++ = ' ';
+            at = PutHex4(at, ProntoUnits(d, period));
+        }
+        if (part->size() % 2 == 1) {
+            *at++ = ' ';
+            at = PutHex4(at, closing);
+        }
+    }
 }
 
 }  // namespace
@@ -652,9 +790,12 @@ std::string WriteLircd(const ExportDevice& device) {
 }
 
 std::string WriteFlipper(const ExportDevice& device) {
-    std::string out = "Filetype: IR signals file\nVersion: 1\n";
+    std::string out;
+    out.reserve(Room(device, 160, 12));
+    out += "Filetype: IR signals file\nVersion: 1\n";
     const std::string raw =
         "type: raw\nfrequency: " + std::to_string(device.Frequency) + "\nduty_cycle: 0.330000\ndata:";
+    Durations joined;
     for (const ExportKey& key : device.Keys) {
         out += "#\nname: ";
         out += FlipperName(key.Name);
@@ -666,18 +807,20 @@ std::string WriteFlipper(const ExportDevice& device) {
             continue;
         }
         out += raw;
-        for (int32_t d : Alternating(RawPart(key))) {
-            out += ' ';
-            AppendNumber(out, std::abs(static_cast<int64_t>(d)));
-        }
+        AppendLengths(out, Alternating(RawPart(key), joined));
         out += '\n';
     }
     return out;
 }
 
 std::vector<uint8_t> BroadlinkPacket(const std::vector<int32_t>& durations) {
-    std::vector<uint8_t> packet = {0x26, 0x00, 0x00, 0x00};
-    for (int32_t d : Alternating(durations)) {
+    Durations joined;
+    const Durations& alternating = Alternating(durations, joined);
+    std::vector<uint8_t> packet;
+    // Three bytes at most a duration, and the head and tail.
+    packet.reserve(6 + 3 * alternating.size());
+    packet.assign({0x26, 0x00, 0x00, 0x00});
+    for (int32_t d : alternating) {
         const double ticks = std::nearbyint(std::abs(static_cast<double>(d)) / kBroadlinkTick);
         const auto t = static_cast<unsigned>(std::clamp(ticks, 1.0, 65535.0));
         if (t > 255) {
@@ -695,26 +838,22 @@ std::vector<uint8_t> BroadlinkPacket(const std::vector<int32_t>& durations) {
 }
 
 std::string Base64(const std::vector<uint8_t>& bytes) {
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const uint32_t n = static_cast<uint32_t>(bytes[i]) << 16 |
-                           (i + 1 < bytes.size() ? static_cast<uint32_t>(bytes[i + 1]) << 8 : 0) |
-                           (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-        out += kAlphabet[(n >> 18) & 63];
-        out += kAlphabet[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
-    }
+    AppendBase64(out, bytes);
     return out;
 }
 
 std::string WriteBroadlink(const ExportDevice& device, bool smartIr) {
     std::string out;
+    // A duration takes three bytes of the packet at most, four characters of base64.
+    out.reserve(Room(device, 64, 4));
     if (!smartIr) {
-        for (const ExportKey& key : device.Keys)
-            out += LineName(key.Name) + ": " + Base64(BroadlinkPacket(RawPart(key))) + "\n";
+        for (const ExportKey& key : device.Keys) {
+            out += LineName(key.Name);
+            out += ": ";
+            AppendBase64(out, BroadlinkPacket(RawPart(key)));
+            out += '\n';
+        }
         return out;
     }
     out = "{\n  \"manufacturer\": " + JsonString(device.Manufacturer) + ",\n  \"supportedModels\": [" +
@@ -736,37 +875,18 @@ int ProntoFrequencyWord(int32_t frequency) {
 }
 
 std::string ProntoHexCode(const ExportKey& key, int32_t frequency, const std::string& rcProtocol) {
-    const int word = ProntoFrequencyWord(frequency);
-    if ((rcProtocol == "RC5" || rcProtocol == "RC6") && key.RcCode) {
-        return std::string(rcProtocol == "RC5" ? "5000 " : "6000 ") + Hex4(static_cast<unsigned>(word)) +
-               " 0000 0001 " + Hex4(static_cast<unsigned>(key.RcCode->first)) + " " +
-               Hex4(static_cast<unsigned>(key.RcCode->second));
-    }
-    const double period = word > 0 ? word * kProntoUnit : 1.0;
-    const Durations once = Pairs(key.Once, period), repeat = Pairs(key.Repeat, period);
     std::string out;
-    out.reserve(5 * (4 + once.size() + repeat.size()));
-    out += "0000 ";
-    AppendHex4(out, static_cast<unsigned>(word));
-    out += ' ';
-    AppendHex4(out, static_cast<unsigned>(once.size() / 2));
-    out += ' ';
-    AppendHex4(out, static_cast<unsigned>(repeat.size() / 2));
-    for (const Durations* part : {&once, &repeat}) {
-        for (int32_t d : *part) {
-            out += ' ';
-            AppendHex4(out, ProntoUnits(d, period));
-        }
-    }
+    AppendProntoHex(out, key, frequency, rcProtocol);
     return out;
 }
 
 std::string WriteProntoHex(const ExportDevice& device) {
     std::string out;
+    out.reserve(Room(device, 64, 5));
     for (const ExportKey& key : device.Keys) {
         out += LineName(key.Name);
         out += ": ";
-        out += ProntoHexCode(key, device.Frequency, device.RcProtocol);
+        AppendProntoHex(out, key, device.Frequency, device.RcProtocol);
         out += '\n';
     }
     return out;
