@@ -1,6 +1,7 @@
 #include "export/ExportRun.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 
 #include "defs/Subroutines.h"
@@ -17,6 +18,11 @@ constexpr int32_t kRawCarrier = 38000;
 
 std::vector<int32_t> Part(const BurstSequence& sequence, int from, int count) {
     return {sequence.Durations.begin() + 1 + from, sequence.Durations.begin() + 1 + from + count};
+}
+
+void AppendNumber(std::string& out, int32_t value) {
+    char buffer[12];
+    out.append(buffer, static_cast<size_t>(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer));
 }
 
 bool OwnProtocol(const ProgramState& state, const KeyCode& code) {
@@ -39,6 +45,30 @@ std::string KeyCodesText(const KeyEntry& key) {
     return text;
 }
 
+// Code k of the run as the writers take it: its name and durations, and the
+// forms of its codes that some formats write. `label` is the code's own.
+ExportKey ExportKeyOf(ProgramState& state, int k, const BurstSequence& sequence, const std::string& label) {
+    ExportKey key;
+    const bool isKey = !state.F.Autogen.Value && k >= 1 && k < static_cast<int>(state.KeyTable.size());
+    key.Name = isKey ? state.KeyTable[static_cast<size_t>(k)].Label : label;
+    key.Once = Part(sequence, 0, sequence.OnceLength);
+    key.Repeat = Part(sequence, sequence.OnceLength, sequence.RepeatLength);
+    const std::string& protocol = state.ProtocolDef.ProtocolName;
+    const bool rc = protocol == "RC5" || protocol == "RC6";
+    if (!state.ExportFlipperEntries) state.ExportFlipperEntries = IsFlipperFormat(protocol);
+    if (!isKey) {
+        if (rc) key.RcCode = {{state.Codes.CurrentDevice, state.Codes.CurrentFunction}};
+    } else if (rc || *state.ExportFlipperEntries) {
+        // Only the codes of the device's own protocol have these forms.
+        const KeyEntry& entry = state.KeyTable[static_cast<size_t>(k)];
+        bool own = true;
+        for (const KeyCode& code : entry.Codes) own = own && OwnProtocol(state, code);
+        if (own && *state.ExportFlipperEntries) key.Flipper = FlipperMessageOf(protocol, KeyCodesText(entry));
+        if (own && rc && entry.OnceCount == 1) key.RcCode = {{entry.Codes[0].DeviceCode, entry.Codes[0].FunctionCode}};
+    }
+    return key;
+}
+
 class ExportTarget : public CodeTarget {
 public:
     explicit ExportTarget(ProgramState& state) : state_(state) {}
@@ -48,30 +78,15 @@ public:
     // A learned device's durations are exported as they are.
     bool TakesRawKeys() const override { return true; }
     void Take(Host& host, int k, const std::string&, const std::function<void()>& showDetails) override {
-        const BurstSequence& sequence = state_.CurrentSequence;
-        ExportKey key;
-        key.Name = CodeName(state_, k);
-        key.Once = Part(sequence, 0, sequence.OnceLength);
-        key.Repeat = Part(sequence, sequence.OnceLength, sequence.RepeatLength);
-        const bool isKey = !state_.F.Autogen.Value && k >= 1 && k < static_cast<int>(state_.KeyTable.size());
-        const std::string& protocol = state_.ProtocolDef.ProtocolName;
-        const bool rc = protocol == "RC5" || protocol == "RC6";
-        if (!state_.ExportFlipperFormat) state_.ExportFlipperFormat = IsFlipperFormat(protocol);
-        if (!isKey) {
-            if (rc) key.RcCode = {{state_.Codes.CurrentDevice, state_.Codes.CurrentFunction}};
-        } else if (rc || *state_.ExportFlipperFormat) {
-            // Only the codes of the device's own protocol have these forms.
-            const KeyEntry& entry = state_.KeyTable[static_cast<size_t>(k)];
-            bool own = true;
-            for (const KeyCode& code : entry.Codes) own = own && OwnProtocol(state_, code);
-            if (own && *state_.ExportFlipperFormat) key.Flipper = FlipperMessageOf(protocol, KeyCodesText(entry));
-            if (own && rc && entry.OnceCount == 1)
-                key.RcCode = {{entry.Codes[0].DeviceCode, entry.Codes[0].FunctionCode}};
-        }
         const IRCodeRecord& record = state_.IRCodeRecord;
-        state_.F.status.Text = "Function=" + key.Name + " (" + std::to_string(record.ButtonID) + "," +
-                               std::to_string(record.FunctionID) + ")";
-        state_.Export.Keys.push_back(std::move(key));
+        ExportKey& key = state_.Export.Keys.emplace_back(ExportKeyOf(state_, k, state_.CurrentSequence, record.Label));
+        // Written into the status line's own text, which keeps its room from key to key.
+        std::string& status = state_.F.status.Text;
+        status.assign("Function=").append(key.Name).append(" (");
+        AppendNumber(status, record.ButtonID);
+        status += ',';
+        AppendNumber(status, record.FunctionID);
+        status += ')';
         host.ProcessEvents();
         if (state_.F.Check1.Value) showDetails();
     }
@@ -83,29 +98,28 @@ private:
     ProgramState& state_;
 };
 
-}  // namespace
-
-std::unique_ptr<CodeTarget> MakeExportTarget(ProgramState& state) { return std::make_unique<ExportTarget>(state); }
-
-void SelectExportOutput(ProgramState& state) {
-    F& f = state.F;
-    ShowTargetFrame(f, f.Exp);
-    f.Check1.Enabled = true;
-    state.DBG.Skip.Visible = false;
-    state.OutputTarget = OutputTargetFlags{false, false, false, false};
-    state.OutputTarget.ExportFile = true;
-    if (f.ExportFormat.ListIndex < 0) f.ExportFormat.ListIndex = 0;
-}
-
-std::optional<ExportDevice> CollectExport(ProgramState& state, Host& host, const AutoGenerateFields& fields) {
+// The export run: the keys collected into state.Export, by the window's run,
+// which shows each key, or with `shown` false straight from the driver.
+std::optional<ExportDevice> Collect(ProgramState& state, Host& host, const AutoGenerateFields& fields,
+                                    std::optional<ExportFormat> format, bool shown) {
     F& f = state.F;
     AutoGenerateRange range;
     if (!ReadAutoGenerateRange(fields, host, range)) return std::nullopt;
     ExportDevice& device = state.Export;
     device = ExportDevice{};
-    state.ExportFlipperFormat.reset();
+    // Room for every key at once: thousands of them are not moved as they come.
+    const int count = f.Autogen.Value ? range.Last - range.First + 1 : static_cast<int>(state.KeyTable.size()) - 1;
+    device.Keys.reserve(static_cast<size_t>(std::max(0, count)));
+    state.ExportFlipperEntries.reset();
+    // Only a Flipper file writes the Flipper's entries.
+    if (format && *format != ExportFormat::Flipper) state.ExportFlipperEntries = false;
     StartRun(state);
-    GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
+    if (shown)
+        GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
+    else
+        GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last, [&](int k, Code& code) {
+            device.Keys.push_back(ExportKeyOf(state, k, code.Sequence, code.Label));
+        });
     // A run refused or stopped on the way writes nothing.
     if (!state.RunCompleted || state.Ended) return std::nullopt;
     // The run may have loaded the protocol of an Auto Generate format.
@@ -134,9 +148,28 @@ std::optional<ExportDevice> CollectExport(ProgramState& state, Host& host, const
     return collected;
 }
 
+}  // namespace
+
+std::unique_ptr<CodeTarget> MakeExportTarget(ProgramState& state) { return std::make_unique<ExportTarget>(state); }
+
+void SelectExportOutput(ProgramState& state) {
+    F& f = state.F;
+    ShowTargetFrame(f, f.Exp);
+    f.Check1.Enabled = true;
+    state.DBG.Skip.Visible = false;
+    state.OutputTarget = OutputTargetFlags{false, false, false, false};
+    state.OutputTarget.ExportFile = true;
+    if (f.ExportFormat.ListIndex < 0) f.ExportFormat.ListIndex = 0;
+}
+
+std::optional<ExportDevice> CollectExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
+                                          std::optional<ExportFormat> format) {
+    return Collect(state, host, fields, format, true);
+}
+
 std::optional<std::string> RunExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
                                      ExportFormat format, bool smartIr) {
-    const auto device = CollectExport(state, host, fields);
+    const auto device = Collect(state, host, fields, format, false);
     if (!device) return std::nullopt;
     return WriteExport(*device, format, smartIr);
 }
@@ -172,7 +205,7 @@ void cmdExportXqt_Click(ProgramState& state, Host& host) {
         if (!InputChosen(state, host)) return;
         WaitPointer wait(host);
         const std::string path = Trim(f.ExportFile.Text);
-        const auto device = CollectExport(state, host, AutoGenerateFieldsOf(state));
+        const auto device = CollectExport(state, host, AutoGenerateFieldsOf(state), *format);
         // Only a complete run writes the file; a stopped one leaves it as it was.
         if (!device) {
             ShowRunResult(state, "no export file written", {});

@@ -19,11 +19,14 @@ std::unique_ptr<CodeTarget> MakeExportTarget(ProgramState& state);
 
 void SelectExportOutput(ProgramState& state);
 // Runs the keys and returns what they render, with what the writers need of
-// the device and protocol; nothing when the run could not start, was stopped
-// (the program ended) or gave no code.
-std::optional<ExportDevice> CollectExport(ProgramState& state, Host& host, const AutoGenerateFields& fields);
+// the device and protocol (of `format` alone, when one is given); nothing
+// when the run could not start, was stopped (the program ended) or gave no
+// code.
+std::optional<ExportDevice> CollectExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
+                                          std::optional<ExportFormat> format = std::nullopt);
 // Runs the keys and returns the text of the file in `format`; nothing when
-// the run could not start or was stopped (the program ended).
+// the run could not start or was stopped (the program ended). The command
+// line's run: the same keys, taken from the driver without showing each.
 std::optional<std::string> RunExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
                                      ExportFormat format, bool smartIr);
 

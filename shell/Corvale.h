@@ -81,8 +81,9 @@ struct ProgramState {
 
     // The codes of an export run, written out when it ends.
     ExportDevice Export;
-    // Whether the Flipper knows the device's protocol, worked out once a run.
-    std::optional<bool> ExportFlipperFormat;
+    // Whether the keys get the Flipper's parsed entries (the format written
+    // takes them and the Flipper knows the protocol), worked out once a run.
+    std::optional<bool> ExportFlipperEntries;
 
     // The code being generated.
     CurrentCodes Codes;

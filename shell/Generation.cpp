@@ -31,14 +31,16 @@ bool PrepareAutoGenerate(ProgramState& state, Host& host, const std::string& for
 
 std::string DeviceName(const F& f) { return f.DvcMfglist.Text + "-" + f.Model.Text; }
 
-void AdoptCode(ProgramState& state, const Code& code) {
-    ClearCurrentCode(state);
+// The code is taken over: its whole sequence replaces the current one, and
+// its texts are moved, as the run has no more use for them.
+void AdoptCode(ProgramState& state, Code&& code) {
     state.CurrentSequence = code.Sequence;
     IRCodeRecord& record = state.IRCodeRecord;
+    record = IRCodeRecord{};
     record.FunctionID = code.FunctionID;
     record.ButtonID = code.ButtonID;
-    record.Label = code.Label;
-    record.FullText = code.FullText;
+    record.Label = std::move(code.Label);
+    record.FullText = std::move(code.FullText);
 }
 
 }  // namespace
@@ -122,8 +124,13 @@ void GenerateCodes(ProgramState& state, Host& host, const std::string& formatNam
     GenerateCodes(state, host, formatName, deviceCode, firstFunction, lastFunction, DispatchCode);
 }
 
-void GenerateCodes(ProgramState& state, Host& host, const std::string& formatName, int32_t deviceCode,
-                   int16_t firstFunction, int16_t lastFunction, const CodeDispatch& dispatch) {
+namespace {
+
+// The walk of the window's input. Each code goes to `receive` as the driver
+// makes it or, without one, is shown and adopted into the state and handed
+// to `dispatch`.
+void Walk(ProgramState& state, Host& host, const std::string& formatName, int32_t deviceCode, int16_t firstFunction,
+          int16_t lastFunction, const CodeDispatch* dispatch, const CodeReceiver* receive) {
     F& f = state.F;
     RunGuard guard(f);
     state.RunCompleted = false;
@@ -153,19 +160,32 @@ void GenerateCodes(ProgramState& state, Host& host, const std::string& formatNam
                  f.Ot.Value,
                  TargetFor(state)->TakesRawKeys(),
                  stop};
-    const bool completed = corvale::GenerateCodes(run, host, [&](int k, Code& code) {
+    const CodeReceiver show = [&](int k, Code& code) {
         ++done;
         f.RunCount.Caption = std::to_string(done) + " of " + std::to_string(total);
         f.RunProgress.Value = done;
-        AdoptCode(state, code);
-        dispatch(state, host, k, formatName);
+        AdoptCode(state, std::move(code));
+        (*dispatch)(state, host, k, formatName);
         stop = RunStopping(state);
-    });
+    };
+    const bool completed = corvale::GenerateCodes(run, host, receive != nullptr ? *receive : show);
     f.RunCount.Caption.clear();
     f.RunProgress.Value = 0;
     state.RunCompleted = completed;
     // A raw run refused stops where it is; any other ends with the status cleared.
     if (completed || state.Ended) f.status.Text.clear();
+}
+
+}  // namespace
+
+void GenerateCodes(ProgramState& state, Host& host, const std::string& formatName, int32_t deviceCode,
+                   int16_t firstFunction, int16_t lastFunction, const CodeDispatch& dispatch) {
+    Walk(state, host, formatName, deviceCode, firstFunction, lastFunction, &dispatch, nullptr);
+}
+
+void GenerateCodes(ProgramState& state, Host& host, const std::string& formatName, int32_t deviceCode,
+                   int16_t firstFunction, int16_t lastFunction, const CodeReceiver& receive) {
+    Walk(state, host, formatName, deviceCode, firstFunction, lastFunction, nullptr, &receive);
 }
 
 void ExpandKey(ProgramState& state, Host& host, int k) {

@@ -23,6 +23,11 @@ void GenerateCodes(ProgramState& state, Host& host, const std::string& formatNam
 // The same walk with another receiver of the codes (the command line's render).
 void GenerateCodes(ProgramState& state, Host& host, const std::string& formatName, int32_t deviceCode,
                    int16_t firstFunction, int16_t lastFunction, const CodeDispatch& dispatch);
+// The same walk with each code handed to `receive` as it is made: nothing of
+// the window follows the run from code to code, and nothing but the program's
+// end stops it (the command line's export, which shows nothing).
+void GenerateCodes(ProgramState& state, Host& host, const std::string& formatName, int32_t deviceCode,
+                   int16_t firstFunction, int16_t lastFunction, const CodeReceiver& receive);
 
 // Builds key k into the current sequence and the record's key fields.
 void ExpandKey(ProgramState& state, Host& host, int k);

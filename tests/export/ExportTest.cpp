@@ -12,6 +12,8 @@
 #include "export/Export.h"
 #include "export/ExportRun.h"
 #include "import/Import.h"
+#include "shell/InputSelection.h"
+#include "shell/Library.h"
 #include "tests/support/Golden.h"
 #include "tests/support/Lirc.h"
 #include "tests/support/Render.h"
@@ -82,6 +84,67 @@ TEST(Export, TheSameKeysAndSignalsAsRender) {
             EXPECT_EQ(device->Keys[i].Name, rendered[i].key);
             EXPECT_EQ(device->Keys[i].Once, rendered[i].once);
             EXPECT_EQ(device->Keys[i].Repeat, rendered[i].repeat);
+        }
+    }
+}
+
+// The input of a run chosen in the window: a device of `library`, or with
+// `format` an Auto Generate range of that protocol.
+void ChooseExportInput(ProgramState& state, test::ScriptedHost& host, const std::string& library,
+                       const std::string& device, const std::string& format = "") {
+    state.DeviceLibraryPath = library;
+    StartProgram(state, host);
+    state.F.Output.ListIndex = 4;
+    Output_Click(state, host);
+    if (format.empty()) {
+        for (int i = 0; i < state.F.Lex.ListCount(); ++i)
+            if (state.F.Lex.List[i] == device) state.F.Lex.ListIndex = i;
+        Lex_Click(state, host);
+        return;
+    }
+    state.F.Autogen.Value = true;
+    Autogen_Click(state, host);
+    SelectFormat(state.F.format, format);
+    state.F.DC.Text = "3";
+    state.F.FFC.Text = "10";
+    state.F.LFC.Text = "14";
+}
+
+// The command line's run takes the keys straight from the driver; its file
+// is the one the window's run writes, in every format.
+TEST(Export, TheCommandLinesRunWritesWhatTheWindowsRunCollects) {
+    test::TempDir dir;
+    const std::string library = dir.MakeFolder("Device Library");
+    std::filesystem::copy(test::BundledLibrary(), library, std::filesystem::copy_options::recursive);
+    // Flipper entries, a key of two codes and a key of another protocol.
+    dir.Write("Device Library/zz flipper.dvc",
+              "MANUFACTURER=Test\r\nDEVICE=TV\r\nMODEL=Flip\r\nFORMAT=FLIPPER NEC\r\nDEVICECODE=0\r\n[KEYCODES]\r\n"
+              "KEY=4,8\r\nTWO=4,9/4,10\r\nOTHER=NEC1:4,9\r\nLAST=4,11\r\n");
+    std::vector<std::pair<std::string, std::string>> inputs;  // device, or Auto Generate format
+    for (const std::string& name : BundledDevices()) inputs.emplace_back(name, "");
+    inputs.emplace_back("ZZ FLIPPER", "");
+    for (const char* format : {"RC5", "RC6", "FLIPPER NEC", "SONY20"}) inputs.emplace_back("", format);
+    for (const auto& [device, format] : inputs) {
+        ProgramState window;
+        test::ScriptedHost windowHost;
+        ChooseExportInput(window, windowHost, library, device, format);
+        const auto collected = CollectExport(window, windowHost, AutoGenerateFieldsOf(window));
+        ASSERT_TRUE(collected) << device << format;
+        const std::pair<ExportFormat, bool> files[] = {{ExportFormat::Lircd, false},
+                                                       {ExportFormat::Flipper, false},
+                                                       {ExportFormat::Broadlink, false},
+                                                       {ExportFormat::Broadlink, true},
+                                                       {ExportFormat::ProntoHex, false}};
+        for (const auto& [to, smartIr] : files) {
+            SCOPED_TRACE(device + format + ": " + ExportFormatEntries()[static_cast<size_t>(to)] +
+                         (smartIr ? " (SmartIR)" : ""));
+            ProgramState command;
+            test::ScriptedHost commandHost;
+            ChooseExportInput(command, commandHost, library, device, format);
+            const auto text = RunExport(command, commandHost, AutoGenerateFieldsOf(command), to, smartIr);
+            ASSERT_TRUE(text);
+            EXPECT_EQ(*text, WriteExport(*collected, to, smartIr));
+            EXPECT_TRUE(commandHost.messages.empty());
         }
     }
 }
