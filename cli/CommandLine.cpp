@@ -403,12 +403,20 @@ int Export(const Input& input, const std::string& to, const std::string& out, bo
     if (!OpenLibrary(state, host, input, 4)) return 1;
     const AutoGenerateFields fields = FieldsOf(input);
     if (!ChooseInput(state, host, input)) return 1;
-    const auto text = RunExport(state, host, fields, *format, smartIr);
-    if (!text) return 1;
     if (!out.empty()) {
-        WriteFileReplacing(out, *text, "The export file");
+        // Written as the keys come; the file replaces FILE once the run is complete.
+        std::optional<ReplacingFile> file;
+        const bool complete = RunExport(state, host, fields, *format, smartIr, [&](std::string_view text) {
+            if (!file) file.emplace(out, "The export file");
+            file->Write(text);
+        });
+        if (!complete) return 1;
+        if (!file) file.emplace(out, "The export file");
+        file->Commit();
         return 0;
     }
+    const auto text = RunExport(state, host, fields, *format, smartIr);
+    if (!text) return 1;
     // A failed write of standard output is told when the command ends.
     std::fwrite(text->data(), 1, text->size(), stdout);
     return 0;

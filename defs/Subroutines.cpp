@@ -481,56 +481,76 @@ void RemoveLeftovers(const std::string& target) {
 
 }  // namespace
 
-void WriteFileReplacing(const std::string& path, const std::string& content, const std::string& what, FileLock* hold) {
-    auto fail = [&](const std::string& reason) {
-        throw FileError(what + " " + path + " could not be written: " + reason);
-    };
+ReplacingFile::ReplacingFile(const std::string& path, const std::string& what) : path_(path), what_(what) {
     // A name cut short at a NUL would be another file than the one named.
-    if (path.find('\0') != std::string::npos) fail("its name holds a NUL character");
-    const std::string target = LinkTarget(path);
+    if (path.find('\0') != std::string::npos) Fail("its name holds a NUL character");
+    target_ = LinkTarget(path);
     struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT) fail(std::strerror(errno));
+    const bool exists = ::stat(target_.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT) Fail(std::strerror(errno));
     if (exists) {
-        if (!S_ISREG(old.st_mode)) fail("it is not a regular file");
+        if (!S_ISREG(old.st_mode)) Fail("it is not a regular file");
         // Renaming over a read-only file would pass unnoticed; no write bit
         // at all counts too, as the superuser may write anything.
-        if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)
+        if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target_.c_str(), W_OK) != 0)
             throw FileError(what + " " + path + " is read-only; nothing was written");
     }
-    RemoveLeftovers(target);
+    RemoveLeftovers(target_);
 
     std::random_device random;
-    const std::string partial = target + ".partial-" + std::to_string(random());
-    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) fail(std::strerror(errno));
-    FileLock written(fd);
-    auto failRemoving = [&](const std::string& reason) {
-        written.Release();
-        ::unlink(partial.c_str());
-        fail(reason);
-    };
+    const std::string partial = target_ + ".partial-" + std::to_string(random());
+    fd_ = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0) Fail(std::strerror(errno));
+    written_ = FileLock(fd_);
+    partial_ = partial;
     // Locked at once, so that a cleanup of leftovers leaves it alone.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) failRemoving(std::strerror(errno));
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) Fail(std::strerror(errno));
     if (exists) {
         // The owner first: a change of owner clears the set-id bits.
-        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0 &&
-            ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd_, old.st_uid, old.st_gid) != 0 &&
+            ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0) {
             // The process may not give the file away: it stays the writer's.
         }
-        if (::fchmod(fd, old.st_mode & 07777) != 0) failRemoving(std::strerror(errno));
+        if (::fchmod(fd_, old.st_mode & 07777) != 0) Fail(std::strerror(errno));
     }
-    for (size_t done = 0; done < content.size();) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+}
+
+ReplacingFile::~ReplacingFile() { RemovePartial(); }
+
+void ReplacingFile::RemovePartial() {
+    if (partial_.empty()) return;
+    written_.Release();
+    ::unlink(partial_.c_str());
+    partial_.clear();
+}
+
+void ReplacingFile::Fail(const std::string& reason) {
+    RemovePartial();
+    throw FileError(what_ + " " + path_ + " could not be written: " + reason);
+}
+
+void ReplacingFile::Write(std::string_view text) {
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            failRemoving(std::strerror(errno));
+            Fail(std::strerror(errno));
         }
         done += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) failRemoving(std::strerror(errno));
-    if (::rename(partial.c_str(), target.c_str()) != 0) failRemoving(std::strerror(errno));
-    if (hold) *hold = std::move(written);
+}
+
+void ReplacingFile::Commit(FileLock* hold) {
+    if (::fsync(fd_) != 0) Fail(std::strerror(errno));
+    if (::rename(partial_.c_str(), target_.c_str()) != 0) Fail(std::strerror(errno));
+    partial_.clear();
+    if (hold) *hold = std::move(written_);
+}
+
+void WriteFileReplacing(const std::string& path, const std::string& content, const std::string& what, FileLock* hold) {
+    ReplacingFile file(path, what);
+    file.Write(content);
+    file.Commit(hold);
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) { return (fs::path(folder) / name).string(); }

@@ -106,12 +106,35 @@ private:
     std::string made_;
 };
 
-// Writes `content` to `path` through a file beside it that is renamed over
-// it, so a failure never leaves half a file where a good one was; fails
-// with a message naming `what` and the path. The new file keeps the old
-// one's mode (and owner where the process may set it); a link stays a link
-// and its target is replaced; a read-only file is refused, nothing written.
-// With `hold`, the lock moves to the new file before anyone can open it.
+// A file written anew beside `path` and renamed over it once whole, so a
+// failure never leaves half a file where a good one was; fails with a
+// message naming `what` and the path. The new file keeps the old one's mode
+// (and owner where the process may set it); a link stays a link and its
+// target is replaced; a read-only file is refused, nothing written. Until
+// Commit, the file beside it goes with the object.
+class ReplacingFile {
+public:
+    ReplacingFile(const std::string& path, const std::string& what);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    void Write(std::string_view text);
+    // Puts the file in place. With `hold`, the lock moves to the new file
+    // before anyone can open it.
+    void Commit(FileLock* hold = nullptr);
+
+private:
+    [[noreturn]] void Fail(const std::string& reason);
+    void RemovePartial();
+
+    std::string path_, what_, target_;
+    std::string partial_;  // the file beside it, until it is put in place
+    int fd_ = -1;
+    FileLock written_;
+};
+
+// Writes `content` to `path` as a ReplacingFile does.
 void WriteFileReplacing(const std::string& path, const std::string& content, const std::string& what,
                         FileLock* hold = nullptr);
 

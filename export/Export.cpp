@@ -1,10 +1,12 @@
 #include "export/Export.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace corvale {
@@ -37,6 +39,34 @@ const Durations& Alternating(const Durations& in, Durations& out) {
     return out;
 }
 
+// What `make` gives for a duration, kept for the durations met last (by a
+// hash of the duration): the codes of a file repeat a few lengths thousands
+// of times, and each is worked out once.
+template <typename Value>
+class LengthMemo {
+public:
+    template <typename Make>
+    const Value& Of(int32_t duration, Make make) {
+        Entry& entry = entries_[(static_cast<uint32_t>(duration) * 2654435761u) >> 26];
+        if (!entry.used || entry.duration != duration) entry = {duration, true, make(duration)};
+        return entry.value;
+    }
+
+private:
+    struct Entry {
+        int32_t duration = 0;
+        bool used = false;
+        Value value{};
+    };
+    std::array<Entry, 64> entries_{};
+};
+
+// The decimal digits of a length.
+struct Decimal {
+    uint8_t size = 0;
+    char digits[11] = {};
+};
+
 void AppendNumber(std::string& out, int64_t value) {
     char buffer[24];
     out.append(buffer, static_cast<size_t>(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer));
@@ -44,13 +74,20 @@ void AppendNumber(std::string& out, int64_t value) {
 
 // The lengths of the durations, each after a blank, appended: written in
 // place, as a file of thousands of codes spends its time here otherwise.
-void AppendLengths(std::string& out, const Durations& durations) {
+void AppendLengths(std::string& out, const Durations& durations, LengthMemo<Decimal>& decimals) {
     const size_t start = out.size();
     out.resize(start + 12 * durations.size());  // a blank and at most 11 digits each
     char* at = out.data() + start;
     for (const int32_t d : durations) {
+        const Decimal& length = decimals.Of(d, [](int32_t value) {
+            Decimal made;
+            const auto magnitude = static_cast<uint32_t>(std::abs(static_cast<int64_t>(value)));
+            made.size = static_cast<uint8_t>(std::to_chars(made.digits, made.digits + 11, magnitude).ptr - made.digits);
+            return made;
+        });
         *at++ = ' ';
-        at = std::to_chars(at, at + 11, static_cast<uint32_t>(std::abs(static_cast<int64_t>(d)))).ptr;
+        std::memcpy(at, length.digits, sizeof length.digits);  // all of them: a copy of a fixed size is quick
+        at += length.size;
     }
     out.resize(static_cast<size_t>(at - out.data()));
 }
@@ -114,17 +151,6 @@ std::string LineName(const std::string& name) {
 
 std::string DeviceName(const ExportDevice& device) { return device.Manufacturer + "-" + device.Model; }
 
-// Room for a file of every key: `perKey` characters a key besides its name
-// and `perDuration` a duration, at most. A file of thousands of keys would
-// otherwise be copied into ever larger room as it grows; room never written
-// costs nothing.
-size_t Room(const ExportDevice& device, size_t perKey, size_t perDuration) {
-    size_t room = 256;
-    for (const ExportKey& key : device.Keys)
-        room += perKey + key.Name.size() + perDuration * (key.Once.size() + key.Repeat.size());
-    return room;
-}
-
 // ---- lircd.conf ----
 
 // The longest duration the lircd.conf models take (about 268 s): a few of
@@ -133,12 +159,16 @@ constexpr int32_t kMaxModelTime = 1 << 28;
 
 bool WithinModel(int64_t value) { return value > 0 && value <= kMaxModelTime; }
 
-// Whether every duration and timing is short enough for the models' sums.
-bool ModelTimes(const ExportDevice& device) {
-    for (const ExportKey& key : device.Keys)
-        for (const Durations* part : {&key.Once, &key.Repeat})
-            for (int32_t d : *part)
-                if (!WithinModel(std::abs(int64_t{d}))) return false;
+// Whether every duration of the key is short enough for the models' sums.
+bool KeyTimes(const ExportKey& key) {
+    for (const Durations* part : {&key.Once, &key.Repeat})
+        for (int32_t d : *part)
+            if (d == 0 || d > kMaxModelTime || d < -kMaxModelTime) return false;
+    return true;
+}
+
+// The same of the device's timings.
+bool DeviceTimes(const ExportDevice& device) {
     if (device.Bits) {
         const BitTiming& b = *device.Bits;
         for (int32_t t : {b.OneMark, b.OneSpace, b.ZeroMark, b.ZeroSpace})
@@ -167,7 +197,7 @@ struct LircModel {
 // comes (or the end), as a space sent after it joins it.
 class SentCompare {
 public:
-    explicit SentCompare(const Durations& expected) : expected_(expected) {}
+    explicit SentCompare(const Durations& expected) : next_(expected.data()), end_(expected.data() + expected.size()) {}
     // A duration of its own: a mark, or a space that no space before joins.
     void Push(int32_t value) {
         frameSent_ += std::abs(static_cast<int64_t>(value));
@@ -189,35 +219,64 @@ public:
     // Whether everything sent equals the durations, and nothing is left over.
     bool Matches() {
         FlushSpace();
-        return same_ && at_ == expected_.size();
+        return same_ && next_ == end_;
     }
 
 private:
     void Compare(int32_t value) {
-        same_ = same_ && at_ < expected_.size() && expected_[at_] == value;
-        ++at_;
+        if (next_ == end_ || *next_ != value)
+            same_ = false;
+        else
+            ++next_;
     }
     void FlushSpace() {
         if (space_ < 0) Compare(space_);
         space_ = 0;
     }
 
-    const Durations& expected_;
-    size_t at_ = 0;      // durations compared
+    const int32_t* next_;  // the duration compared next
+    const int32_t* end_;
     int32_t space_ = 0;  // the space sent last and not compared yet, or 0
     bool same_ = true;
     int64_t frameSent_ = 0;
 };
 
+// What a model sends, written out: the durations of a key that it sent,
+// made again once they are wanted.
+class SentDurations {
+public:
+    explicit SentDurations(Durations& out) : out_(out) {}
+    void Push(int32_t value) {
+        frameSent_ += std::abs(static_cast<int64_t>(value));
+        out_.push_back(value);
+    }
+    void Space(int32_t length) {
+        frameSent_ += length;
+        if (!out_.empty() && out_.back() < 0)
+            out_.back() -= length;
+        else
+            out_.push_back(-length);
+    }
+    void StartFrame() { frameSent_ = 0; }
+    int64_t FrameSent() const { return frameSent_; }
+    bool Same() const { return true; }
+
+private:
+    Durations& out_;
+    int64_t frameSent_ = 0;
+};
+
 // Ends a frame with its gap.
-bool EndFrame(const LircModel& m, SentCompare& out) {
+template <typename Sent>
+bool EndFrame(const LircModel& m, Sent& out) {
     const int64_t gap = m.constLength ? m.gap - out.FrameSent() : m.gap;
     if (gap <= 0) return false;
     out.Space(static_cast<int32_t>(gap));
     return out.Same();  // a key that differs already does not fit
 }
 
-bool SendFrame(const LircModel& m, uint64_t code, bool withHeader, SentCompare& out) {
+template <typename Sent>
+bool SendFrame(const LircModel& m, uint64_t code, bool withHeader, Sent& out) {
     out.StartFrame();
     if (m.header && withHeader) {
         out.Push(m.phead);
@@ -232,7 +291,8 @@ bool SendFrame(const LircModel& m, uint64_t code, bool withHeader, SentCompare& 
     return EndFrame(m, out);
 }
 
-bool SendRepeatCode(const LircModel& m, SentCompare& out) {
+template <typename Sent>
+bool SendRepeatCode(const LircModel& m, Sent& out) {
     out.StartFrame();
     out.Push(m.prepeat);
     out.Push(-m.srepeat);
@@ -240,28 +300,22 @@ bool SendRepeatCode(const LircModel& m, SentCompare& out) {
     return EndFrame(m, out);
 }
 
-// Whether irsimsend sends exactly `once` for one press of `code` and
-// `repeat` for one repeat.
-bool Sends(const LircModel& m, uint64_t code, const Durations& once, const Durations& repeat) {
-    SentCompare press(once);
+// What irsimsend sends for one press of `code` and for one repeat.
+template <typename Sent>
+bool Send(const LircModel& m, uint64_t code, Sent& once, Sent& repeat) {
     for (int i = 0; i < m.frames; ++i)
-        if (!SendFrame(m, code, true, press)) return false;
-    if (!press.Matches()) return false;
-    SentCompare held(repeat);
+        if (!SendFrame(m, code, true, once)) return false;
     switch (m.repeat) {
         case LircModel::Repeat::None:
-            break;
+            return true;
         case LircModel::Repeat::Full:
-            if (!SendFrame(m, code, true, held)) return false;
-            break;
+            return SendFrame(m, code, true, repeat);
         case LircModel::Repeat::NoHead:
-            if (!SendFrame(m, code, false, held)) return false;
-            break;
+            return SendFrame(m, code, false, repeat);
         case LircModel::Repeat::Code:
-            if (!SendRepeatCode(m, held)) return false;
-            break;
+            return SendRepeatCode(m, repeat);
     }
-    return held.Matches();
+    return false;
 }
 
 // The bits of the frame at the start of `d`, read with the model's timings;
@@ -292,13 +346,12 @@ std::optional<uint64_t> ReadBits(const LircModel& m, const Durations& d, size_t&
     return code;
 }
 
-// The model that sends exactly every key's durations, or nothing.
-std::optional<LircModel> FitLircModel(const ExportDevice& device, std::vector<uint64_t>& codes) {
-    if (!device.Bits || device.Keys.empty()) return std::nullopt;
-    const BitTiming& b = *device.Bits;
+// The model the first key's durations give, but for its gap: `gaps`
+// receives the gap with a constant frame length and the plain one.
+std::optional<LircModel> LircShape(const BitTiming& b, const ExportKey& firstKey, int64_t (&gaps)[2]) {
     if (b.OneMark <= 0 || b.OneSpace <= 0 || b.ZeroMark <= 0 || b.ZeroSpace <= 0) return std::nullopt;
     if (b.OneMark == b.ZeroMark && b.OneSpace == b.ZeroSpace) return std::nullopt;
-    const Durations& first = device.Keys[0].Once;
+    const Durations& first = firstKey.Once;
     if (first.size() < 4) return std::nullopt;
 
     LircModel m;
@@ -333,7 +386,7 @@ std::optional<LircModel> FitLircModel(const ExportDevice& device, std::vector<ui
     if (first.size() % frameLength != 0) return std::nullopt;
     m.frames = static_cast<int>(first.size() / frameLength);
 
-    const Durations& repeat = device.Keys[0].Repeat;
+    const Durations& repeat = firstKey.Repeat;
     if (repeat.empty())
         m.repeat = LircModel::Repeat::None;
     else if (repeat.size() == frameLength)
@@ -352,26 +405,19 @@ std::optional<LircModel> FitLircModel(const ExportDevice& device, std::vector<ui
     for (size_t i = 0; i < frameLength; ++i) total += std::abs(static_cast<int64_t>(first[i]));
     int32_t lastBitSpace = 0;
     if (!m.ptrail) lastBitSpace = first[pos] == b.OneMark ? b.OneSpace : b.ZeroSpace;
-    const int64_t gaps[2] = {total, -static_cast<int64_t>(first[pos + 1]) - lastBitSpace};
-    for (int constLength = 1; constLength >= 0; --constLength) {
-        const int64_t gap = gaps[constLength ? 0 : 1];
-        if (!WithinModel(gap)) continue;
-        m.constLength = constLength == 1;
-        m.gap = static_cast<int32_t>(gap);
-        codes.clear();
-        bool fits = true;
-        for (const ExportKey& key : device.Keys) {
-            size_t length = 0;
-            const auto code = ReadBits(m, key.Once, length);
-            if (!code || !Sends(m, *code, key.Once, key.Repeat)) {
-                fits = false;
-                break;
-            }
-            codes.push_back(*code);
-        }
-        if (fits) return m;
-    }
-    return std::nullopt;
+    gaps[0] = total;
+    gaps[1] = -static_cast<int64_t>(first[pos + 1]) - lastBitSpace;
+    return m;
+}
+
+// The code of the key when the model sends exactly its durations.
+std::optional<uint64_t> LircCode(const LircModel& m, const ExportKey& key) {
+    size_t length = 0;
+    const auto code = ReadBits(m, key.Once, length);
+    if (!code) return std::nullopt;
+    SentCompare press(key.Once), held(key.Repeat);
+    if (!Send(m, *code, press, held) || !press.Matches() || !held.Matches()) return std::nullopt;
+    return code;
 }
 
 // lircd's model of a bi-phase remote: the RC5 shape (a leading mark of half a
@@ -480,14 +526,14 @@ std::optional<uint64_t> ReadBiphaseBits(const std::vector<bool>& levels, int& co
     return code;
 }
 
-std::optional<BiphaseModel> FitBiphaseModel(const ExportDevice& device, std::vector<uint64_t>& codes) {
-    const int32_t half = device.HalfBit;
-    if (half <= 0 || device.Keys.empty()) return std::nullopt;
+// The model the first key's durations give, but for its gap (see
+// LircShape); `from` receives where a key's levels start, after its header.
+std::optional<BiphaseModel> BiphaseShape(int32_t half, const ExportKey& firstKey, size_t& from, int64_t (&gaps)[2]) {
     BiphaseModel m;
     m.half = half;
-    const Durations& first = device.Keys[0].Once;
+    const Durations& first = firstKey.Once;
     if (first.size() < 3 || first[0] <= 0) return std::nullopt;
-    size_t from = 0;
+    from = 0;
     if (first[0] > 2 * half) {
         m.header = true;
         m.phead = first[0];
@@ -511,42 +557,95 @@ std::optional<BiphaseModel> FitBiphaseModel(const ExportDevice& device, std::vec
     if (m.plead && m.mask != 0) return std::nullopt;  // the RC5 shape has no double bits
     if (m.header && m.mask == 0) return std::nullopt;
     m.frames = static_cast<int>(first.size() / length);
-    m.repeatFull = !device.Keys[0].Repeat.empty();
+    m.repeatFull = !firstKey.Repeat.empty();
 
     int64_t total = 0;
     for (size_t i = 0; i < length; ++i) total += std::abs(static_cast<int64_t>(first[i]));
     const int64_t lastSpace = lastZero ? ((m.mask & 1) ? 2 * half : half) : 0;
-    const int64_t gaps[2] = {total, trailing - lastSpace};
-    for (int constLength = 1; constLength >= 0; --constLength) {
-        const int64_t gap = gaps[constLength ? 0 : 1];
-        if (!WithinModel(gap)) continue;
-        m.constLength = constLength == 1;
-        m.gap = static_cast<int32_t>(gap);
-        codes.clear();
-        bool fits = true;
-        for (const ExportKey& key : device.Keys) {
-            std::optional<uint64_t> code;
-            size_t keyLength = 0;
-            if (ReadLevels(key.Once, from, half, levels, trailing, keyLength)) {
-                if (m.plead && !levels.empty()) levels.erase(levels.begin());
-                int count = 0;
-                uint64_t mask = 0;
-                code = ReadBiphaseBits(levels, count, mask, lastZero);
-                if (count != m.bitCount || mask != m.mask) code.reset();
+    gaps[0] = total;
+    gaps[1] = trailing - lastSpace;
+    return m;
+}
+
+// What irsimsend sends for one press of `code` and for one repeat.
+bool SendBiphase(const BiphaseModel& m, uint64_t code, Durations& once, Durations& repeat) {
+    for (int f = 0; f < m.frames; ++f)
+        if (!SendBiphaseFrame(m, code, once)) return false;
+    return !m.repeatFull || SendBiphaseFrame(m, code, repeat);
+}
+
+// The code of the key when the model sends exactly its durations.
+std::optional<uint64_t> BiphaseCode(const BiphaseModel& m, size_t from, const ExportKey& key) {
+    std::vector<bool> levels;
+    int64_t trailing = 0;
+    size_t length = 0;
+    if (!ReadLevels(key.Once, from, m.half, levels, trailing, length)) return std::nullopt;
+    if (m.plead && !levels.empty()) levels.erase(levels.begin());
+    int count = 0;
+    uint64_t mask = 0;
+    bool lastZero = false;
+    const auto code = ReadBiphaseBits(levels, count, mask, lastZero);
+    if (!code || count != m.bitCount || mask != m.mask) return std::nullopt;
+    Durations once, repeat;
+    if (!SendBiphase(m, *code, once, repeat) || once != key.Once || repeat != key.Repeat) return std::nullopt;
+    return code;
+}
+
+// A form lircd.conf may give the remote, with the codes of the keys that it
+// has sent exactly so far.
+struct LircForm {
+    std::optional<LircModel> space;       // a pulse-distance or pulse-width remote,
+    std::optional<BiphaseModel> biphase;  // or a bi-phase one
+    size_t from = 0;                      // where a bi-phase key's levels start
+    std::vector<uint64_t> codes;
+};
+
+// The forms the first key gives, in the order they are taken: pulse-distance
+// before bi-phase, each with a constant frame length before a plain gap.
+std::vector<LircForm> LircForms(const ExportDevice& device, const ExportKey& first) {
+    std::vector<LircForm> forms;
+    int64_t gaps[2] = {};
+    if (device.Bits) {
+        if (const auto m = LircShape(*device.Bits, first, gaps)) {
+            for (int constLength = 1; constLength >= 0; --constLength) {
+                const int64_t gap = gaps[constLength ? 0 : 1];
+                if (!WithinModel(gap)) continue;
+                LircForm& form = forms.emplace_back();
+                form.space = *m;
+                form.space->constLength = constLength == 1;
+                form.space->gap = static_cast<int32_t>(gap);
             }
-            Durations once, repeat;
-            bool sent = code.has_value();
-            for (int f = 0; sent && f < m.frames; ++f) sent = SendBiphaseFrame(m, *code, once);
-            if (sent && m.repeatFull) sent = SendBiphaseFrame(m, *code, repeat);
-            if (!sent || once != key.Once || repeat != key.Repeat) {
-                fits = false;
-                break;
-            }
-            codes.push_back(*code);
         }
-        if (fits) return m;
     }
-    return std::nullopt;
+    size_t from = 0;
+    if (device.HalfBit > 0) {
+        if (const auto m = BiphaseShape(device.HalfBit, first, from, gaps)) {
+            for (int constLength = 1; constLength >= 0; --constLength) {
+                const int64_t gap = gaps[constLength ? 0 : 1];
+                if (!WithinModel(gap)) continue;
+                LircForm& form = forms.emplace_back();
+                form.biphase = *m;
+                form.biphase->constLength = constLength == 1;
+                form.biphase->gap = static_cast<int32_t>(gap);
+                form.from = from;
+            }
+        }
+    }
+    return forms;
+}
+
+std::optional<uint64_t> CodeIn(const LircForm& form, const ExportKey& key) {
+    return form.space ? LircCode(*form.space, key) : BiphaseCode(*form.biphase, form.from, key);
+}
+
+// The durations of a key that the form sent, made again from its code.
+void SendIn(const LircForm& form, uint64_t code, ExportKey& key) {
+    if (form.space) {
+        SentDurations once(key.Once), repeat(key.Repeat);
+        Send(*form.space, code, once, repeat);
+    } else {
+        SendBiphase(*form.biphase, code, key.Once, key.Repeat);
+    }
 }
 
 // "0x" and the upper-case hexadecimal digits of `code`, appended.
@@ -570,18 +669,45 @@ void Line(std::string& out, const std::string& name, const std::string& value) {
 
 std::string Pair(int32_t a, int32_t b) { return std::to_string(a) + " " + std::to_string(b); }
 
-// The end of a parametric remote: its gap and repeats, carrier and codes.
-void EndLircRemote(std::string& out, const ExportDevice& device, int32_t gap, int frames,
+// The names of keys, one after another in one text: thousands of keys are
+// kept without a string each.
+class KeyNames {
+public:
+    void Add(const std::string& name) {
+        text_ += name;
+        ends_.push_back(text_.size());
+    }
+    size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
+    std::string operator[](size_t i) const {
+        const size_t from = i == 0 ? 0 : ends_[i - 1];
+        return text_.substr(from, ends_[i] - from);
+    }
+    size_t TextSize() const { return text_.size(); }
+    void clear() {
+        text_.clear();
+        ends_.clear();
+    }
+
+private:
+    std::string text_;
+    std::vector<size_t> ends_;
+};
+
+// The end of a parametric remote: its gap and repeats, carrier and the
+// codes of the keys named.
+void EndLircRemote(std::string& out, const ExportDevice& device, int32_t gap, int frames, const KeyNames& names,
                    const std::vector<uint64_t>& codes) {
     Line(out, "gap", std::to_string(gap));
     if (frames > 1) Line(out, "min_repeat", std::to_string(frames - 1));
     Line(out, "toggle_bit_mask", "0x0");
     Line(out, "frequency", std::to_string(device.Frequency));
     out += "\n  begin codes\n";
-    out.reserve(out.size() + Room(device, 48, 0));
+    // A line is its name and at most 24 characters more.
+    out.reserve(out.size() + names.TextSize() + 24 * codes.size() + 32);
     for (size_t i = 0; i < codes.size(); ++i) {
         out += "    ";
-        out += LircName(device.Keys[i].Name);
+        out += LircName(names[i]);
         out += ' ';
         AppendHexCode(out, codes[i]);
         out += '\n';
@@ -589,7 +715,8 @@ void EndLircRemote(std::string& out, const ExportDevice& device, int32_t gap, in
     out += "  end codes\nend remote\n";
 }
 
-std::string LircParametric(const ExportDevice& device, const LircModel& m, const std::vector<uint64_t>& codes) {
+std::string LircParametric(const ExportDevice& device, const LircModel& m, const KeyNames& names,
+                           const std::vector<uint64_t>& codes) {
     std::string out = "begin remote\n";
     Line(out, "name", LircName(DeviceName(device)));
     Line(out, "bits", std::to_string(m.bitCount));
@@ -604,11 +731,12 @@ std::string LircParametric(const ExportDevice& device, const LircModel& m, const
     Line(out, "zero", Pair(m.bits.ZeroMark, m.bits.ZeroSpace));
     if (m.ptrail) Line(out, "ptrail", std::to_string(m.ptrailMark));
     if (m.repeat == LircModel::Repeat::Code) Line(out, "repeat", Pair(m.prepeat, m.srepeat));
-    EndLircRemote(out, device, m.gap, m.frames, codes);
+    EndLircRemote(out, device, m.gap, m.frames, names, codes);
     return out;
 }
 
-std::string LircBiphase(const ExportDevice& device, const BiphaseModel& m, const std::vector<uint64_t>& codes) {
+std::string LircBiphase(const ExportDevice& device, const BiphaseModel& m, const KeyNames& names,
+                        const std::vector<uint64_t>& codes) {
     std::string out = "begin remote\n";
     Line(out, "name", LircName(DeviceName(device)));
     Line(out, "bits", std::to_string(m.bitCount));
@@ -621,7 +749,7 @@ std::string LircBiphase(const ExportDevice& device, const BiphaseModel& m, const
     Line(out, "zero", Pair(m.half, m.half));
     if (m.plead) Line(out, "plead", std::to_string(m.half));
     if (m.mask) Line(out, "rc6_mask", HexCode(m.mask));
-    EndLircRemote(out, device, m.gap, m.frames, codes);
+    EndLircRemote(out, device, m.gap, m.frames, names, codes);
     return out;
 }
 
@@ -690,7 +818,63 @@ std::string FlipperBytes(uint32_t value) {
     return buffer;
 }
 
+// One entry of a Flipper file; `rawHead` is what a raw entry's lines say
+// before its durations.
+void AppendFlipperEntry(std::string& out, const ExportKey& key, const std::string& rawHead, Durations& joined,
+                        LengthMemo<Decimal>& decimals) {
+    out += "#\nname: ";
+    out += FlipperName(key.Name);
+    out += '\n';
+    if (key.Flipper) {
+        out += "type: parsed\nprotocol: " + key.Flipper->Protocol + "\naddress: " + FlipperBytes(key.Flipper->Address) +
+               "\ncommand: " + FlipperBytes(key.Flipper->Command) + "\n";
+        return;
+    }
+    out += rawHead;
+    AppendLengths(out, Alternating(RawPart(key), joined), decimals);
+    out += '\n';
+}
+
 // ---- Broadlink ----
+
+// The learned-code packet of the durations, made in `packet`.
+// The bytes of a length in a Broadlink packet: its ticks, a value above 255
+// as 0x00 and two bytes big-endian.
+struct TickBytes {
+    uint8_t size = 0;
+    uint8_t bytes[3] = {};
+};
+
+void MakeBroadlinkPacket(std::vector<uint8_t>& packet, const Durations& durations, Durations& joined,
+                         LengthMemo<TickBytes>& ticks) {
+    const Durations& alternating = Alternating(durations, joined);
+    // Three bytes at most a duration, and the head and tail.
+    packet.resize(6 + 3 * alternating.size());
+    packet[0] = 0x26;
+    packet[1] = 0x00;
+    uint8_t* at = packet.data() + 4;
+    for (int32_t d : alternating) {
+        const TickBytes& length = ticks.Of(d, [](int32_t value) {
+            const double count = std::nearbyint(std::abs(static_cast<double>(value)) / kBroadlinkTick);
+            const auto t = static_cast<unsigned>(std::clamp(count, 1.0, 65535.0));
+            TickBytes made;
+            if (t > 255) {
+                made.bytes[made.size++] = 0x00;
+                made.bytes[made.size++] = static_cast<uint8_t>(t >> 8);
+            }
+            made.bytes[made.size++] = static_cast<uint8_t>(t & 0xFF);
+            return made;
+        });
+        std::memcpy(at, length.bytes, sizeof length.bytes);
+        at += length.size;
+    }
+    packet.resize(static_cast<size_t>(at - packet.data()));
+    const size_t length = std::min<size_t>(packet.size() - 4, 0xFFFF);
+    packet[2] = static_cast<uint8_t>(length & 0xFF);
+    packet[3] = static_cast<uint8_t>(length >> 8);
+    packet.push_back(0x0D);
+    packet.push_back(0x05);
+}
 
 void AppendBase64(std::string& out, const std::vector<uint8_t>& bytes) {
     static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -715,8 +899,15 @@ unsigned ProntoUnits(int32_t duration, double period) {
     return static_cast<unsigned>(std::clamp(units, 1.0, 65535.0));
 }
 
-// The Pronto hex words of one key (without its name), appended.
-void AppendProntoHex(std::string& out, const ExportKey& key, int32_t frequency, const std::string& rcProtocol) {
+// The four digits of a Pronto word.
+struct Hex4 {
+    char digits[4] = {};
+};
+
+// The Pronto hex words of one key (without its name), appended; `units`
+// are of the frequency's period.
+void AppendProntoHex(std::string& out, const ExportKey& key, int32_t frequency, const std::string& rcProtocol,
+                     LengthMemo<Hex4>& units) {
     const int word = ProntoFrequencyWord(frequency);
     if ((rcProtocol == "RC5" || rcProtocol == "RC6") && key.RcCode) {
         out += rcProtocol == "RC5" ? "5000 " : "6000 ";
@@ -746,7 +937,13 @@ void AppendProntoHex(std::string& out, const ExportKey& key, int32_t frequency, 
     for (const Durations* part : {&once, &repeat}) {
         for (const int32_t d : *part) {
             *at++ = ' ';
-            at = PutHex4(at, ProntoUnits(d, period));
+            const Hex4& units4 = units.Of(d, [period](int32_t value) {
+                Hex4 made;
+                PutHex4(made.digits, ProntoUnits(value, period));
+                return made;
+            });
+            std::memcpy(at, units4.digits, 4);
+            at += 4;
         }
         if (part->size() % 2 == 1) {
             *at++ = ' ';
@@ -780,60 +977,15 @@ std::string LircName(const std::string& name) {
     return out.empty() ? "_" : out;
 }
 
-std::string WriteLircd(const ExportDevice& device) {
-    std::vector<uint64_t> codes;
-    if (ModelTimes(device)) {
-        if (const auto model = FitLircModel(device, codes)) return LircParametric(device, *model, codes);
-        if (const auto model = FitBiphaseModel(device, codes)) return LircBiphase(device, *model, codes);
-    }
-    return LircRaw(device);
-}
+std::string WriteLircd(const ExportDevice& device) { return WriteExport(device, ExportFormat::Lircd, false); }
 
-std::string WriteFlipper(const ExportDevice& device) {
-    std::string out;
-    out.reserve(Room(device, 160, 12));
-    out += "Filetype: IR signals file\nVersion: 1\n";
-    const std::string raw =
-        "type: raw\nfrequency: " + std::to_string(device.Frequency) + "\nduty_cycle: 0.330000\ndata:";
-    Durations joined;
-    for (const ExportKey& key : device.Keys) {
-        out += "#\nname: ";
-        out += FlipperName(key.Name);
-        out += '\n';
-        if (key.Flipper) {
-            out += "type: parsed\nprotocol: " + key.Flipper->Protocol +
-                   "\naddress: " + FlipperBytes(key.Flipper->Address) +
-                   "\ncommand: " + FlipperBytes(key.Flipper->Command) + "\n";
-            continue;
-        }
-        out += raw;
-        AppendLengths(out, Alternating(RawPart(key), joined));
-        out += '\n';
-    }
-    return out;
-}
+std::string WriteFlipper(const ExportDevice& device) { return WriteExport(device, ExportFormat::Flipper, false); }
 
 std::vector<uint8_t> BroadlinkPacket(const std::vector<int32_t>& durations) {
-    Durations joined;
-    const Durations& alternating = Alternating(durations, joined);
     std::vector<uint8_t> packet;
-    // Three bytes at most a duration, and the head and tail.
-    packet.reserve(6 + 3 * alternating.size());
-    packet.assign({0x26, 0x00, 0x00, 0x00});
-    for (int32_t d : alternating) {
-        const double ticks = std::nearbyint(std::abs(static_cast<double>(d)) / kBroadlinkTick);
-        const auto t = static_cast<unsigned>(std::clamp(ticks, 1.0, 65535.0));
-        if (t > 255) {
-            packet.push_back(0x00);
-            packet.push_back(static_cast<uint8_t>(t >> 8));
-        }
-        packet.push_back(static_cast<uint8_t>(t & 0xFF));
-    }
-    const size_t length = std::min<size_t>(packet.size() - 4, 0xFFFF);
-    packet[2] = static_cast<uint8_t>(length & 0xFF);
-    packet[3] = static_cast<uint8_t>(length >> 8);
-    packet.push_back(0x0D);
-    packet.push_back(0x05);
+    Durations joined;
+    LengthMemo<TickBytes> ticks;
+    MakeBroadlinkPacket(packet, durations, joined, ticks);
     return packet;
 }
 
@@ -844,28 +996,7 @@ std::string Base64(const std::vector<uint8_t>& bytes) {
 }
 
 std::string WriteBroadlink(const ExportDevice& device, bool smartIr) {
-    std::string out;
-    // A duration takes three bytes of the packet at most, four characters of base64.
-    out.reserve(Room(device, 64, 4));
-    if (!smartIr) {
-        for (const ExportKey& key : device.Keys) {
-            out += LineName(key.Name);
-            out += ": ";
-            AppendBase64(out, BroadlinkPacket(RawPart(key)));
-            out += '\n';
-        }
-        return out;
-    }
-    out = "{\n  \"manufacturer\": " + JsonString(device.Manufacturer) + ",\n  \"supportedModels\": [" +
-          JsonString(device.Model) + "],\n  \"supportedController\": \"Broadlink\",\n" +
-          "  \"commandsEncoding\": \"Base64\",\n  \"commands\": {";
-    for (size_t i = 0; i < device.Keys.size(); ++i) {
-        const ExportKey& key = device.Keys[i];
-        out +=
-            (i ? ",\n    " : "\n    ") + JsonString(key.Name) + ": \"" + Base64(BroadlinkPacket(RawPart(key))) + "\"";
-    }
-    out += "\n  }\n}\n";
-    return out;
+    return WriteExport(device, ExportFormat::Broadlink, smartIr);
 }
 
 int ProntoFrequencyWord(int32_t frequency) {
@@ -876,34 +1007,205 @@ int ProntoFrequencyWord(int32_t frequency) {
 
 std::string ProntoHexCode(const ExportKey& key, int32_t frequency, const std::string& rcProtocol) {
     std::string out;
-    AppendProntoHex(out, key, frequency, rcProtocol);
+    LengthMemo<Hex4> units;
+    AppendProntoHex(out, key, frequency, rcProtocol, units);
     return out;
 }
 
-std::string WriteProntoHex(const ExportDevice& device) {
-    std::string out;
-    out.reserve(Room(device, 64, 5));
-    for (const ExportKey& key : device.Keys) {
-        out += LineName(key.Name);
-        out += ": ";
-        AppendProntoHex(out, key, device.Frequency, device.RcProtocol);
-        out += '\n';
-    }
-    return out;
-}
+std::string WriteProntoHex(const ExportDevice& device) { return WriteExport(device, ExportFormat::ProntoHex, false); }
 
 std::string WriteExport(const ExportDevice& device, ExportFormat format, bool smartIr) {
-    switch (format) {
-        case ExportFormat::Lircd:
-            return WriteLircd(device);
-        case ExportFormat::Flipper:
-            return WriteFlipper(device);
-        case ExportFormat::Broadlink:
-            return WriteBroadlink(device, smartIr);
-        case ExportFormat::ProntoHex:
-            return WriteProntoHex(device);
-    }
-    return {};
+    std::string out;
+    ExportWriter writer(device, format, smartIr, [&](std::string_view text) { out += text; });
+    for (const ExportKey& key : device.Keys) writer.Add(key);
+    writer.Finish();
+    return out;
 }
+
+namespace {
+
+// lircd.conf from keys as they come. The remote's forms are worked out from
+// the first key, in the order they are taken; the first that sends every key
+// so far is checked on each key as it comes, and a key it sends exactly is
+// kept as its name and code. When it does not send a key, the next form that
+// sends all the keys before takes over; when none is left the remote is raw
+// and every key is kept whole, those before made again by the form that sent
+// them.
+class LircdRemote {
+public:
+    explicit LircdRemote(ExportDevice fields) : device_(std::move(fields)) {}
+
+    void Add(const ExportKey& key) {
+        if (whole_) {
+            device_.Keys.push_back(key);
+            return;
+        }
+        if (names_.empty() && DeviceTimes(device_)) forms_ = LircForms(device_, key);
+        const bool times = KeyTimes(key);
+        while (times && !forms_.empty()) {
+            if (const auto code = CodeIn(forms_.front(), key)) {
+                forms_.front().codes.push_back(*code);
+                names_.Add(key.Name);
+                return;
+            }
+            size_t next = 1;
+            while (next < forms_.size() && !SendsAllSoFar(forms_[next])) ++next;
+            if (next == forms_.size()) break;
+            forms_.erase(forms_.begin(), forms_.begin() + static_cast<std::ptrdiff_t>(next));
+        }
+        KeepWhole(key);
+    }
+
+    std::string Finish() const {
+        if (whole_ || forms_.empty()) return LircRaw(device_);
+        const LircForm& form = forms_.front();
+        return form.space ? LircParametric(device_, *form.space, names_, form.codes)
+                          : LircBiphase(device_, *form.biphase, names_, form.codes);
+    }
+
+private:
+    // Whether `form` sends the keys so far, as the first form sends them;
+    // it gets their codes.
+    bool SendsAllSoFar(LircForm& form) const {
+        form.codes.clear();
+        ExportKey sent;
+        for (const uint64_t code : forms_.front().codes) {
+            sent.Once.clear();
+            sent.Repeat.clear();
+            SendIn(forms_.front(), code, sent);
+            const auto own = CodeIn(form, sent);
+            if (!own) return false;
+            form.codes.push_back(*own);
+        }
+        return true;
+    }
+
+    void KeepWhole(const ExportKey& key) {
+        for (size_t i = 0; i < names_.size(); ++i) {
+            ExportKey& sent = device_.Keys.emplace_back();
+            sent.Name = names_[i];
+            SendIn(forms_.front(), forms_.front().codes[i], sent);
+        }
+        device_.Keys.push_back(key);
+        names_.clear();
+        forms_.clear();
+        whole_ = true;
+    }
+
+    ExportDevice device_;  // the fields, and the keys once they are kept whole
+    std::vector<LircForm> forms_;
+    KeyNames names_;  // of the keys the first form sends
+    bool whole_ = false;
+};
+
+constexpr size_t kPiece = 1 << 16;  // the text handed on at a time
+
+ExportDevice FieldsOf(const ExportDevice& device) {
+    ExportDevice fields;
+    fields.Manufacturer = device.Manufacturer;
+    fields.Model = device.Model;
+    fields.Type = device.Type;
+    fields.Frequency = device.Frequency;
+    fields.RcProtocol = device.RcProtocol;
+    fields.Bits = device.Bits;
+    fields.HalfBit = device.HalfBit;
+    return fields;
+}
+
+}  // namespace
+
+class ExportWriter::Impl {
+public:
+    Impl(const ExportDevice& device, ExportFormat format, bool smartIr, Sink sink)
+        : device_(FieldsOf(device)), format_(format), smartIr_(smartIr), sink_(std::move(sink)) {
+        switch (format_) {
+            case ExportFormat::Lircd:
+                lircd_.emplace(device_);
+                break;
+            case ExportFormat::Flipper:
+                text_ = "Filetype: IR signals file\nVersion: 1\n";
+                rawHead_ =
+                    "type: raw\nfrequency: " + std::to_string(device_.Frequency) + "\nduty_cycle: 0.330000\ndata:";
+                break;
+            case ExportFormat::Broadlink:
+                if (smartIr_)
+                    text_ = "{\n  \"manufacturer\": " + JsonString(device_.Manufacturer) +
+                            ",\n  \"supportedModels\": [" + JsonString(device_.Model) +
+                            "],\n  \"supportedController\": \"Broadlink\",\n" +
+                            "  \"commandsEncoding\": \"Base64\",\n  \"commands\": {";
+                break;
+            case ExportFormat::ProntoHex:
+                break;
+        }
+    }
+
+    void Add(const ExportKey& key) {
+        switch (format_) {
+            case ExportFormat::Lircd:
+                lircd_->Add(key);
+                break;
+            case ExportFormat::Flipper:
+                AppendFlipperEntry(text_, key, rawHead_, joined_, decimals_);
+                break;
+            case ExportFormat::Broadlink:
+                MakeBroadlinkPacket(packet_, RawPart(key), joined_, ticks_);
+                if (smartIr_) {
+                    text_ += keys_ ? ",\n    " : "\n    ";
+                    text_ += JsonString(key.Name);
+                    text_ += ": \"";
+                    AppendBase64(text_, packet_);
+                    text_ += '"';
+                } else {
+                    text_ += LineName(key.Name);
+                    text_ += ": ";
+                    AppendBase64(text_, packet_);
+                    text_ += '\n';
+                }
+                break;
+            case ExportFormat::ProntoHex:
+                text_ += LineName(key.Name);
+                text_ += ": ";
+                AppendProntoHex(text_, key, device_.Frequency, device_.RcProtocol, words_);
+                text_ += '\n';
+                break;
+        }
+        ++keys_;
+        if (text_.size() >= kPiece) {
+            sink_(text_);
+            text_.clear();
+        }
+    }
+
+    void Finish() {
+        if (format_ == ExportFormat::Lircd) text_ = lircd_->Finish();
+        if (format_ == ExportFormat::Broadlink && smartIr_) text_ += "\n  }\n}\n";
+        if (!text_.empty()) sink_(text_);
+        text_.clear();
+    }
+
+private:
+    ExportDevice device_;  // everything but the keys
+    ExportFormat format_;
+    bool smartIr_;
+    Sink sink_;
+    std::optional<LircdRemote> lircd_;
+    std::string rawHead_;  // the lines of a raw Flipper entry before its durations
+    std::string text_;     // not handed on yet
+    size_t keys_ = 0;
+    Durations joined_;              // room for a key's durations, joined
+    std::vector<uint8_t> packet_;   // room for a Broadlink packet
+    LengthMemo<Decimal> decimals_;  // of the Flipper's lengths
+    LengthMemo<TickBytes> ticks_;   // of the Broadlink packets' lengths
+    LengthMemo<Hex4> words_;        // of the Pronto words of lengths
+};
+
+ExportWriter::ExportWriter(const ExportDevice& device, ExportFormat format, bool smartIr, Sink sink)
+    : impl_(std::make_unique<Impl>(device, format, smartIr, std::move(sink))) {}
+
+ExportWriter::~ExportWriter() = default;
+
+void ExportWriter::Add(const ExportKey& key) { impl_->Add(key); }
+
+void ExportWriter::Finish() { impl_->Finish(); }
 
 }  // namespace corvale

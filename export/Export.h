@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "import/FlipperProtocols.h"
@@ -57,6 +60,28 @@ std::string WriteFlipper(const ExportDevice& device);
 std::string WriteBroadlink(const ExportDevice& device, bool smartIr);
 std::string WriteProntoHex(const ExportDevice& device);
 std::string WriteExport(const ExportDevice& device, ExportFormat format, bool smartIr);
+
+// A file written from the keys of a run as they come, its text handed to
+// `sink` in pieces: a run of thousands of keys holds neither its whole text
+// nor its keys. (lircd.conf keeps each key's code while a form of the remote
+// sends them all, and the keys themselves once the remote is raw.)
+class ExportWriter {
+public:
+    using Sink = std::function<void(std::string_view)>;
+    // `device` gives what the file says of the device; its keys are not read.
+    ExportWriter(const ExportDevice& device, ExportFormat format, bool smartIr, Sink sink);
+    ~ExportWriter();
+    ExportWriter(const ExportWriter&) = delete;
+    ExportWriter& operator=(const ExportWriter&) = delete;
+
+    void Add(const ExportKey& key);
+    // Hands on the rest of the text; nothing is added after it.
+    void Finish();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 // The learned-code packet of a key's durations and its base64 text.
 std::vector<uint8_t> BroadlinkPacket(const std::vector<int32_t>& durations);

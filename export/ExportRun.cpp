@@ -98,32 +98,11 @@ private:
     ProgramState& state_;
 };
 
-// The export run: the keys collected into state.Export, by the window's run,
-// which shows each key, or with `shown` false straight from the driver.
-std::optional<ExportDevice> Collect(ProgramState& state, Host& host, const AutoGenerateFields& fields,
-                                    std::optional<ExportFormat> format, bool shown) {
-    F& f = state.F;
-    AutoGenerateRange range;
-    if (!ReadAutoGenerateRange(fields, host, range)) return std::nullopt;
-    ExportDevice& device = state.Export;
-    device = ExportDevice{};
-    // Room for every key at once: thousands of them are not moved as they come.
-    const int count = f.Autogen.Value ? range.Last - range.First + 1 : static_cast<int>(state.KeyTable.size()) - 1;
-    device.Keys.reserve(static_cast<size_t>(std::max(0, count)));
-    state.ExportFlipperEntries.reset();
-    // Only a Flipper file writes the Flipper's entries.
-    if (format && *format != ExportFormat::Flipper) state.ExportFlipperEntries = false;
-    StartRun(state);
-    if (shown)
-        GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
-    else
-        GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last, [&](int k, Code& code) {
-            device.Keys.push_back(ExportKeyOf(state, k, code.Sequence, code.Label));
-        });
-    // A run refused or stopped on the way writes nothing.
-    if (!state.RunCompleted || state.Ended) return std::nullopt;
-    // The run may have loaded the protocol of an Auto Generate format.
+// What the file says of the device, from the protocol in force.
+ExportDevice DeviceFields(const ProgramState& state) {
+    const F& f = state.F;
     const ProtocolDef& protocol = state.ProtocolDef;
+    ExportDevice device;
     device.Manufacturer = f.MFG.Text;
     device.Model = f.Model.Text;
     device.Type = f.Device.Text;
@@ -139,9 +118,45 @@ std::optional<ExportDevice> Collect(ProgramState& state, Host& host, const AutoG
     if (Normalize(protocol.Modulation) == "PPM" && half > 0 && length(protocol.OneOff) == half &&
         length(protocol.ZeroOn) == half && length(protocol.ZeroOff) == half)
         device.HalfBit = half;
-    ExportDevice collected = std::move(device);
+    return device;
+}
+
+using KeyTaker = std::function<void(const ExportKey&)>;
+
+// The export run. Each key goes to `take` as the driver makes it or,
+// without one, into the device returned, by the window's run, which shows
+// each key.
+std::optional<ExportDevice> Collect(ProgramState& state, Host& host, const AutoGenerateFields& fields,
+                                    std::optional<ExportFormat> format, const KeyTaker* take) {
+    F& f = state.F;
+    AutoGenerateRange range;
+    if (!ReadAutoGenerateRange(fields, host, range)) return std::nullopt;
+    ExportDevice& device = state.Export;
     device = ExportDevice{};
-    if (collected.Keys.empty()) {
+    if (take == nullptr) {
+        // Room for every key at once: thousands of them are not moved as they come.
+        const int count = f.Autogen.Value ? range.Last - range.First + 1 : static_cast<int>(state.KeyTable.size()) - 1;
+        device.Keys.reserve(static_cast<size_t>(std::max(0, count)));
+    }
+    state.ExportFlipperEntries.reset();
+    // Only a Flipper file writes the Flipper's entries.
+    if (format && *format != ExportFormat::Flipper) state.ExportFlipperEntries = false;
+    StartRun(state);
+    size_t taken = 0;
+    if (take == nullptr)
+        GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
+    else
+        GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last, [&](int k, Code& code) {
+            (*take)(ExportKeyOf(state, k, code.Sequence, code.Label));
+            ++taken;
+        });
+    // A run refused or stopped on the way writes nothing.
+    if (!state.RunCompleted || state.Ended) return std::nullopt;
+    // The run may have loaded the protocol of an Auto Generate format.
+    ExportDevice collected = DeviceFields(state);
+    collected.Keys = std::move(device.Keys);
+    device = ExportDevice{};
+    if (collected.Keys.empty() && taken == 0) {
         host.MsgBox("No codes were generated; nothing is exported");
         return std::nullopt;
     }
@@ -164,14 +179,28 @@ void SelectExportOutput(ProgramState& state) {
 
 std::optional<ExportDevice> CollectExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
                                           std::optional<ExportFormat> format) {
-    return Collect(state, host, fields, format, true);
+    return Collect(state, host, fields, format, nullptr);
+}
+
+bool RunExport(ProgramState& state, Host& host, const AutoGenerateFields& fields, ExportFormat format, bool smartIr,
+               const ExportWriter::Sink& sink) {
+    // The writer starts with the first key: the run has its protocol then.
+    std::optional<ExportWriter> writer;
+    const KeyTaker take = [&](const ExportKey& key) {
+        if (!writer) writer.emplace(DeviceFields(state), format, smartIr, sink);
+        writer->Add(key);
+    };
+    if (!Collect(state, host, fields, format, &take)) return false;
+    writer->Finish();
+    return true;
 }
 
 std::optional<std::string> RunExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
                                      ExportFormat format, bool smartIr) {
-    const auto device = Collect(state, host, fields, format, false);
-    if (!device) return std::nullopt;
-    return WriteExport(*device, format, smartIr);
+    std::string text;
+    if (!RunExport(state, host, fields, format, smartIr, [&](std::string_view piece) { text += piece; }))
+        return std::nullopt;
+    return text;
 }
 
 void cmdExportFile_Click(ProgramState& state, Host& host) {

@@ -24,9 +24,14 @@ void SelectExportOutput(ProgramState& state);
 // code.
 std::optional<ExportDevice> CollectExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
                                           std::optional<ExportFormat> format = std::nullopt);
-// Runs the keys and returns the text of the file in `format`; nothing when
-// the run could not start or was stopped (the program ended). The command
-// line's run: the same keys, taken from the driver without showing each.
+// Runs the keys and hands the text of the file in `format` to `sink` in
+// pieces as the keys come; false when the run could not start, was stopped
+// (the program ended) or gave no code, and what was handed on is then no
+// file. The command line's run: the same keys, taken straight from the
+// driver without showing each, and never held all at once.
+bool RunExport(ProgramState& state, Host& host, const AutoGenerateFields& fields, ExportFormat format, bool smartIr,
+               const ExportWriter::Sink& sink);
+// The same, returning the whole text; nothing when the run gave no file.
 std::optional<std::string> RunExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
                                      ExportFormat format, bool smartIr);
 

@@ -80,6 +80,36 @@ TEST(ExportCommand, ExitStatusOfUsageErrorsAndRunsThatCannotStart) {
     }
 }
 
+// The file is written as the keys come: a run that stops on the way, after
+// much of it was written, leaves the older file and nothing beside it.
+TEST(ExportCommand, ARunThatStopsOnTheWayKeepsTheOlderFile) {
+    test::TempDir dir;
+    dir.MakeFolder("Device Library");
+    dir.Write("Device Library/nec1.irp", test::ReadWholeFile(test::BundledLibrary() + "/nec1.irp"));
+    std::string keys;
+    for (int k = 0; k < 2000; ++k) keys += "K" + std::to_string(k) + "=1," + std::to_string(k % 256) + "\r\n";
+    // Twenty codes of one key pass the 1000 durations a signal may have.
+    keys += "LONG=1,1";
+    for (int k = 2; k <= 20; ++k) keys += "/1," + std::to_string(k);
+    dir.Write("Device Library/big.dvc",
+              "MANUFACTURER=Big\r\nDEVICE=TV\r\nMODEL=1\r\nFORMAT=NEC1\r\n[KEYCODES]\r\n" + keys + "\r\n");
+    const std::string library = "--library " + Quoted(dir.Path("Device Library"));
+    for (const char* to : {"lircd", "flipper", "broadlink", "pronto-hex"}) {
+        SCOPED_TRACE(to);
+        const std::string out = dir.Write("out/codes.txt", "an older file");
+        const test::CommandResult written =
+            test::RunCorvale(std::string("export --to ") + to + " " + library + " --out " + Quoted(out) + " BIG");
+        EXPECT_EQ(written.status, 1);
+        EXPECT_EQ(written.err, "The signal would pass 1000 durations for the key LONG; the run stops\n");
+        EXPECT_EQ(test::ReadWholeFile(out), "an older file");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("out")), {}), 1);
+
+        const test::CommandResult shown = test::RunCorvale(std::string("export --to ") + to + " " + library + " BIG");
+        EXPECT_EQ(shown.status, 1);
+        EXPECT_EQ(shown.out, "");
+    }
+}
+
 TEST(ExportCommand, AFullStandardOutputIsReported) {
     test::TempDir dir;
     const std::string command = Quoted(CORVALE_BINARY) + " export --to pronto-hex " + Library() +

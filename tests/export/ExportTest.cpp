@@ -227,6 +227,9 @@ TEST(Export, LircdConfParametricFormOfEachProtocolSendsWhatIsRendered) {
         {"JVC", "POWER=3,23\r\nPLAY=3,12\r\nSTOP=255,0\r\n", "  flags SPACE_ENC|NO_HEAD_REP\n"},
         {"SONY12", "POWER=1,21\r\nMUTE=31,127\r\n", "  flags SPACE_ENC|CONST_LENGTH\n"},
         {"SHARP", "POWER=1,22\r\n", "  flags RAW_CODES|CONST_LENGTH\n"},
+        // Raw, as a key of two codes fits no form; the keys before it fitted one.
+        {"NEC1", "POWER=1,2\r\nMUTE=1,3\r\nBOTH=1,4/1,5\r\nLAST=1,6\r\n", "  flags RAW_CODES\n"},
+        {"RC5", "POWER=0,12\r\nMUTE=0,13\r\nBOTH=0,1/0,2\r\nLAST=5,16\r\n", "  flags RAW_CODES\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
