@@ -212,6 +212,14 @@ public:
         frameSent_ += length;
         space_ -= length;
     }
+    // A mark and a space that a duration of its own follows: nothing joins
+    // the space, which is compared at once.
+    void Bit(int32_t mark, int32_t space) {
+        frameSent_ += std::abs(static_cast<int64_t>(mark)) + space;
+        FlushSpace();
+        Compare(mark);
+        Compare(-space);
+    }
     void StartFrame() { frameSent_ = 0; }
     // The time the frame has taken so far.
     int64_t FrameSent() const { return frameSent_; }
@@ -257,6 +265,10 @@ public:
         else
             out_.push_back(-length);
     }
+    void Bit(int32_t mark, int32_t space) {
+        Push(mark);
+        Space(space);
+    }
     void StartFrame() { frameSent_ = 0; }
     int64_t FrameSent() const { return frameSent_; }
     bool Same() const { return true; }
@@ -284,8 +296,14 @@ bool SendFrame(const LircModel& m, uint64_t code, bool withHeader, Sent& out) {
     }
     for (int i = m.bitCount - 1; i >= 0; --i) {
         const bool one = (code >> i) & 1;
-        out.Push(one ? m.bits.OneMark : m.bits.ZeroMark);
-        out.Space(one ? m.bits.OneSpace : m.bits.ZeroSpace);
+        const int32_t mark = one ? m.bits.OneMark : m.bits.ZeroMark, space = one ? m.bits.OneSpace : m.bits.ZeroSpace;
+        // Only the last bit's space may join the gap, when no trailing mark comes.
+        if (i > 0 || m.ptrail) {
+            out.Bit(mark, space);
+        } else {
+            out.Push(mark);
+            out.Space(space);
+        }
     }
     if (m.ptrail) out.Push(m.ptrailMark);
     return EndFrame(m, out);
@@ -881,14 +899,24 @@ void AppendBase64(std::string& out, const std::vector<uint8_t>& bytes) {
     const size_t start = out.size();
     out.resize(start + (bytes.size() + 2) / 3 * 4);
     char* at = out.data() + start;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const uint32_t n = static_cast<uint32_t>(bytes[i]) << 16 |
-                           (i + 1 < bytes.size() ? static_cast<uint32_t>(bytes[i + 1]) << 8 : 0) |
-                           (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-        *at++ = kAlphabet[(n >> 18) & 63];
-        *at++ = kAlphabet[(n >> 12) & 63];
-        *at++ = i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
-        *at++ = i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
+    size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const uint32_t n =
+            static_cast<uint32_t>(bytes[i]) << 16 | static_cast<uint32_t>(bytes[i + 1]) << 8 | bytes[i + 2];
+        at[0] = kAlphabet[(n >> 18) & 63];
+        at[1] = kAlphabet[(n >> 12) & 63];
+        at[2] = kAlphabet[(n >> 6) & 63];
+        at[3] = kAlphabet[n & 63];
+        at += 4;
+    }
+    if (i < bytes.size()) {
+        // One or two bytes left: padded with '='.
+        const bool two = i + 1 < bytes.size();
+        const uint32_t n = static_cast<uint32_t>(bytes[i]) << 16 | (two ? static_cast<uint32_t>(bytes[i + 1]) << 8 : 0);
+        at[0] = kAlphabet[(n >> 18) & 63];
+        at[1] = kAlphabet[(n >> 12) & 63];
+        at[2] = two ? kAlphabet[(n >> 6) & 63] : '=';
+        at[3] = '=';
     }
 }
 

@@ -16,8 +16,8 @@ namespace {
 
 constexpr int32_t kRawCarrier = 38000;
 
-std::vector<int32_t> Part(const BurstSequence& sequence, int from, int count) {
-    return {sequence.Durations.begin() + 1 + from, sequence.Durations.begin() + 1 + from + count};
+void SetPart(std::vector<int32_t>& part, const BurstSequence& sequence, int from, int count) {
+    part.assign(sequence.Durations.begin() + 1 + from, sequence.Durations.begin() + 1 + from + count);
 }
 
 void AppendNumber(std::string& out, int32_t value) {
@@ -45,14 +45,17 @@ std::string KeyCodesText(const KeyEntry& key) {
     return text;
 }
 
-// Code k of the run as the writers take it: its name and durations, and the
-// forms of its codes that some formats write. `label` is the code's own.
-ExportKey ExportKeyOf(ProgramState& state, int k, const BurstSequence& sequence, const std::string& label) {
-    ExportKey key;
+// Code k of the run as the writers take it, made in `key` (whose room it
+// keeps): its name and durations, and the forms of its codes that some
+// formats write. `label` is the code's own.
+void MakeExportKey(ExportKey& key, ProgramState& state, int k, const BurstSequence& sequence,
+                   const std::string& label) {
     const bool isKey = !state.F.Autogen.Value && k >= 1 && k < static_cast<int>(state.KeyTable.size());
     key.Name = isKey ? state.KeyTable[static_cast<size_t>(k)].Label : label;
-    key.Once = Part(sequence, 0, sequence.OnceLength);
-    key.Repeat = Part(sequence, sequence.OnceLength, sequence.RepeatLength);
+    SetPart(key.Once, sequence, 0, sequence.OnceLength);
+    SetPart(key.Repeat, sequence, sequence.OnceLength, sequence.RepeatLength);
+    key.Flipper.reset();
+    key.RcCode.reset();
     const std::string& protocol = state.ProtocolDef.ProtocolName;
     const bool rc = protocol == "RC5" || protocol == "RC6";
     if (!state.ExportFlipperEntries) state.ExportFlipperEntries = IsFlipperFormat(protocol);
@@ -66,7 +69,6 @@ ExportKey ExportKeyOf(ProgramState& state, int k, const BurstSequence& sequence,
         if (own && *state.ExportFlipperEntries) key.Flipper = FlipperMessageOf(protocol, KeyCodesText(entry));
         if (own && rc && entry.OnceCount == 1) key.RcCode = {{entry.Codes[0].DeviceCode, entry.Codes[0].FunctionCode}};
     }
-    return key;
 }
 
 class ExportTarget : public CodeTarget {
@@ -79,7 +81,8 @@ public:
     bool TakesRawKeys() const override { return true; }
     void Take(Host& host, int k, const std::string&, const std::function<void()>& showDetails) override {
         const IRCodeRecord& record = state_.IRCodeRecord;
-        ExportKey& key = state_.Export.Keys.emplace_back(ExportKeyOf(state_, k, state_.CurrentSequence, record.Label));
+        ExportKey& key = state_.Export.Keys.emplace_back();
+        MakeExportKey(key, state_, k, state_.CurrentSequence, record.Label);
         // Written into the status line's own text, which keeps its room from key to key.
         std::string& status = state_.F.status.Text;
         status.assign("Function=").append(key.Name).append(" (");
@@ -143,11 +146,13 @@ std::optional<ExportDevice> Collect(ProgramState& state, Host& host, const AutoG
     if (format && *format != ExportFormat::Flipper) state.ExportFlipperEntries = false;
     StartRun(state);
     size_t taken = 0;
+    ExportKey key;  // each key in turn
     if (take == nullptr)
         GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
     else
         GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last, [&](int k, Code& code) {
-            (*take)(ExportKeyOf(state, k, code.Sequence, code.Label));
+            MakeExportKey(key, state, k, code.Sequence, code.Label);
+            (*take)(key);
             ++taken;
         });
     // A run refused or stopped on the way writes nothing.
