@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Exports 10,000 NEC1 keys to each format with `corvale export` and renders
-# the same keys with `corvale render`; prints the times and each ratio
-# against render (goal: at most 1.5), in processor time.
+# the same keys with `corvale render`; prints the median processor times in
+# seconds and each ratio against render (goal: at most 1.5).
 set -euo pipefail
 corvale=${1:-build/corvale}
 work=$(mktemp -d)
@@ -13,21 +13,16 @@ cp "Device Library/nec1.irp" "$work/Device Library/"
     for ((k = 0; k < 10000; k++)); do printf 'K%d=%d,%d\r\n' $k $((k / 256)) $((k % 256)); done
 } > "$work/Device Library/bench.dvc"
 
-# The best of ten runs of a command: processor time (user and system), in
-# seconds, which other work on the machine disturbs less than the clock.
-seconds() {
-    local best="" t i
-    for i in 1 2 3 4 5 6 7 8 9 10; do
-        t=$( { TIMEFORMAT='%U %S'; time "$@" > /dev/null 2>&1; } 2>&1 | awk '{ print $1 + $2 }')
-        if [ -z "$best" ] || [ "$(echo "$t < $best" | bc)" = 1 ]; then best=$t; fi
-    done
-    echo "$best"
-}
 library="$work/Device Library"
-render=$(seconds "$corvale" render --library "$library" BENCH)
-printf '%-22s %s s\n' "corvale render" "$render"
+pairs=${PAIRS:-21}
+pairs_of() { python3 "$(dirname "$0")/cpu_pairs.py" "$pairs" "$corvale" render --library "$library" BENCH -- "$@"; }
+# Each export against render, by turns; first to standard output as render's,
+# then with --out, which also writes, syncs and renames a file.
+printf '%-30s %-9s %-9s %s\n' "" render export "ratio (median of $pairs pairs)"
 for to in lircd flipper broadlink pronto-hex; do
-    t=$(seconds "$corvale" export --to $to --library "$library" --out "$work/out" BENCH)
+    read -r r t ratio < <(pairs_of "$corvale" export --to $to --library "$library" BENCH)
+    printf '%-30s %-9s %-9s %s\n' "export --to $to" "$r" "$t" "$ratio"
+    read -r r t ratio < <(pairs_of "$corvale" export --to $to --library "$library" --out "$work/out" BENCH)
     keys=$(grep -c -E '^    K|^name: |^K' "$work/out" || true)
-    printf '%-22s %s s  (%s keys, ratio %s)\n' "corvale export $to" "$t" "$keys" "$(echo "scale=2; $t / $render" | bc)"
+    printf '%-30s %-9s %-9s %s  (%s keys)\n' "export --to $to --out" "$r" "$t" "$ratio" "$keys"
 done
