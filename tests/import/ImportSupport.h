@@ -1,5 +1,5 @@
-// An imported library rendered through the core, and texts of the formats
-// the importers read.
+// Texts of the formats the importers read, and a copy of the bundled library
+// to import into.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,39 +21,6 @@
 #include "tests/support/TempDir.h"
 
 namespace corvale::test {
-
-struct Rendered {
-    std::vector<RenderedCode> codes;
-    int32_t frequency = 0;
-    std::vector<std::string> messages;
-};
-
-// Every key of `device` of `library` as the run driver hands it to the
-// encoder of "Generate For" entry `outputEntry`.
-inline Rendered RenderFrom(const std::string& library, const std::string& device, int outputEntry = 0) {
-    ProgramState state;
-    ScriptedHost host;
-    state.DeviceLibraryPath = library;
-    StartProgram(state, host);
-    state.F.Output.ListIndex = outputEntry;
-    Output_Click(state, host);
-    for (int i = 0; i < state.F.Lex.ListCount(); ++i)
-        if (state.F.Lex.List[i] == UpperCase(device)) state.F.Lex.ListIndex = i;
-    EXPECT_GE(state.F.Lex.ListIndex, 0) << "no device " << device;
-    Lex_Click(state, host);
-    Rendered out;
-    GenerateCodes(state, host, state.F.format.Text, 0, 0, 0, [&](ProgramState& s, Host&, int k, const std::string&) {
-        const BurstSequence& seq = s.CurrentSequence;
-        RenderedCode code{s.KeyTable[k].Label, {}, {}};
-        code.once.assign(seq.Durations.begin() + 1, seq.Durations.begin() + 1 + seq.OnceLength);
-        code.repeat.assign(seq.Durations.begin() + 1 + seq.OnceLength,
-                           seq.Durations.begin() + 1 + seq.OnceLength + seq.RepeatLength);
-        out.codes.push_back(std::move(code));
-        out.frequency = s.ProtocolDef.Frequency;
-    });
-    for (const auto& m : host.messages) out.messages.push_back(m);
-    return out;
-}
 
 // A library folder holding a copy of the bundled protocols and devices.
 inline void CopyBundledLibrary(const std::string& to) {
