@@ -293,11 +293,12 @@ void RefreshCodeLabels(DefinesTable& table, const CurrentCodes& codes) {
     for (size_t i = 1; i < table.size(); ++i) {
         DefineEntry& entry = table[i];
         if (entry.Type != Variable) continue;
-        if (entry.Text == "DEVICE")
+        // Any case, as a label is found to be a code label.
+        if (EqualsUpperCase(entry.Text, "DEVICE"))
             entry.Value = codes.CurrentDevice;
-        else if (entry.Text == "FUNCTION")
+        else if (EqualsUpperCase(entry.Text, "FUNCTION"))
             entry.Value = codes.CurrentFunction;
-        else if (entry.Text == "EXTENSION")
+        else if (EqualsUpperCase(entry.Text, "EXTENSION"))
             entry.Value = codes.CurrentExtension;
     }
 }

@@ -154,6 +154,17 @@ TEST_F(Expansion, RawItemsScaleByTheTimeBase) {
     EXPECT_EQ(Form("[N D2]", 7, 0), (Durations{3, 7}));
 }
 
+TEST_F(Expansion, ACodeLabelWrittenInAnyCaseFollowsTheCurrentCodes) {
+    Protocol("X", {"TIMEBASE=1", "DEFINE D AS DEVICE", "DEFINE E = D+1"});
+    const Durations six = Form("E:4", 5, 0);
+    EXPECT_EQ(six, Bits("0110"));
+    for (const char* text : {"device", "Device"}) {
+        SCOPED_TRACE(text);
+        Protocol("X", {"TIMEBASE=1", std::string("DEFINE D AS ") + text, "DEFINE E = D+1"});
+        EXPECT_EQ(Form("E:4", 5, 0), six);
+    }
+}
+
 TEST_F(Expansion, RawDataProblemsLeaveAPlaceholder) {
     Protocol("X", {"DEFINE S = [1 -1]", "DEFINE W = 2+3"});
     EXPECT_EQ(Form("[1 NOPE S W -1]", 0, 0), (Durations{1, 0, 0, -1}));
