@@ -147,9 +147,6 @@ QIcon ProgramIcon() {
 
 QSettings UserSettings() { return QSettings("Corvale", "Corvale"); }
 
-// A file name of the core as the settings and menus hold it, and back.
-QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-
 QVBoxLayout* Column() {
     auto* layout = new QVBoxLayout;
     layout->setSpacing(4);

@@ -37,6 +37,8 @@ std::string FromQt(const QString& text) { return text.toLatin1().toStdString(); 
 
 std::string LocalPath(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
+QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
 double TwipsPerPixel() {
     QScreen* screen = QGuiApplication::primaryScreen();
     double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
@@ -74,24 +76,24 @@ MsgAnswer QtHost::MsgBox(const std::string& text, MsgButtons buttons) {
 
 std::optional<std::string> QtHost::OpenFileDialog(const FileDialogRequest& request) {
     RefreshViews();
-    QString name = QFileDialog::getOpenFileName(QApplication::activeWindow(), kTitle, ToQt(request.InitialName),
+    QString name = QFileDialog::getOpenFileName(QApplication::activeWindow(), kTitle, FromPath(request.InitialName),
                                                 QtFilter(request.Filter));
     if (name.isEmpty()) return std::nullopt;
-    return FromQt(name);
+    return LocalPath(name);
 }
 
 std::vector<std::string> QtHost::OpenFilesDialog(const FileDialogRequest& request) {
     RefreshViews();
     std::vector<std::string> files;
     for (const QString& name : QFileDialog::getOpenFileNames(QApplication::activeWindow(), kTitle,
-                                                             ToQt(request.InitialName), QtFilter(request.Filter)))
+                                                             FromPath(request.InitialName), QtFilter(request.Filter)))
         files.push_back(LocalPath(name));
     return files;
 }
 
 std::optional<std::string> QtHost::SaveFileDialog(const FileDialogRequest& request) {
     RefreshViews();
-    QFileDialog dialog(QApplication::activeWindow(), kTitle, ToQt(request.InitialName), QtFilter(request.Filter));
+    QFileDialog dialog(QApplication::activeWindow(), kTitle, FromPath(request.InitialName), QtFilter(request.Filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // The dialog asks about replacing the file the name with its suffix names.
     const QString suffix = ToQt(WithFilterSuffix("x", request.Filter)).mid(2);
@@ -99,7 +101,7 @@ std::optional<std::string> QtHost::SaveFileDialog(const FileDialogRequest& reque
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QString name = dialog.selectedFiles().front();
     if (name.isEmpty()) return std::nullopt;
-    return FromQt(name);
+    return LocalPath(name);
 }
 
 void QtHost::ProcessEvents() {
@@ -129,7 +131,7 @@ ScreenSize QtHost::Screen() {
     return {static_cast<int>(geometry.width() * tpp), static_cast<int>(geometry.height() * tpp)};
 }
 
-void QtHost::OpenFolder(const std::string& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(ToQt(folder))); }
+void QtHost::OpenFolder(const std::string& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(FromPath(folder))); }
 
 void QtHost::CopyText(const std::string& text) {
     QGuiApplication::clipboard()->setText(ToQt(text).replace("\r\n", "\n"));

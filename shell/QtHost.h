@@ -15,8 +15,10 @@ namespace corvale {
 // and back without loss.
 QString ToQt(const std::string& text);
 std::string FromQt(const QString& text);
-// A file name as the file system spells it, to hand to the core's readers.
+// A file name as the file system spells it, to hand to the core's readers,
+// and back to the name Qt shows and opens.
 std::string LocalPath(const QString& name);
+QString FromPath(const std::string& path);
 
 // Twips per screen pixel (15 at 96 dots per inch).
 double TwipsPerPixel();

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 
 #include "host/MessageBatch.h"
 #include "shell/FView.h"
+#include "shell/QtHost.h"
 #include "tests/support/ScriptedHost.h"
 #include "tests/support/ScriptedQtHost.h"
 #include "tests/support/TempDir.h"
@@ -733,6 +735,31 @@ TEST(MainWindowScreens, FitTheCommonScreensAtScaleOneAndTwo) {
         EXPECT_EQ(small.across, scale == 2);
         EXPECT_EQ(large.down, scale == 2);
         EXPECT_EQ(small.down, scale == 2);
+    }
+}
+
+TEST(FileDialogs, GiveTheNameAsTheFileSystemSpellsIt) {
+    test::TempDir dir;
+    const std::string existing = dir.Write("Cod\xC3\xA9s.mdb", "");
+    QtHost host;
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save);
+        // A new name to save to: an existing one would be asked about.
+        const std::string file = save ? dir.Path("Nouv\xC3\xA9.mdb") : existing;
+        // The dialog is answered as soon as it shows.
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QFileDialog* dialog = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
+            if (!dialog) return;
+            answer.stop();
+            dialog->selectFile(FromPath(file));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        answer.start(10);
+        const FileDialogRequest request{"Data Base Files (*.mdb)|*.mdb", dir.Path()};
+        EXPECT_EQ(save ? host.SaveFileDialog(request) : host.OpenFileDialog(request), file);
     }
 }
 
