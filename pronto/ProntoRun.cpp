@@ -57,6 +57,11 @@ void OpenedState(ProgramState& state) {
     f.DBmfgDEL.Enabled = f.DBtypDEL.Enabled = f.DBdvcDel.Enabled = true;
 }
 
+// A failed step of making a database file, told as the program's own error.
+void CheckWrite(const std::error_code& error, const std::string& path) {
+    if (error) throw FileError("Can not write the data base " + path + ": " + error.message());
+}
+
 // A new file beside `beside`, under a name of its own; removed again unless
 // it is moved to its place.
 struct ScratchFile {
@@ -74,7 +79,9 @@ struct ScratchFile {
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
     void MoveTo(const std::string& target) {
-        fs::rename(path, target);
+        std::error_code error;
+        fs::rename(path, target, error);
+        CheckWrite(error, target);
         path.clear();
     }
 };
@@ -240,14 +247,15 @@ bool NewCodeDatabase(ProgramState& state, Host& host, const std::string& path) {
     // old file is held all the while, so no other program writes into it.
     const std::string password = DatabasePassword();
     std::unique_ptr<Database> old;
-    if (fs::exists(path)) old = Database::Open(path, password);
-    const std::string folder = DatabaseFolder(state);
     std::error_code error;
+    if (fs::exists(path, error)) old = Database::Open(path, password);
+    const std::string folder = DatabaseFolder(state);
     if (!FolderExists(folder) && !fs::create_directories(folder, error))
         throw FileError("Can not make the folder " + folder);
 
     ScratchFile fresh(path);
-    fs::copy_file(templatePath, fresh.path, fs::copy_options::overwrite_existing);
+    fs::copy_file(templatePath, fresh.path, fs::copy_options::overwrite_existing, error);
+    CheckWrite(error, path);
     try {
         Database::Open(fresh.path, password);
     } catch (const DatabaseError& e) {
@@ -258,11 +266,15 @@ bool NewCodeDatabase(ProgramState& state, Host& host, const std::string& path) {
         const std::string backup = (path.size() >= 3 ? path.substr(0, path.size() - 3) : path) + "bak";
         ScratchFile copy(backup);
         old->BackupTo(copy.path, password);
-        fs::permissions(copy.path, fs::status(path).permissions());
+        fs::permissions(copy.path, fs::status(path, error).permissions(), error);
+        CheckWrite(error, backup);
         // An empty journal, so that none of its rows can be read into the new
         // file should this program be stopped before it lets go of the old one.
         old->Execute("PRAGMA wal_checkpoint(TRUNCATE)");
-        for (const char* journal : {"-wal", "-journal"}) fs::remove(backup + journal);
+        for (const char* journal : {"-wal", "-journal"}) {
+            fs::remove(backup + journal, error);
+            CheckWrite(error, backup + journal);
+        }
         copy.MoveTo(backup);
     }
     fresh.MoveTo(path);

@@ -273,6 +273,9 @@ TEST_F(ProntoRun, NewThatCannotFinishLeavesTheOldDatabaseWhereItWas) {
         {"an empty password setting", [] { setenv("CORVALE_DB_PASSWORD", "", 1); },
          [] { unsetenv("CORVALE_DB_PASSWORD"); },
          "The setting CORVALE_DB_PASSWORD is empty: give it the data base password, or remove it"},
+        {"a backup name taken by a folder", [&] { std::filesystem::create_directory(dir.Path("codes.bak")); },
+         [&] { std::filesystem::remove(dir.Path("codes.bak")); },
+         "Can not write the data base " + dir.Path("codes.bak") + ": Is a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
