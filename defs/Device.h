@@ -41,11 +41,6 @@ struct KeyEntry {
     bool HasRepeat() const { return Codes.size() > OnceCount; }
 };
 
-// The repeat codes of a key: its own, or its once codes when the line gives none.
-inline std::span<const KeyCode> RepeatCodesOf(const KeyEntry& key) {
-    return key.HasRepeat() ? key.RepeatCodes() : key.OnceCodes();
-}
-
 using KeyTable = std::vector<KeyEntry>;
 
 // Devices whose device code is set by two switches, one of them varied.

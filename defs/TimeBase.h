@@ -31,4 +31,14 @@ inline double ScaleRawTime(double value, int16_t timeBase) {
     return InTimeBaseUnits(value, timeBase) ? value * timeBase : value;
 }
 
+// The same in integers, for the expansion's sums: the product of a Long and
+// an Integer is exact, so this is what rounding the real product gives.
+inline int32_t ScaleRawTime(int32_t value, int16_t timeBase) {
+    const int64_t v = value;
+    if ((v < 0 ? -v : v) >= timeBase) return value;
+    const int64_t scaled = v * timeBase;
+    if (scaled < INT32_MIN || scaled > INT32_MAX) throw OverflowError();
+    return static_cast<int32_t>(scaled);
+}
+
 }  // namespace corvale

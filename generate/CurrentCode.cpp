@@ -38,8 +38,7 @@ void MergeAdjacentDurations(BurstSequence& target, int16_t& length) {
 }
 
 void AppendDurations(BurstSequence& to, int at, const BurstSequence& from, int count) {
-    if (at + count > kMaxDurations)
-        throw CapacityError("The signal would pass " + std::to_string(kMaxDurations) + " durations");
+    if (at + count > kMaxDurations) ThrowTooManyDurations();
     for (int j = 1; j <= count; ++j) to.Durations[at + j] = from.Durations[j];
 }
 

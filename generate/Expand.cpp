@@ -89,16 +89,6 @@ void EmitBits(FormRun& run, int32_t value, double count, bool complement) {
     }
 }
 
-// The time-base rule in integers: the product of a Long and an Integer is
-// exact, so this is what rounding the real product gives.
-int32_t ScaledRawTime(int32_t value, int16_t timeBase) {
-    const int64_t v = value;
-    if ((v < 0 ? -v : v) >= timeBase) return value;
-    const int64_t scaled = v * timeBase;
-    if (scaled < INT32_MIN || scaled > INT32_MAX) throw OverflowError();
-    return static_cast<int32_t>(scaled);
-}
-
 std::vector<RawWord> ParseRawText(std::string_view rest) {
     std::vector<RawWord> words;
     while (!rest.empty()) {
@@ -158,7 +148,7 @@ void EmitRawData(FormRun& run, const std::vector<RawWord>& words) {
         if (word.Kind == RawWord::ExtentWord) {
             CloseRawFrame(run, word.Value);
         } else if (word.Kind == RawWord::NumberWord) {
-            AppendRaw(run, ScaledRawTime(ToLong(word.Value), p.TimeBase));
+            AppendRaw(run, ScaleRawTime(ToLong(word.Value), p.TimeBase));
         } else {
             const int at = FindDefine(p.Defines, word.Name);
             if (at == 0) {
@@ -268,7 +258,7 @@ void ExpandCode(Expansion& x, Host& host, Code& result, const KeyCode& code, boo
 
     auto expand = [&] {
         const ProtocolDef& p = x.Protocol;
-        const std::string form = !repeat ? p.OnceForm : (p.RepeatForm.empty() ? p.OnceForm : p.RepeatForm);
+        const std::string& form = !repeat ? p.OnceForm : (p.RepeatForm.empty() ? p.OnceForm : p.RepeatForm);
         BurstSequence& work = x.Work;
         const int16_t length = ExpandInto(x, host, form, work, code.Count);
         BurstSequence& sequence = result.Sequence;

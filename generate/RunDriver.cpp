@@ -68,8 +68,7 @@ bool LoadRawKey(const RunInput& run, Host& host, int k, Code& code) {
         return false;
     }
     BurstSequence& sequence = code.Sequence;
-    const std::string raw = run.Keys[static_cast<size_t>(k)].RawData;
-    std::string_view rest = raw;
+    std::string_view rest = run.Keys[static_cast<size_t>(k)].RawData;
     int n = 0;
     while (!rest.empty()) {
         const std::string word = GetToken(rest, " ");

@@ -369,15 +369,17 @@ void OpenRecentDatabase(ProgramState& state, Host& host, const std::string& path
 }
 
 void cmdCopyCodes_Click(ProgramState& state, Host& host) {
-    const Table& table = state.F.DBCodes;
-    std::string text;
-    auto line = [&text](const std::vector<std::string>& cells) {
-        for (size_t i = 0; i < cells.size(); ++i) text += (i ? "\t" : "") + cells[i];
-        text += '\n';
-    };
-    line(table.Columns);
-    for (const auto& row : table.Rows) line(row);
-    host.CopyText(text);
+    Guarded(host, [&] {
+        const Table& table = state.F.DBCodes;
+        std::string text;
+        auto line = [&text](const std::vector<std::string>& cells) {
+            for (size_t i = 0; i < cells.size(); ++i) text += (i ? "\t" : "") + cells[i];
+            text += '\n';
+        };
+        line(table.Columns);
+        for (const auto& row : table.Rows) line(row);
+        host.CopyText(text);
+    });
 }
 
 }  // namespace corvale

@@ -69,7 +69,7 @@ TEST_F(Devices, ReadsKeyLinesIntoCodes) {
     ASSERT_EQ(state.KeyTable.size(), 9u);
     EXPECT_EQ(Key(1).Label, "POWER");
     ExpectCodes(Key(1).OnceCodes(), {{"NEC1", 5, 12, 2}});
-    ExpectCodes(RepeatCodesOf(Key(1)), {{"NEC1", 5, 12, 2}});
+    ExpectCodes(Key(1).RepeatCodes(), {});
     EXPECT_FALSE(Key(1).HasRepeat());
     ExpectCodes(Key(2).OnceCodes(), {{"NEC1", 1, 16, 2}});
     ExpectCodes(Key(2).RepeatCodes(), {{"NEC1", 1, 17, 2}});
