@@ -53,7 +53,11 @@ double WaveformView::ContentWidth() const {
 
 double WaveformView::Offset() const { return std::clamp(offset_, 0.0, std::max(0.0, ContentWidth() - width())); }
 
-double WaveformView::ToX(int x) const { return (x - kAreaLeft) / TwipsPerPixel() * zoom_ - Offset() + kMargin; }
+double WaveformView::ToX(int x) const { return ToX(x, Offset()); }
+
+double WaveformView::ToX(int x, double offset) const {
+    return (x - kAreaLeft) / TwipsPerPixel() * zoom_ - offset + kMargin;
+}
 
 void WaveformView::ScrollTo(double offset) {
     offset_ = offset;
@@ -71,10 +75,11 @@ void WaveformView::paintEvent(QPaintEvent*) {
     painter.drawRect(1, 0, width() - 2, plotHeight - 2);
     const double yScale = (plotHeight - 2.0 * kMargin) / (kPlotBottom - kPlotTop);
     auto toY = [&](int y) { return kMargin + (y - kPlotTop) * yScale; };
+    const double offset = Offset();
     painter.save();
     painter.setClipRect(2, 2, width() - 4, plotHeight - 4);
     for (const Segment& line : dbg_.Waveform)
-        painter.drawLine(QPointF(ToX(line.x1), toY(line.y1)), QPointF(ToX(line.x2), toY(line.y2)));
+        painter.drawLine(QPointF(ToX(line.x1, offset), toY(line.y1)), QPointF(ToX(line.x2, offset), toY(line.y2)));
     painter.restore();
 
     // The time axis: a tick at every duration's start, a label where there is room.
@@ -82,11 +87,11 @@ void WaveformView::paintEvent(QPaintEvent*) {
     painter.drawLine(0, axis, width(), axis);
     double free = -1e9;
     for (const TimeMark& mark : dbg_.WaveformTimes) {
-        const double x = ToX(mark.x);
+        const double x = ToX(mark.x, offset);
         if (x < 0 || x > width()) continue;
         painter.drawLine(QPointF(x, axis), QPointF(x, axis + 3));
-        const QString text = TimeText(mark.Microseconds);
         if (x < free) continue;
+        const QString text = TimeText(mark.Microseconds);
         painter.drawText(QPointF(x + 2, axis + 3 + fontMetrics().ascent()), text);
         free = x + fontMetrics().horizontalAdvance(text) + 12;
     }

@@ -33,6 +33,8 @@ protected:
 
 private:
     void ScrollTo(double offset);
+    // The same at a given scroll: a paint finds the scroll once, not per line.
+    double ToX(int x, double offset) const;
     double ContentWidth() const;  // pixels at the current zoom
     int AxisHeight() const;
 
