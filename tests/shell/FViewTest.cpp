@@ -746,16 +746,17 @@ TEST(FileDialogs, GiveTheNameAsTheFileSystemSpellsIt) {
         SCOPED_TRACE(save);
         // A new name to save to: an existing one would be asked about.
         const std::string file = save ? dir.Path("Nouv\xC3\xA9.mdb") : existing;
-        // The dialog is answered as soon as it shows.
+        // The dialog is answered once it shows, again until it takes the
+        // answer: it may still be reading the folder at first.
         QTimer answer;
         QObject::connect(&answer, &QTimer::timeout, [&] {
-            QFileDialog* dialog = nullptr;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
-            if (!dialog) return;
-            answer.stop();
-            dialog->selectFile(FromPath(file));
-            QMetaObject::invokeMethod(dialog, "accept");
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(w);
+                if (!dialog || !dialog->isVisible()) continue;
+                // Typed into the name field, as a user does.
+                if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(FromPath(file));
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
         });
         answer.start(10);
         const FileDialogRequest request{"Data Base Files (*.mdb)|*.mdb", dir.Path()};
