@@ -158,14 +158,13 @@ void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields
     GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
     // Only a complete run writes the file: one stopped, refused or ended by
     // closing the program leaves the old file as it was.
+    const std::string done = Counted(ToInteger(LeadingValue(f.SlinkEntryCount.Text)), "key");
     if (!state.RunCompleted) {
-        ShowRunResult(state, f.SlinkEntryCount.Text + " keys done; no code file written", {});
+        ShowRunResult(state, done + " done; no code file written", {});
         return;
     }
     state.SlinkFilePath = WriteSlinkFile(state, state.SlinkFileName);
-    ShowRunResult(
-        state, Counted(ToInteger(LeadingValue(f.SlinkEntryCount.Text)), "key") + " written to " + state.SlinkFilePath,
-        folder);
+    ShowRunResult(state, done + " written to " + state.SlinkFilePath, folder);
 }
 
 }  // namespace corvale
