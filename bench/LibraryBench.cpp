@@ -49,12 +49,7 @@ const std::string& Library() {
         auto path = std::filesystem::temp_directory_path() / "corvale-bench-library";
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
-        for (int i = 0; i < kProtocols; ++i) {
-            std::ofstream(path / ("protocol" + std::to_string(i) + ".irp"), std::ios::binary)
-                << "' generated protocol\r\nPROTOCOL=P" << i << "\r\nFREQUENCY=38000\r\nTIMEBASE=560\r\n"
-                << "ONE=1,3\r\nZERO=1,1\r\nDEFINE S = [16 -8]\r\nDEFINE E = ^108000\r\n"
-                << "FORM=S,D:8,~D:8,F:8,~F:8,[1],E\r\n";
-        }
+        WriteProtocols(path, kProtocols);
         for (int i = 0; i < kDevices; ++i) {
             std::ofstream out(path / ("device" + std::to_string(i) + ".dvc"), std::ios::binary);
             out << "MANUFACTURER=Maker" << i % 50 << "\r\nDEVICE=TV\r\nMODEL=M" << i << "\r\nFORMAT=P"

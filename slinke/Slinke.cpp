@@ -38,7 +38,7 @@ std::string RawKeyLine(const BurstSequence& sequence, const std::string& label) 
     return line + ":" + label + kCrLf;
 }
 
-void AddRawKeyLine(ProgramState& state, Host& host, const std::string& label, const std::string&,
+void AddRawKeyLine(ProgramState& state, Host& host, const std::string& label,
                    const std::function<void()>& showDetails) {
     state.SlinkText += RawKeyLine(state.CurrentSequence, label);
     F& f = state.F;

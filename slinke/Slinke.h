@@ -16,7 +16,7 @@ struct ProgramState;
 // One key in the raw form: its durations, ":" and its name.
 std::string RawKeyLine(const BurstSequence& sequence, const std::string& label);
 // Appends the current code's raw line to the code file being assembled.
-void AddRawKeyLine(ProgramState& state, Host& host, const std::string& label, const std::string& formatName,
+void AddRawKeyLine(ProgramState& state, Host& host, const std::string& label,
                    const std::function<void()>& showDetails = {});
 // The whole CDJ pass: the timing header, the key lines and the file.
 void WriteCdjFile(ProgramState& state, Host& host);

@@ -39,8 +39,8 @@ public:
     // The raw form keeps a PPM signal's durations as the form gives them.
     ExpansionOptions Options() const override { return {false, false}; }
     bool TakesRawKeys() const override { return true; }
-    void Take(Host& host, int k, const std::string& formatName, const std::function<void()>& showDetails) override {
-        AddRawKeyLine(state_, host, CodeName(state_, k), formatName, showDetails);
+    void Take(Host& host, int k, const std::string&, const std::function<void()>& showDetails) override {
+        AddRawKeyLine(state_, host, CodeName(state_, k), showDetails);
     }
     std::optional<DetailsListing> Listing(bool) const override {
         return DetailsListing{RawBurstListing(state_.CurrentSequence), false};

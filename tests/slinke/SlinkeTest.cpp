@@ -48,9 +48,9 @@ struct Slinke : test::LibraryTest {
 
 TEST_F(Slinke, RawKeyLines) {
     Sequence({9000, -4500, 560});
-    AddRawKeyLine(state, host, "POWER", "NEC1");
+    AddRawKeyLine(state, host, "POWER");
     Sequence({});
-    AddRawKeyLine(state, host, "EMPTY", "NEC1");
+    AddRawKeyLine(state, host, "EMPTY");
     EXPECT_EQ(state.SlinkText, "\r\n9000 -4500 560 :POWER\r\n\r\n:EMPTY\r\n");
     EXPECT_EQ(state.F.slinkkeyname.Text, "EMPTY");
     EXPECT_EQ(state.F.SlinkEntryCount.Text, "2");
