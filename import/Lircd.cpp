@@ -161,9 +161,8 @@ std::string Hex(uint64_t v) {
 uint64_t Mask(int bits) { return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1; }
 
 // The learned keys of a raw_codes remote: each signal, its gap, repeated.
-void RawRemote(const Remote& r, ImportedRemote& out, int32_t frequency) {
+void RawRemote(const Remote& r, ImportedRemote& out, int32_t frequency, uint64_t minRepeat) {
     const int64_t gap = Duration(r, "gap");
-    const uint64_t minRepeat = Number(r, "min_repeat");
     const bool constLength = HasFlag(r, "CONST_LENGTH");
     for (const auto& [name, signal] : r.raw) {
         std::vector<int32_t> frame;
@@ -209,8 +208,9 @@ ImportedRemote Convert(const Remote& r, const std::string& path) {
             throw Problem(std::string("its ") + unsupported + " is a feature Corvale cannot express");
     const uint64_t frequency = Number(r, "frequency", 0, 38000);
     if (frequency > 1000000) throw Problem("its frequency " + std::to_string(frequency) + " is over 1000000 Hz");
+    const uint64_t minRepeat = std::min<uint64_t>(Number(r, "min_repeat"), 1000);
     if (r.rawSection || HasFlag(r, "RAW_CODES")) {
-        RawRemote(r, out, static_cast<int32_t>(frequency));
+        RawRemote(r, out, static_cast<int32_t>(frequency), minRepeat);
         return out;
     }
 
@@ -266,7 +266,6 @@ ImportedRemote Convert(const Remote& r, const std::string& path) {
     const int64_t plead = Duration(r, "plead"), ptrail = Duration(r, "ptrail"), gap = Duration(r, "gap");
     // A repeat code's frames end with their own gap when one is given.
     const int64_t repeatGap = repeat.Given() && Duration(r, "repeat_gap") != 0 ? Duration(r, "repeat_gap") : 0;
-    const uint64_t minRepeat = std::min<uint64_t>(Number(r, "min_repeat"), 1000);
     const uint64_t doubled = HasFlag(r, "RC6") ? Number(r, "rc6_mask") : 0;
     const int lowBits = std::min(bits, 31), highBits = bits - lowBits;
 
@@ -377,8 +376,16 @@ std::vector<ImportedRemote> ReadLircdConf(const std::string& text, const std::st
     enum { Outside, Header, Codes, RawCodes } where = Outside;
     std::string rawName;
     bool skipping = false;  // the durations of a button already refused
+    int rawLine = 0;        // the line of the last raw button's name
+    // A raw button whose name no durations followed is left out.
+    auto endRawButton = [&] {
+        if (!remote || remote->raw.empty() || !remote->raw.back().second.empty()) return;
+        messages.Add(rawLine, "the button " + Shown(remote->raw.back().first) + " has no durations; it is left out");
+        remote->raw.pop_back();
+    };
     auto finish = [&] {
         if (!remote) return;
+        endRawButton();
         try {
             if (remote->codes.size() + remote->raw.size() > kMaxKeys)
                 throw Problem("it has more than " + std::to_string(kMaxKeys) + " buttons");
@@ -425,6 +432,7 @@ std::vector<ImportedRemote> ReadLircdConf(const std::string& text, const std::st
             continue;
         }
         if (first == "end" && (second == "codes" || second == "raw_codes")) {
+            endRawButton();
             where = Header;
             continue;
         }
@@ -448,7 +456,9 @@ std::vector<ImportedRemote> ReadLircdConf(const std::string& text, const std::st
             remote->codes.emplace_back(words[0], words[1]);
         } else {
             if (first == "name") {
+                endRawButton();
                 skipping = false;
+                rawLine = at;
                 remote->raw.emplace_back(words.size() > 1 ? words[1] : "", std::vector<int64_t>{});
                 continue;
             }

@@ -280,6 +280,10 @@ TEST(Import, HostileInputGivesMessagesNotCrashes) {
         {"pronto.txt", "A: 0000 006D 0258 0000 " + prontoMany + "\n", "more than the 1000 durations"},
         {"prontocut.txt", "A: 0000 006D 0022 0002 0157 00AC\n", "announces 34+2 burst pairs"},
         {"lircjunk.conf", "begin remote\n  name X\n  bits 99999999999\n", nullptr},
+        {"lircnoraw.conf",
+         "begin remote\n  name R\n  flags RAW_CODES\n  min_repeat 0xFFFFFFFFFFFFFFFF\n  begin raw_codes\n"
+         "    name EMPTY\n  end raw_codes\nend remote\n",
+         "line 6: the button EMPTY has no durations; it is left out"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
