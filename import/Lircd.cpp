@@ -160,6 +160,10 @@ std::string Hex(uint64_t v) {
 
 uint64_t Mask(int bits) { return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1; }
 
+// Shifts that leave nothing of a 64-bit value when moved all the way out.
+uint64_t ShiftLeft(uint64_t v, int n) { return n >= 64 ? 0 : v << n; }
+uint64_t ShiftRight(uint64_t v, int n) { return n >= 64 ? 0 : v >> n; }
+
 // The learned keys of a raw_codes remote: each signal, its gap, repeated.
 void RawRemote(const Remote& r, ImportedRemote& out, int32_t frequency, uint64_t minRepeat) {
     const int64_t gap = Duration(r, "gap");
@@ -246,12 +250,12 @@ ImportedRemote Convert(const Remote& r, const std::string& path) {
                           " is not a number");
         code &= Mask(bits);
         if (toggle != 0) {
-            const uint64_t whole = (pre << (bits + postBits)) | (code << postBits) | post;
+            const uint64_t whole = ShiftLeft(pre, bits + postBits) | (code << postBits) | post;
             // What LIRC sends for one press: a single toggle bit set; toggle
             // bits of a wider mask set when all are clear, else cleared.
             const bool single = (toggle & (toggle - 1)) == 0;
             const uint64_t sent = single || (whole & toggle) == 0 ? whole | toggle : whole & ~toggle;
-            const uint64_t p = (sent >> (bits + postBits)) & Mask(preBits), q = sent & Mask(postBits);
+            const uint64_t p = ShiftRight(sent, bits + postBits) & Mask(preBits), q = sent & Mask(postBits);
             if (k > 0 && (p != sentPre || q != sentPost))
                 throw Problem("its toggle changes the pre or post data from key to key");
             sentPre = p;

@@ -164,8 +164,8 @@ TEST(LircRemotes, EveryRemoteWithTimingRendersAsIrsimsendSends) {
     EXPECT_EQ(keys, 1489);
 }
 
-// Remotes of the features the package has no example of: raw codes, and a
-// press sent with its minimum repeats.
+// Remotes of the features the package has no example of: raw codes, a
+// press sent with its minimum repeats, a toggle over 64 bits.
 TEST(LircRemotes, RawCodesAndMinRepeatAsIrsimsendSends) {
     const struct {
         const char* name;
@@ -186,6 +186,11 @@ TEST(LircRemotes, RawCodesAndMinRepeatAsIrsimsendSends) {
          "  zero 560 560\n  ptrail 560\n  repeat 9000 2250\n  min_repeat 2\n  gap 108000\n"
          "  begin codes\n    KEY_A 0x12\n    KEY_B 0xF0\n  end codes\nend remote\n",
          2},
+        {"a toggle over 64 bits of data and post data",
+         "begin remote\n  name TG\n  bits 62\n  flags SPACE_ENC\n  header 9000 4500\n  one 560 1690\n"
+         "  zero 560 560\n  ptrail 560\n  post_data_bits 2\n  post_data 0x2\n  toggle_bit_mask 0x1\n  gap 40000\n"
+         "  begin codes\n    KEY_A 0x2000000000000012\n  end codes\nend remote\n",
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
