@@ -219,22 +219,22 @@ void LibraryWriter::Write(const std::vector<ImportedRemote>& remotes, const Impo
         // One device per protocol in force: a device file has one FORMAT,
         // and its carrier is that protocol's.
         std::vector<std::pair<std::string, std::vector<const ImportedKey*>>> groups;
-        std::vector<int32_t> frequencies;
         for (const ImportedKey& key : remote.Keys) {
             std::string format = key.Format.empty() ? LearnedProtocol(key.Frequency).Name : key.Format;
             if (!remote.Protocol.Name.empty() && format == remote.Protocol.Name) format = ownProtocol;
             auto at = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == format; });
             if (at == groups.end()) {
                 groups.emplace_back(format, std::vector<const ImportedKey*>{});
-                frequencies.push_back(key.Format.empty() ? key.Frequency : 0);
                 at = groups.end() - 1;
             }
             at->second.push_back(&key);
         }
         for (size_t g = 0; g < groups.size(); ++g) {
             const auto& keys = groups[g].second;
+            // A group's keys are all learned or all of one protocol.
+            const ImportedKey& first = *keys.front();
             const std::string format =
-                frequencies[g] > 0 ? ProtocolFor(LearnedProtocol(frequencies[g]), result) : groups[g].first;
+                first.Format.empty() ? ProtocolFor(LearnedProtocol(first.Frequency), result) : groups[g].first;
             const std::string groupModel = groups.size() == 1 ? model : model + " (" + format + ")";
             std::string text = "' Imported from " + MendName(source) + " (" + remote.Source + ")" + kCrLf;
             text += "MANUFACTURER=" + manufacturer + kCrLf + "DEVICE=" + type + kCrLf + "MODEL=" + groupModel + kCrLf +

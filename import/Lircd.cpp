@@ -210,7 +210,9 @@ ImportedRemote Convert(const Remote& r, const std::string& path) {
     for (const char* unsupported : {"repeat_mask", "toggle_mask", "two", "three", "serial_mode", "baud"})
         if (Number(r, unsupported) != 0)
             throw Problem(std::string("its ") + unsupported + " is a feature Corvale cannot express");
-    const uint64_t frequency = Number(r, "frequency", 0, 38000);
+    // LIRC itself takes a frequency of 0 as its default carrier.
+    uint64_t frequency = Number(r, "frequency", 0, 38000);
+    if (frequency == 0) frequency = 38000;
     if (frequency > 1000000) throw Problem("its frequency " + std::to_string(frequency) + " is over 1000000 Hz");
     const uint64_t minRepeat = std::min<uint64_t>(Number(r, "min_repeat"), 1000);
     if (r.rawSection || HasFlag(r, "RAW_CODES")) {

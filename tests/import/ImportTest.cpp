@@ -244,6 +244,28 @@ TEST(Import, TheLibraryIsNeverOverwritten) {
     EXPECT_NE(ReadText(third.Written[1]).find("FORMAT=LEARNED 38000 2\r\n"), std::string::npos);
 }
 
+// A learned key is one without a protocol, whatever its carrier.
+TEST(Import, ALearnedKeyWithoutACarrierGetsItsLearnedProtocol) {
+    test::TempDir dir;
+    const std::string library = dir.MakeFolder("lib");
+    ImportedRemote remote;
+    remote.Manufacturer = "Acme";
+    remote.Model = "dc";
+    remote.Source = "test";
+    ImportedKey key;
+    key.Name = "A";
+    key.Once = {500, -500};
+    remote.Keys.push_back(key);
+    LibraryWriter writer(library);
+    ImportResult result;
+    ImportMessages messages;
+    writer.Write({remote}, {}, "dc.ir", result, messages);
+    EXPECT_TRUE(messages.Lines.empty());
+    ASSERT_EQ(result.Written.size(), 2u);
+    EXPECT_EQ(fs::path(result.Written[0]).filename(), "learned 0.irp");
+    EXPECT_NE(ReadText(result.Written[1]).find("FORMAT=LEARNED 0\r\n"), std::string::npos);
+}
+
 TEST(Import, HostileInputGivesMessagesNotCrashes) {
     test::TempDir dir;
     const std::string library = dir.MakeFolder("lib");

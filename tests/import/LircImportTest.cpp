@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -210,6 +211,38 @@ TEST(LircRemotes, RawCodesAndMinRepeatAsIrsimsendSends) {
         }
         EXPECT_EQ(once, IrSimSend(dir.Path("in"), "remote.conf", 1 + c.minRepeat));
         EXPECT_EQ(held, IrSimSend(dir.Path("in"), "remote.conf", 2 + c.minRepeat));
+    }
+}
+
+// A frequency of 0 is LIRC's default carrier, on raw and coded remotes alike.
+TEST(LircRemotes, AFrequencyOfZeroIsTheDefaultCarrier) {
+    const struct {
+        const char* name;
+        const char* conf;
+    } cases[] = {
+        {"raw codes",
+         "begin remote\n  name RAW\n  flags RAW_CODES\n  frequency 0\n  gap 30000\n"
+         "  begin raw_codes\n    name ONE\n      900 450 900\n  end raw_codes\nend remote\n"},
+        {"codes",
+         "begin remote\n  name CODED\n  bits 8\n  flags SPACE_ENC\n  frequency 0\n  one 560 1690\n"
+         "  zero 560 560\n  ptrail 560\n  gap 40000\n  begin codes\n    KEY_A 0x12\n  end codes\nend remote\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string library = dir.MakeFolder("lib");
+        ImportOptions options;
+        options.Library = library;
+        const ImportResult result = ImportFiles(options, {dir.Write("in/remote.conf", c.conf)});
+        ASSERT_TRUE(result.Messages.empty()) << result.Messages[0];
+        ASSERT_EQ(result.Written.size(), 2u);
+        std::ifstream in(result.Written[0], std::ios::binary);
+        const std::string protocol((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(protocol.find("FREQUENCY=38000\r\n"), std::string::npos) << protocol;
+        const test::Rendered r = test::RenderFrom(library, fs::path(result.Written.back()).stem().string());
+        EXPECT_TRUE(r.messages.empty()) << r.messages.front();
+        EXPECT_EQ(r.frequency, 38000);
+        EXPECT_EQ(r.codes.size(), 1u);
     }
 }
 
