@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 constexpr size_t kMaxFileBytes = 64u << 20;
 constexpr size_t kMaxNameLength = 80;
+constexpr size_t kMaxMessages = 100;  // of one file
 
 using import::Lower;
 
@@ -63,7 +64,17 @@ std::string DurationList(const std::vector<int32_t>& durations) {
 }  // namespace
 
 void ImportMessages::Add(int line, const std::string& problem) {
-    Lines.push_back(line > 0 ? File + ", line " + std::to_string(line) + ": " + problem : File + ": " + problem);
+    if (Lines.size() < kMaxMessages) {
+        Lines.push_back(line > 0 ? File + ", line " + std::to_string(line) + ": " + problem : File + ": " + problem);
+        return;
+    }
+    ++Unlisted;
+    const std::string count = File + ": " + std::to_string(Unlisted) +
+                              (Unlisted == 1 ? " more problem is not listed" : " more problems are not listed");
+    if (Lines.size() == kMaxMessages)
+        Lines.push_back(count);
+    else
+        Lines.back() = count;
 }
 
 std::string MendName(const std::string& name) {
@@ -275,7 +286,8 @@ ImportResult ImportFiles(const ImportOptions& options, const std::vector<std::st
             messages.Add(0, e.what());
         }
         if (!messages.Lines.empty()) ++result.FailedFiles;
-        result.Messages.insert(result.Messages.end(), messages.Lines.begin(), messages.Lines.end());
+        result.Messages.insert(result.Messages.end(), std::make_move_iterator(messages.Lines.begin()),
+                               std::make_move_iterator(messages.Lines.end()));
     }
     return result;
 }

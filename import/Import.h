@@ -32,10 +32,12 @@ struct ImportedRemote {
     std::vector<ImportedKey> Keys;
 };
 
-// What the readers report: a problem, its file and line.
+// What the readers report: a problem, its file and line. After the first
+// hundred, one last line counts the others.
 struct ImportMessages {
     std::string File;
     std::vector<std::string> Lines;
+    size_t Unlisted = 0;
     void Add(int line, const std::string& problem);
 };
 

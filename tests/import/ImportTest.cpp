@@ -329,6 +329,28 @@ TEST(Import, HostileInputGivesMessagesNotCrashes) {
     EXPECT_EQ(Joined(missing.Messages), dir.Path("nothing.ir") + ": is not a file that can be read\n");
 }
 
+// A file of many faults lists the first hundred and counts the others (the
+// last one: the remote has no keys).
+TEST(Import, AFileOfManyProblemsListsAHundred) {
+    test::TempDir dir;
+    const std::string library = dir.MakeFolder("lib");
+    for (const int bad : {99, 100, 149}) {
+        SCOPED_TRACE(bad);
+        std::string text;
+        for (int i = 0; i < bad; ++i) text += "K: 0000 0000 0000 0000\n";
+        const std::string file = dir.Write("many.txt", text);
+        const ImportResult result = ImportInto(library, {file});
+        EXPECT_EQ(result.FailedFiles, 1);
+        ASSERT_EQ(result.Messages.size(), bad == 99 ? 100u : 101u);
+        EXPECT_EQ(result.Messages[98], file + ", line 99: the learned Pronto code has no carrier (frequency word " +
+                                           "0000); the line is left out");
+        const char* last = bad == 99    ? "the remote many has no keys that could be taken; nothing is written for it"
+                           : bad == 100 ? "1 more problem is not listed"
+                                        : "50 more problems are not listed";
+        EXPECT_EQ(result.Messages.back(), file + ": " + last);
+    }
+}
+
 TEST(Import, TheCommandPrintsWhatItWroteAndSaysWhatItCouldNot) {
     test::TempDir dir;
     const std::string library = dir.MakeFolder("lib");
