@@ -109,6 +109,11 @@ std::vector<ImportedRemote> ReadFlipperFile(const std::string& text, const std::
         }
         if (key == "VERSION") continue;
         if (key == "NAME") {
+            if (entries.size() == kMaxKeys) {
+                messages.Add(file.LineNumber(), "more than " + std::to_string(kMaxKeys) +
+                                                    " signals in one file; this and the following ones are left out");
+                break;
+            }
             entries.push_back(Entry{});
             entries.back().line = file.LineNumber();
             entries.back().name = value;
@@ -149,11 +154,6 @@ std::vector<ImportedRemote> ReadFlipperFile(const std::string& text, const std::
         if (!ok) {
             messages.Add(e.line, problem + "; the signal is left out");
             continue;
-        }
-        if (remote.Keys.size() == kMaxKeys) {
-            messages.Add(e.line, "more than " + std::to_string(kMaxKeys) +
-                                     " signals in one file; this and the following ones are left out");
-            break;
         }
         remote.Keys.push_back(std::move(key));
     }

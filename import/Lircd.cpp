@@ -29,6 +29,7 @@ struct Remote {
     std::vector<std::pair<std::string, std::string>> codes;  // button, first code
     std::vector<std::pair<std::string, std::vector<int64_t>>> raw;
     bool rawSection = false;
+    bool full = false;  // holds kMaxKeys buttons: the rest is not read
 };
 
 bool HasFlag(const Remote& r, const char* flag) {
@@ -393,8 +394,6 @@ std::vector<ImportedRemote> ReadLircdConf(const std::string& text, const std::st
         if (!remote) return;
         endRawButton();
         try {
-            if (remote->codes.size() + remote->raw.size() > kMaxKeys)
-                throw Problem("it has more than " + std::to_string(kMaxKeys) + " buttons");
             remotes.push_back(Convert(*remote, path));
         } catch (const std::exception& e) {
             messages.Add(remote->line, "the remote " + Shown(remote->name) + " cannot be expressed: " + e.what() +
@@ -454,6 +453,12 @@ std::vector<ImportedRemote> ReadLircdConf(const std::string& text, const std::st
                     if (!Trim(flag).empty()) remote->flags.push_back(UpperCase(Trim(flag)));
             } else
                 remote->values[first].assign(words.begin() + 1, words.end());
+        } else if (remote->full) {
+            continue;
+        } else if ((where == Codes || first == "name") && remote->codes.size() + remote->raw.size() == kMaxKeys) {
+            messages.Add(at, "more than " + std::to_string(kMaxKeys) + " buttons in the remote " + Shown(remote->name) +
+                                 "; this and the following ones are left out");
+            remote->full = true;
         } else if (where == Codes) {
             if (words.size() < 2) {
                 messages.Add(at, "the button " + Shown(words[0]) + " has no code; it is left out");

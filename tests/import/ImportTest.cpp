@@ -351,6 +351,45 @@ TEST(Import, AFileOfManyProblemsListsAHundred) {
     }
 }
 
+// The readers stop at the keys a remote can hold: what follows is not read.
+TEST(Import, ReadersStopAtTheKeysARemoteHolds) {
+    std::string flipper = test::kFlipperHeader,
+                codes =
+                    "begin remote\n  name R\n  flags SPACE_ENC\n  bits 8\n"
+                    "  one 500 1500\n  zero 500 500\n  begin codes\n",
+                raw = "begin remote\n  name R\n  flags RAW_CODES\n  begin raw_codes\n";
+    for (int i = 0; i <= 10000; ++i) {
+        const std::string name = "K" + std::to_string(i);
+        flipper += test::FlipperRaw(name, 38000, "500 500 500");
+        codes += "    " + name + " 0x12\n";
+        raw += "    name " + name + "\n      500 500 500\n";
+    }
+    flipper += "junk\n";
+    codes += "    JUNK\n  end codes\nend remote\n";
+    raw += "      junk\n  end raw_codes\nend remote\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"flipper", flipper,
+         ", line 60004: more than 10000 signals in one file; this and the following ones are left out"},
+        {"codes", codes,
+         ", line 10008: more than 10000 buttons in the remote R; this and the following ones are left out"},
+        {"raw codes", raw,
+         ", line 20005: more than 10000 buttons in the remote R; this and the following ones are left out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportMessages messages;
+        messages.File = "f";
+        const std::vector<ImportedRemote> remotes = ReadImportFile(c.text, "a/b/c", messages);
+        EXPECT_EQ(messages.Lines, std::vector<std::string>{"f" + c.message});
+        ASSERT_EQ(remotes.size(), 1u);
+        EXPECT_EQ(remotes[0].Keys.size(), kMaxKeys);
+    }
+}
+
 TEST(Import, TheCommandPrintsWhatItWroteAndSaysWhatItCouldNot) {
     test::TempDir dir;
     const std::string library = dir.MakeFolder("lib");
