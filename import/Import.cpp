@@ -1,6 +1,10 @@
 #include "import/Import.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -188,13 +192,29 @@ std::string LibraryWriter::NewFileName(const std::string& base, const std::strin
     }
 }
 
-void LibraryWriter::WriteFile(const std::string& name, const std::string& content, ImportResult& result) {
-    const std::string path = JoinPath(library_, name);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-    out.close();
-    if (!out) throw std::runtime_error("The file " + path + " could not be written");
-    result.Written.push_back(path);
+void LibraryWriter::WriteFile(const std::string& base, const std::string& extension, const std::string& content,
+                              ImportResult& result) {
+    for (;;) {
+        const std::string path = JoinPath(library_, NewFileName(base, extension));
+        // Only a file made here is written: one made since the library was
+        // listed keeps its name, and this one takes the next.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        bool ok = fd >= 0;
+        for (size_t done = 0; ok && done < content.size();) {
+            const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok) done += static_cast<size_t>(n);
+        }
+        if (fd >= 0 && ::close(fd) != 0) ok = false;
+        if (!ok) {
+            if (fd >= 0) ::unlink(path.c_str());
+            throw std::runtime_error("The file " + path + " could not be written");
+        }
+        result.Written.push_back(path);
+        return;
+    }
 }
 
 std::string LibraryWriter::ProtocolFor(const ImportedProtocol& protocol, ImportResult& result) {
@@ -207,7 +227,7 @@ std::string LibraryWriter::ProtocolFor(const ImportedProtocol& protocol, ImportR
             if (same->second == text) return name;  // written before: shared
             continue;
         }
-        WriteFile(NewFileName(Lower(name), ".irp"), text, result);
+        WriteFile(Lower(name), ".irp", text, result);
         protocols_.emplace_back(key, text);
         return name;
     }
@@ -263,7 +283,7 @@ void LibraryWriter::Write(const std::vector<ImportedRemote>& remotes, const Impo
                         (key->Format.empty() ? LearnedKeyCodes(number, key->Once, key->Repeat) : key->Codes) + kCrLf;
             }
             const std::string base = manufacturer.empty() ? groupModel : manufacturer + " " + groupModel;
-            WriteFile(NewFileName(base, ".dvc"), text, result);
+            WriteFile(base, ".dvc", text, result);
         }
     }
 }

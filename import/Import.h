@@ -80,7 +80,9 @@ public:
 private:
     std::string NewFileName(const std::string& base, const std::string& extension);
     std::string ProtocolFor(const ImportedProtocol& protocol, ImportResult& result);
-    void WriteFile(const std::string& name, const std::string& content, ImportResult& result);
+    // Writes a new file of a free name; never one that exists.
+    void WriteFile(const std::string& base, const std::string& extension, const std::string& content,
+                   ImportResult& result);
 
     std::string library_;
     std::vector<std::string> taken_;                              // file names in lower case, sorted

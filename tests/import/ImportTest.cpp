@@ -266,6 +266,25 @@ TEST(Import, ALearnedKeyWithoutACarrierGetsItsLearnedProtocol) {
     EXPECT_NE(ReadText(result.Written[1]).find("FORMAT=LEARNED 0\r\n"), std::string::npos);
 }
 
+// A file that appears after the writer looked at the library is kept too.
+TEST(Import, AFileMadeMeanwhileIsNotOverwritten) {
+    test::TempDir dir;
+    const std::string library = dir.MakeFolder("lib");
+    ImportMessages messages;
+    const std::vector<ImportedRemote> remotes = ReadImportFile(
+        std::string(test::kFlipperHeader) + test::FlipperRaw("A", 38000, "1 2"), dir.Path("x/Acme/fan.ir"), messages);
+    LibraryWriter writer(library);
+    dir.Write("lib/Acme fan.dvc", "MODEL=mine\r\n");
+    dir.Write("lib/Acme fan 2.dvc", "MODEL=mine too\r\n");
+    ImportResult result;
+    writer.Write(remotes, {}, "fan.ir", result, messages);
+    EXPECT_TRUE(messages.Lines.empty());
+    ASSERT_EQ(result.Written.size(), 2u);
+    EXPECT_EQ(fs::path(result.Written[1]).filename(), "Acme fan 3.dvc");
+    EXPECT_EQ(ReadText(library + "/Acme fan.dvc"), "MODEL=mine\r\n");
+    EXPECT_EQ(ReadText(library + "/Acme fan 2.dvc"), "MODEL=mine too\r\n");
+}
+
 TEST(Import, HostileInputGivesMessagesNotCrashes) {
     test::TempDir dir;
     const std::string library = dir.MakeFolder("lib");
