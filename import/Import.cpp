@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <unordered_set>
 
@@ -38,13 +37,16 @@ std::string ReadWholeFile(const std::string& path, std::string& problem) {
         return {};
     }
     const auto size = fs::file_size(path, ec);
-    if (ec || size > kMaxFileBytes) {
+    if (ec) {
+        problem = "could not be read";
+        return {};
+    }
+    if (size > kMaxFileBytes) {
         problem = "is larger than the 64 MB an import takes";
         return {};
     }
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) problem = "could not be read";
+    std::string text;
+    if (!ReadTextFile(path, text)) problem = "could not be read";
     return text;
 }
 
