@@ -385,7 +385,8 @@ std::optional<LircModel> LircShape(const BitTiming& b, const ExportKey& firstKey
         m.shead = -first[1];
         pos = 2;
     }
-    if (m.phead <= 0 && m.header) return std::nullopt;
+    // A header is a mark and a space: two marks in a row are no header lircd sends.
+    if (m.header && (m.phead <= 0 || m.shead <= 0)) return std::nullopt;
     while (pos + 1 < first.size() && isBit(pos)) {
         ++m.bitCount;
         pos += 2;

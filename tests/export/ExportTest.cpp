@@ -160,6 +160,18 @@ void ExpectParametricSendsRendered(const ExportDevice& device, const std::string
     }
 }
 
+// Neighbours of one sign as one: two marks in a row are one mark as sent.
+Durations Joined(const Durations& durations) {
+    Durations out;
+    for (int32_t d : durations) {
+        if (!out.empty() && (out.back() < 0) == (d < 0))
+            out.back() += d;
+        else
+            out.push_back(d);
+    }
+    return out;
+}
+
 // A raw code is the key's once part. irsimsend, as lircd, ends it with the
 // remote's gap (with CONST_LENGTH: what completes a frame of that length)
 // instead of the key's own last space, so that space is compared with it.
@@ -168,7 +180,7 @@ void ExpectRawSendsRendered(const ExportDevice& device, const std::string& conf)
     const bool constLength = conf.find("RAW_CODES|CONST_LENGTH") != std::string::npos;
     for (const ExportKey& key : device.Keys) {
         SCOPED_TRACE(key.Name);
-        Durations expected = RawPart(key);
+        Durations expected = Joined(RawPart(key));
         ASSERT_FALSE(expected.empty());
         ASSERT_LT(expected.back(), 0);
         int64_t sent = 0;
@@ -221,6 +233,7 @@ TEST(Export, LircdConfParametricFormOfEachProtocolSendsWhatIsRendered) {
         const char* format;
         const char* keys;
         const char* flags;
+        const char* irp = nullptr;  // a protocol of the test's own
     } cases[] = {
         {"RC5", "POWER=0,12\r\nMUTE=0,13\r\nVOL+=5,16\r\nCH-=31,63\r\n", "  flags RC5|CONST_LENGTH\n"},
         {"RC6", "POWER=4,12\r\nEJECT=4,66\r\nLAST=255,255\r\nFIRST=0,0\r\n", "  flags RC6|CONST_LENGTH\n"},
@@ -230,12 +243,18 @@ TEST(Export, LircdConfParametricFormOfEachProtocolSendsWhatIsRendered) {
         // Raw, as a key of two codes fits no form; the keys before it fitted one.
         {"NEC1", "POWER=1,2\r\nMUTE=1,3\r\nBOTH=1,4/1,5\r\nLAST=1,6\r\n", "  flags RAW_CODES\n"},
         {"RC5", "POWER=0,12\r\nMUTE=0,13\r\nBOTH=0,1/0,2\r\nLAST=5,16\r\n", "  flags RAW_CODES\n"},
+        // Raw, as a header of two marks is no header lircd sends.
+        {"TWOMARK", "POWER=1,2\r\nMUTE=1,3\r\n", "  flags RAW_CODES\n",
+         "PROTOCOL=TWOMARK\r\nFREQUENCY=38000\r\nMODULATION=PWM\r\nBITORDER=LSB\r\nTIMEBASE=564\r\n"
+         "ONE=1,3\r\nZERO=1,1\r\nDEFINE D AS DEVICE\r\nDEFINE F AS FUNCTION\r\n"
+         "FORM=[16 8],D:8,F:8,[1 ^108000]\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         test::TempDir dir;
         const std::string library = dir.MakeFolder("Device Library");
         std::filesystem::copy(test::BundledLibrary(), library, std::filesystem::copy_options::recursive);
+        if (c.irp) dir.Write("Device Library/zz own.irp", c.irp);
         dir.Write("Device Library/zz plain.dvc",
                   std::string("MANUFACTURER=Test\r\nDEVICE=TV\r\nMODEL=Plain\r\nFORMAT=") + c.format +
                       "\r\nDEVICECODE=0\r\n[KEYCODES]\r\n" + c.keys);
