@@ -951,8 +951,29 @@ void AppendProntoHex(std::string& out, const ExportKey& key, int32_t frequency, 
     // Pairs of a mark and a space; a part ending on a mark gets a space of
     // one carrier period.
     Durations joinedOnce, joinedRepeat;
-    const Durations& once = Alternating(key.Once, joinedOnce);
-    const Durations& repeat = Alternating(key.Repeat, joinedRepeat);
+    const Durations* oncePart = &Alternating(key.Once, joinedOnce);
+    const Durations* repeatPart = &Alternating(key.Repeat, joinedRepeat);
+    // A repeat part starting with a space (the gap before each repeat, which
+    // no pair starts with): the once part and each repeat end with it.
+    int64_t lead = 0;
+    for (const int32_t d : key.Repeat) {
+        if (d > 0) break;
+        lead -= d;
+    }
+    if (lead > 0) {
+        for (auto [part, made] : {std::pair{&oncePart, &joinedOnce}, std::pair{&repeatPart, &joinedRepeat}}) {
+            if ((*part)->empty()) continue;
+            if (*part != made) *made = **part;
+            *part = made;
+            if (made->back() < 0) {
+                made->back() = static_cast<int32_t>(std::max<int64_t>(int64_t{made->back()} - lead, -INT32_MAX));
+            } else {
+                made->push_back(static_cast<int32_t>(-std::min<int64_t>(lead, INT32_MAX)));
+            }
+        }
+    }
+    const Durations& once = *oncePart;
+    const Durations& repeat = *repeatPart;
     const size_t oncePairs = (once.size() + 1) / 2, repeatPairs = (repeat.size() + 1) / 2;
     const unsigned closing = ProntoUnits(static_cast<int32_t>(std::lround(period)), period);
     const size_t start = out.size();

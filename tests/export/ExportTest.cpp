@@ -413,6 +413,58 @@ TEST(Export, ProntoHexDecodesToTheRenderedDurationsWithinACarrierPeriod) {
     }
 }
 
+// A Pronto code is sent as its once pairs and then its repeat pairs again
+// and again: a press and two repeats decode, within a carrier period, to
+// what the key sends pressed and held that long. Only the very last space
+// is left out: the text may end with a space of one period, or a repeat's
+// gap that the rendered once part carries at the start of the next.
+void ExpectProntoSendsRendered(const std::vector<unsigned>& words, const ExportKey& key) {
+    ASSERT_GE(words.size(), 4u);
+    ASSERT_EQ(words[0], 0u);
+    ASSERT_EQ(words.size(), 4 + 2 * (words[2] + words[3]));
+    const double period = words[1] * 0.241246;
+    std::vector<double> sent;
+    for (size_t i = 0; i < 2 * words[2]; ++i) sent.push_back(words[4 + i] * period);
+    for (int n = 0; n < 2; ++n)
+        for (size_t i = 0; i < 2 * words[3]; ++i) sent.push_back(words[4 + 2 * words[2] + i] * period);
+    const Durations expected = Joined(Join(Join(key.Once, key.Repeat), key.Repeat));
+    ASSERT_GE(sent.size(), expected.size()) << "every duration and a space after it";
+    for (size_t i = 0; i + 1 < expected.size(); ++i) EXPECT_LE(std::abs(sent[i] - std::abs(expected[i])), period) << i;
+}
+
+// Codes of shapes the bundled devices do not show: a repeat part starting
+// with a space (the gap between press and repeat, and between repeats),
+// after a once part ending on a mark or on a space.
+TEST(Export, ProntoHexOfOwnProtocolsDecodesToTheRenderedDurations) {
+    const char* forms[] = {
+        "[16 -8],D:8,F:8,[1];[-40000 16 -4 1 -40000]",
+        "[16 -8],D:8,F:8,[1 -1000];[-40000 16 -4 1 -40000]",
+        "[16 -8],D:8,F:8,[1 -1000];[-40000 16 -4 1]",
+    };
+    for (const char* form : forms) {
+        SCOPED_TRACE(form);
+        test::TempDir dir;
+        const std::string library = dir.MakeFolder("Device Library");
+        std::filesystem::copy(test::BundledLibrary(), library, std::filesystem::copy_options::recursive);
+        dir.Write("Device Library/zz own.irp",
+                  std::string("PROTOCOL=OWN\r\nFREQUENCY=38000\r\nMODULATION=PWM\r\nBITORDER=LSB\r\n"
+                              "TIMEBASE=564\r\nONE=1,3\r\nZERO=1,1\r\nREPEAT=1\r\nDEFINE D AS DEVICE\r\n"
+                              "DEFINE F AS FUNCTION\r\nFORM=") +
+                      form + "\r\n");
+        dir.Write("Device Library/zz own.dvc",
+                  "MANUFACTURER=Test\r\nDEVICE=TV\r\nMODEL=Own\r\nFORMAT=OWN\r\nDEVICECODE=0\r\n[KEYCODES]\r\n"
+                  "POWER=1,2\r\n");
+        const auto device = Collect("ZZ OWN", library);
+        ASSERT_TRUE(device);
+        ASSERT_EQ(device->Keys.size(), 1u);
+        ASSERT_FALSE(device->Keys[0].Repeat.empty());
+        ASSERT_LT(device->Keys[0].Repeat[0], 0);
+        const auto lines = NamedLines(WriteProntoHex(*device));
+        ASSERT_EQ(lines.size(), 1u);
+        ExpectProntoSendsRendered(Words(lines[0].second), device->Keys[0]);
+    }
+}
+
 TEST(Export, ProntoHexShortFormsOfRc5AndRc6) {
     const auto rc5 = Collect("PHILIPS TV");
     const auto rc6 = Collect("PHILIPS DVD");
