@@ -12,8 +12,4 @@ namespace corvale::cli {
 bool IsCommand(int argc, char** argv);
 int Run(int argc, char** argv);
 
-// UTF-8 `text` as a JSON string: quoted, with quotes, backslashes and
-// control characters escaped.
-std::string JsonString(std::string_view text);
-
 }  // namespace corvale::cli

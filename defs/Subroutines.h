@@ -75,6 +75,13 @@ bool FileExists(const std::string& path);
 // The shortest decimal form of a number: 4500, -560, 562.5.
 std::string ShortestDecimal(double value);
 
+// `text` as UTF-8: well-formed UTF-8 characters pass through, and any other
+// byte is taken as the Latin-1 character of its code.
+std::string Utf8(std::string_view text);
+// UTF-8 `text` as a JSON string: quoted, with quotes, backslashes and
+// control characters escaped.
+std::string JsonString(std::string_view text);
+
 // An exclusive advisory lock (flock) on one file, held while the object
 // lives; another program taking the same lock is refused.
 class FileLock {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <map>
 
+#include "defs/Subroutines.h"
+
 namespace corvale {
 
 namespace {
@@ -106,38 +108,6 @@ char* PutHex4(char* at, unsigned value) {
 void AppendHex4(std::string& out, unsigned value) {
     char word[4];
     out.append(word, static_cast<size_t>(PutHex4(word, value) - word));
-}
-
-// The program's texts are 8-bit: each byte is the character of that code.
-std::string Utf8(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (char c : Utf8(text)) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\u%04x", u);
-            out += buffer;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
 }
 
 // The name of a "NAME: code" line: a colon of its own (as in an Auto
@@ -1179,8 +1149,8 @@ public:
                 break;
             case ExportFormat::Broadlink:
                 if (smartIr_)
-                    text_ = "{\n  \"manufacturer\": " + JsonString(device_.Manufacturer) +
-                            ",\n  \"supportedModels\": [" + JsonString(device_.Model) +
+                    text_ = "{\n  \"manufacturer\": " + JsonString(Utf8(device_.Manufacturer)) +
+                            ",\n  \"supportedModels\": [" + JsonString(Utf8(device_.Model)) +
                             "],\n  \"supportedController\": \"Broadlink\",\n" +
                             "  \"commandsEncoding\": \"Base64\",\n  \"commands\": {";
                 break;
@@ -1201,7 +1171,7 @@ public:
                 MakeBroadlinkPacket(packet_, RawPart(key), joined_, ticks_);
                 if (smartIr_) {
                     text_ += keys_ ? ",\n    " : "\n    ";
-                    text_ += JsonString(key.Name);
+                    text_ += JsonString(Utf8(key.Name));
                     text_ += ": \"";
                     AppendBase64(text_, packet_);
                     text_ += '"';

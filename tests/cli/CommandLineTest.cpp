@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "defs/Subroutines.h"
 
 namespace corvale {
 namespace {
@@ -49,7 +50,7 @@ TEST(CommandLine, OnlyTheToolkitsOwnOptionsOpenTheWindow) {
 TEST(CommandLine, JsonStringsAsTheJsonLibraryWritesThem) {
     std::vector<std::string> texts = {"", "plain", "A\"B\\C/D", "\xC3\x84\xF0\x9F\x93\xBA", "a\x7F"};
     for (int c = 0; c < 0x80; ++c) texts.push_back("x" + std::string(1, static_cast<char>(c)) + "y");
-    for (const std::string& text : texts) EXPECT_EQ(cli::JsonString(text), nlohmann::json(text).dump()) << text;
+    for (const std::string& text : texts) EXPECT_EQ(JsonString(text), nlohmann::json(text).dump()) << text;
 }
 
 }  // namespace

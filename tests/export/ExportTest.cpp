@@ -371,6 +371,31 @@ TEST(Export, SmartIrJsonNamesTheDeviceAndItsCommands) {
     EXPECT_NE(json.find("\"POWER\": \"" + Base64(BroadlinkPacket(device->Keys[0].Once)) + "\""), std::string::npos);
 }
 
+// Names are written as the command line's render writes them: UTF-8 passes
+// through, any other byte is its Latin-1 character.
+TEST(Export, SmartIrJsonNamesAreUtf8) {
+    const struct {
+        const char* name;
+        const char* json;
+    } cases[] = {
+        {"Lautst\xC3\xA4rke", "\"Lautst\xC3\xA4rke\""},
+        {"Lautst\xE4rke", "\"Lautst\xC3\xA4rke\""},
+        {"TV \xF0\x9F\x93\xBA", "\"TV \xF0\x9F\x93\xBA\""},
+        {"A\"B\\C", "\"A\\\"B\\\\C\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportDevice device;
+        device.Manufacturer = c.name;
+        device.Model = c.name;
+        device.Keys.push_back({c.name, {9024, -564}, {}, std::nullopt, std::nullopt});
+        const std::string json = WriteBroadlink(device, true);
+        EXPECT_NE(json.find("\"manufacturer\": " + std::string(c.json) + ","), std::string::npos) << json;
+        EXPECT_NE(json.find("\"supportedModels\": [" + std::string(c.json) + "]"), std::string::npos) << json;
+        EXPECT_NE(json.find("    " + std::string(c.json) + ": \""), std::string::npos) << json;
+    }
+}
+
 std::vector<unsigned> Words(const std::string& text) {
     std::vector<unsigned> words;
     std::istringstream in(text);
