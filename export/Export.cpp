@@ -465,7 +465,8 @@ bool ReadLevels(const Durations& d, size_t from, int32_t half, std::vector<bool>
             length = i + 1;
             return true;
         }
-        if (value == 0 || std::abs(value) % half != 0) return false;
+        // No level of a bi-phase frame is longer than two double-length halves.
+        if (value == 0 || std::abs(value) % half != 0 || value > 4 * int64_t{half}) return false;
         for (int64_t n = std::abs(value) / half; n > 0; --n) levels.push_back(value > 0);
     }
     return false;

@@ -226,6 +226,22 @@ TEST(Export, LircdConfRawFormSendsWhatIsRenderedForEveryBundledDevice) {
     }
 }
 
+// Marks of many half bits are no bi-phase levels: the key is raw, found so
+// without a level for each half bit of its marks (here a thousand million).
+TEST(Export, LircdConfOfLongMarksUnderAShortHalfBitIsRaw) {
+    ExportDevice device;
+    device.Frequency = 38000;
+    device.HalfBit = 1;
+    ExportKey& key = device.Keys.emplace_back();
+    key.Name = "POWER";
+    for (int i = 0; i < 5; ++i) key.Once.insert(key.Once.end(), {200000000, -1});
+    key.Once.back() = -1000;
+    const std::string conf = WriteLircd(device);
+    EXPECT_NE(conf.find("  flags RAW_CODES|CONST_LENGTH\n"), std::string::npos) << conf;
+    EXPECT_NE(conf.find("      200000000 1 200000000 1 200000000 1 200000000 1\n      200000000\n"), std::string::npos)
+        << conf;
+}
+
 // The shapes that bundled devices do not show whole (their keys differ in
 // count or protocol): a device of plain keys of each protocol.
 TEST(Export, LircdConfParametricFormOfEachProtocolSendsWhatIsRendered) {
