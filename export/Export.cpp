@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 
+#include "defs/Errors.h"
 #include "defs/Subroutines.h"
 
 namespace corvale {
@@ -835,7 +836,8 @@ struct TickBytes {
     uint8_t bytes[3] = {};
 };
 
-void MakeBroadlinkPacket(std::vector<uint8_t>& packet, const Durations& durations, Durations& joined,
+// False, with no packet, when its bytes do not fit its 16-bit length.
+bool MakeBroadlinkPacket(std::vector<uint8_t>& packet, const Durations& durations, Durations& joined,
                          LengthMemo<TickBytes>& ticks) {
     const Durations& alternating = Alternating(durations, joined);
     // Three bytes at most a duration, and the head and tail.
@@ -859,11 +861,16 @@ void MakeBroadlinkPacket(std::vector<uint8_t>& packet, const Durations& duration
         at += length.size;
     }
     packet.resize(static_cast<size_t>(at - packet.data()));
-    const size_t length = std::min<size_t>(packet.size() - 4, 0xFFFF);
+    const size_t length = packet.size() - 4;
+    if (length > 0xFFFF) {
+        packet.clear();
+        return false;
+    }
     packet[2] = static_cast<uint8_t>(length & 0xFF);
     packet[3] = static_cast<uint8_t>(length >> 8);
     packet.push_back(0x0D);
     packet.push_back(0x05);
+    return true;
 }
 
 void AppendBase64(std::string& out, const std::vector<uint8_t>& bytes) {
@@ -1006,7 +1013,8 @@ std::vector<uint8_t> BroadlinkPacket(const std::vector<int32_t>& durations) {
     std::vector<uint8_t> packet;
     Durations joined;
     LengthMemo<TickBytes> ticks;
-    MakeBroadlinkPacket(packet, durations, joined, ticks);
+    if (!MakeBroadlinkPacket(packet, durations, joined, ticks))
+        throw CapacityError("The Broadlink packet would pass 65535 bytes");
     return packet;
 }
 
@@ -1169,7 +1177,9 @@ public:
                 AppendFlipperEntry(text_, key, rawHead_, joined_, decimals_);
                 break;
             case ExportFormat::Broadlink:
-                MakeBroadlinkPacket(packet_, RawPart(key), joined_, ticks_);
+                if (!MakeBroadlinkPacket(packet_, RawPart(key), joined_, ticks_))
+                    throw CapacityError("The Broadlink packet would pass 65535 bytes for the key " + key.Name +
+                                        "; the run stops");
                 if (smartIr_) {
                     text_ += keys_ ? ",\n    " : "\n    ";
                     text_ += JsonString(Utf8(key.Name));

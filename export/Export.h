@@ -83,7 +83,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// The learned-code packet of a key's durations and its base64 text.
+// The learned-code packet of a key's durations and its base64 text; a
+// packet too long for its 16-bit length throws CapacityError.
 std::vector<uint8_t> BroadlinkPacket(const std::vector<int32_t>& durations);
 std::string Base64(const std::vector<uint8_t>& bytes);
 // The Pronto hex words of one key (without its name).

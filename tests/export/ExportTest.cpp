@@ -377,6 +377,26 @@ TEST(Export, BroadlinkPacketBytes) {
     EXPECT_EQ(Base64({'M'}), "TQ==");
 }
 
+// A packet's length has 16 bits: a key of more bytes is refused by name,
+// not written with a wrong length.
+TEST(Export, ABroadlinkPacketTooLongForItsLengthIsRefused) {
+    for (const bool smartIr : {false, true}) {
+        ExportDevice device;
+        device.Keys.push_back({"FITS", Durations(21845, 9024), {}, std::nullopt, std::nullopt});
+        for (size_t i = 1; i < device.Keys[0].Once.size(); i += 2) device.Keys[0].Once[i] = -9024;
+        EXPECT_EQ(BroadlinkPacket(device.Keys[0].Once).size(), 4 + 0xFFFFu + 2);
+        device.Keys.push_back(device.Keys[0]);
+        device.Keys[1].Name = "TOO LONG";
+        device.Keys[1].Once.push_back(-9024);  // three bytes more
+        try {
+            WriteBroadlink(device, smartIr);
+            ADD_FAILURE() << "no error";
+        } catch (const CapacityError& e) {
+            EXPECT_STREQ(e.what(), "The Broadlink packet would pass 65535 bytes for the key TOO LONG; the run stops");
+        }
+    }
+}
+
 TEST(Export, SmartIrJsonNamesTheDeviceAndItsCommands) {
     const auto device = Collect("NEC TV");
     ASSERT_TRUE(device);
