@@ -136,6 +136,12 @@ std::optional<ExportDevice> Collect(ProgramState& state, Host& host, const AutoG
     if (!ReadAutoGenerateRange(fields, host, range)) return std::nullopt;
     ExportDevice& device = state.Export;
     device = ExportDevice{};
+    // However the run ends (stopped, refused, or a key that does not fit),
+    // the keys it collected are not kept.
+    struct Cleared {
+        ExportDevice& device;
+        ~Cleared() { device = ExportDevice{}; }
+    } cleared{device};
     if (take == nullptr) {
         // Room for every key at once: thousands of them are not moved as they come.
         const int count = f.Autogen.Value ? range.Last - range.First + 1 : static_cast<int>(state.KeyTable.size()) - 1;
@@ -160,7 +166,6 @@ std::optional<ExportDevice> Collect(ProgramState& state, Host& host, const AutoG
     // The run may have loaded the protocol of an Auto Generate format.
     ExportDevice collected = DeviceFields(state);
     collected.Keys = std::move(device.Keys);
-    device = ExportDevice{};
     if (collected.Keys.empty() && taken == 0) {
         host.MsgBox("No codes were generated; nothing is exported");
         return std::nullopt;

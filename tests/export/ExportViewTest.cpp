@@ -152,6 +152,7 @@ TEST_F(ExportView, StopLeavesTheOlderFileAsItWas) {
     Click("cmdExportXqt");
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(test::ReadWholeFile(file), "an older file");
+    EXPECT_TRUE(state.Export.Keys.empty()) << "the keys of the stopped run are not kept";
     EXPECT_EQ(Find<QLineEdit>("status")->text().toStdString(), "Stopped: no export file written");
     EXPECT_TRUE(Find<QWidget>("cmdExportXqt")->isEnabled());
 }
