@@ -11,12 +11,12 @@
 
 #include "defs/Errors.h"
 #include "defs/Subroutines.h"
+#include "pronto/Pronto.h"
 
 namespace corvale {
 
 namespace {
 
-constexpr double kProntoUnit = 0.241246;  // microseconds per unit of the frequency word
 constexpr double kBroadlinkTick = 32.84;  // microseconds, as python-broadlink counts
 
 using Durations = std::vector<int32_t>;
@@ -307,9 +307,8 @@ bool Send(const LircModel& m, uint64_t code, Sent& once, Sent& repeat) {
     return false;
 }
 
-// The bits of the frame at the start of `d`, read with the model's timings;
-// `length` receives the durations the frame takes.
-std::optional<uint64_t> ReadBits(const LircModel& m, const Durations& d, size_t& length) {
+// The bits of the frame at the start of `d`, read with the model's timings.
+std::optional<uint64_t> ReadBits(const LircModel& m, const Durations& d) {
     size_t pos = 0;
     if (m.header) {
         if (d.size() < 2 || d[0] != m.phead || d[1] != -m.shead) return std::nullopt;
@@ -330,8 +329,6 @@ std::optional<uint64_t> ReadBits(const LircModel& m, const Durations& d, size_t&
         pos += 2;
     }
     if (count != m.bitCount) return std::nullopt;
-    if (m.ptrail) pos += 2;
-    length = pos;
     return code;
 }
 
@@ -402,8 +399,7 @@ std::optional<LircModel> LircShape(const BitTiming& b, const ExportKey& firstKey
 
 // The code of the key when the model sends exactly its durations.
 std::optional<uint64_t> LircCode(const LircModel& m, const ExportKey& key) {
-    size_t length = 0;
-    const auto code = ReadBits(m, key.Once, length);
+    const auto code = ReadBits(m, key.Once);
     if (!code) return std::nullopt;
     SentCompare press(key.Once), held(key.Repeat);
     if (!Send(m, *code, press, held) || !press.Matches() || !held.Matches()) return std::nullopt;
@@ -907,14 +903,14 @@ unsigned ProntoUnits(int32_t duration, double period) {
 }
 
 // The four digits of a Pronto word.
-struct Hex4 {
+struct HexWord {
     char digits[4] = {};
 };
 
 // The Pronto hex words of one key (without its name), appended; `units`
 // are of the frequency's period.
 void AppendProntoHex(std::string& out, const ExportKey& key, int32_t frequency, const std::string& rcProtocol,
-                     LengthMemo<Hex4>& units) {
+                     LengthMemo<HexWord>& units) {
     const int word = ProntoFrequencyWord(frequency);
     if ((rcProtocol == "RC5" || rcProtocol == "RC6") && key.RcCode) {
         out += rcProtocol == "RC5" ? "5000 " : "6000 ";
@@ -925,7 +921,7 @@ void AppendProntoHex(std::string& out, const ExportKey& key, int32_t frequency, 
         AppendHex4(out, static_cast<unsigned>(key.RcCode->second));
         return;
     }
-    const double period = word > 0 ? word * kProntoUnit : 1.0;
+    const double period = word > 0 ? word * kProntoClockUnit : 1.0;
     // Pairs of a mark and a space; a part ending on a mark gets a space of
     // one carrier period.
     Durations joinedOnce, joinedRepeat;
@@ -965,8 +961,8 @@ void AppendProntoHex(std::string& out, const ExportKey& key, int32_t frequency, 
     for (const Durations* part : {&once, &repeat}) {
         for (const int32_t d : *part) {
             *at++ = ' ';
-            const Hex4& units4 = units.Of(d, [period](int32_t value) {
-                Hex4 made;
+            const HexWord& units4 = units.Of(d, [period](int32_t value) {
+                HexWord made;
                 PutHex4(made.digits, ProntoUnits(value, period));
                 return made;
             });
@@ -1030,15 +1026,8 @@ std::string WriteBroadlink(const ExportDevice& device, bool smartIr) {
 
 int ProntoFrequencyWord(int32_t frequency) {
     if (frequency <= 0) return 0;
-    const double word = std::nearbyint(1e6 / (frequency * kProntoUnit));
+    const double word = std::nearbyint(1e6 / (frequency * kProntoClockUnit));
     return static_cast<int>(std::min(word, 65535.0));
-}
-
-std::string ProntoHexCode(const ExportKey& key, int32_t frequency, const std::string& rcProtocol) {
-    std::string out;
-    LengthMemo<Hex4> units;
-    AppendProntoHex(out, key, frequency, rcProtocol, units);
-    return out;
 }
 
 std::string WriteProntoHex(const ExportDevice& device) { return WriteExport(device, ExportFormat::ProntoHex, false); }
@@ -1227,7 +1216,7 @@ private:
     std::vector<uint8_t> packet_;   // room for a Broadlink packet
     LengthMemo<Decimal> decimals_;  // of the Flipper's lengths
     LengthMemo<TickBytes> ticks_;   // of the Broadlink packets' lengths
-    LengthMemo<Hex4> words_;        // of the Pronto words of lengths
+    LengthMemo<HexWord> words_;     // of the Pronto words of lengths
 };
 
 ExportWriter::ExportWriter(const ExportDevice& device, ExportFormat format, bool smartIr, Sink sink)

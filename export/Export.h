@@ -87,8 +87,6 @@ private:
 // packet too long for its 16-bit length throws CapacityError.
 std::vector<uint8_t> BroadlinkPacket(const std::vector<int32_t>& durations);
 std::string Base64(const std::vector<uint8_t>& bytes);
-// The Pronto hex words of one key (without its name).
-std::string ProntoHexCode(const ExportKey& key, int32_t frequency, const std::string& rcProtocol);
 // The standard Pronto frequency word: round(1000000 / (f x 0.241246)).
 int ProntoFrequencyWord(int32_t frequency);
 
