@@ -313,15 +313,13 @@ int Export(const Input& input, const std::string& to, const std::string& out, bo
     const AutoGenerateFields fields = FieldsOf(input);
     if (!ChooseInput(state, host, input)) return 1;
     if (!out.empty()) {
-        // Written as the keys come; the file replaces FILE once the run is complete.
-        std::optional<ReplacingFile> file;
-        const bool complete = RunExport(state, host, fields, *format, smartIr, [&](std::string_view text) {
-            if (!file) file.emplace(out, "The export file");
-            file->Write(text);
-        });
-        if (!complete) return 1;
-        if (!file) file.emplace(out, "The export file");
-        file->Commit();
+        // Written as the keys come; the file replaces FILE once the run is
+        // complete. Made first, so a destination that cannot be written is
+        // told before the run; a refused run's partial file goes with it.
+        ReplacingFile file(out, "The export file");
+        if (!RunExport(state, host, fields, *format, smartIr, [&](std::string_view text) { file.Write(text); }))
+            return 1;
+        file.Commit();
         return 0;
     }
     const auto text = RunExport(state, host, fields, *format, smartIr);

@@ -107,6 +107,12 @@ TEST(ExportCommand, ARunThatStopsOnTheWayKeepsTheOlderFile) {
         const test::CommandResult shown = test::RunCorvale(std::string("export --to ") + to + " " + library + " BIG");
         EXPECT_EQ(shown.status, 1);
         EXPECT_EQ(shown.out, "");
+
+        // A destination that cannot be written is told before the run, not after some of it.
+        const test::CommandResult refused =
+            test::RunCorvale(std::string("export --to ") + to + " " + library + " --out /dev/null BIG");
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err, "The export file /dev/null could not be written: it is not a regular file\n");
     }
 }
 
