@@ -44,6 +44,7 @@ struct DetailsView : ::testing::Test {
     std::deque<std::function<void()>> steps;
     QTimer timer;
     int shown = 0;
+    QString stepTitle;  // the window's title at the last step
 
     void SetUp() override {
         state.ProgramFolder = dir.MakeFolder("program");
@@ -55,7 +56,12 @@ struct DetailsView : ::testing::Test {
         host.RefreshViews();
         QObject::connect(&timer, &QTimer::timeout, [this] {
             auto* next = details->findChild<QAbstractButton*>("Next");
+            if (!details->isVisible()) stepTitle.clear();
             if (!details->isVisible() || !next->isEnabled() || steps.empty()) return;
+            // A slow build can tick again before Next has brought the next
+            // code: a step is for a code not stepped yet.
+            if (details->windowTitle() == stepTitle) return;
+            stepTitle = details->windowTitle();
             ++shown;
             auto step = std::move(steps.front());
             steps.pop_front();
