@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "pronto/DBaccess.h"
 #include "tests/support/Database.h"
@@ -252,15 +254,41 @@ TEST_F(Db, AnEmptyPasswordSettingIsRefused) {
     EXPECT_EQ(OpenError(path), "");  // unset: the built-in default
 }
 
+// Whether a program run through `as` (a command prefix, empty for this
+// process's own user) may write into `folder`: true or false, or nullopt when
+// the probe could not run at all.
+std::optional<bool> WritesInto(const std::string& as, const std::string& folder) {
+    const std::string probe = as + "sh -c '( : >\"$1/probe\" ) 2>/dev/null && exit 10; exit 11' sh '" + folder + "'";
+    const int raw = std::system(probe.c_str());
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    if (status != 10 && status != 11) return std::nullopt;
+    return status == 10;
+}
+
 TEST(DbReadOnly, AReadOnlyFileOrFolderIsNamedAsSuch) {
-    // Root passes file permissions by, so the program runs as another user then.
-    std::string as;
-    if (geteuid() == 0) {
-        as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-        const std::string probe = as + "'" + CORVALE_BINARY + "' --help >/dev/null 2>&1";
-        if (std::system(probe.c_str()) != 0) GTEST_SKIP() << "needs setpriv and a program another user can run";
-    }
     namespace fs = std::filesystem;
+    const fs::perms readOnlyFolder = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    // Root (or a process allowed to pass permissions by) writes into a
+    // read-only place: tried, the program runs as another user then, and
+    // where that cannot be had either there is no read-only place to show.
+    std::string as;
+    {
+        test::TempDir dir;
+        fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        const std::string locked = dir.MakeFolder("locked");
+        fs::permissions(locked, readOnlyFolder);
+        if (WritesInto(as, locked).value_or(true)) {
+            as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+            const std::optional<bool> other = WritesInto(as, locked);
+            const std::string probe = as + "'" + CORVALE_BINARY + "' --help >/dev/null 2>&1";
+            if (!other.has_value() || std::system(probe.c_str()) != 0)
+                GTEST_SKIP() << "permissions do not stop this user's writes, and the program cannot be run as "
+                                "another user (setpriv), so no read-only place can be made";
+            if (*other) GTEST_SKIP() << "permissions do not stop writes here, not even another user's";
+        }
+        fs::permissions(locked, fs::perms::all);
+    }
     const struct {
         const char* name;
         fs::perms folder, file;
@@ -268,10 +296,7 @@ TEST(DbReadOnly, AReadOnlyFileOrFolderIsNamedAsSuch) {
     } cases[] = {
         {"read-only file", fs::perms::all, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
          "is read-only"},
-        {"read-only folder",
-         fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
-             fs::perms::others_read | fs::perms::others_exec,
-         fs::perms::all, "is in a read-only folder"},
+        {"read-only folder", readOnlyFolder, fs::perms::all, "is in a read-only folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
