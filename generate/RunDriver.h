@@ -1,5 +1,8 @@
-// The generation run: walks the keys (or an Auto Generate range of function
-// codes) and hands each code to the receiver of the run.
+// The generation run: walks the keys of the device (or an Auto Generate range
+// of function codes), makes each code (a raw key as written, any other
+// expanded from the protocol in force) and hands it to the receiver. Stop is
+// looked at before every code; a code that does not fit (too many durations,
+// a value out of range) stops the run with an error naming the key.
 #pragma once
 
 #include <cstdint>
@@ -34,10 +37,15 @@ struct RunInput {
 // Receives each code: the key number (or function code) and the code.
 using CodeReceiver = std::function<void(int, Code&)>;
 
-// False when the run stopped before its last key.
+// False when Stop was set (before a code or while the last one was taken) or
+// a raw key was refused.
 bool GenerateCodes(RunInput& run, Host& host, const CodeReceiver& receive);
 
+// Reads raw key k's durations as written into `code`; false, with a message,
+// when the run takes no raw keys or the device has no key k.
 bool LoadRawKey(const RunInput& run, Host& host, int k, Code& code);
+// The code of function k: the once form expanded, taken as the repeat part
+// when RepeatPart is set; there is no repeat part otherwise.
 Code AutoGenerateCode(RunInput& run, Host& host, int k);
 
 // The name of code k: its key's label, or for an auto-generated code the
