@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "defs/Subroutines.h"
+#include "host/Files.h"
 #include "shell/Corvale.h"
 
 namespace corvale {

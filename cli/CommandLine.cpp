@@ -17,6 +17,7 @@
 #include "adi/LirFile.h"
 #include "defs/Subroutines.h"
 #include "export/ExportRun.h"
+#include "host/Files.h"
 #include "import/Import.h"
 #include "pronto/DBaccess.h"
 #include "pronto/ProntoRun.h"

@@ -5,6 +5,7 @@
 #include "defs/ProtocolIndex.h"
 #include "defs/Subroutines.h"
 #include "defs/TimeBase.h"
+#include "host/Files.h"
 #include "host/Host.h"
 
 namespace corvale {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "defs/Subroutines.h"
+#include "host/Files.h"
 
 namespace corvale {
 

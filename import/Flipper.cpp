@@ -1,6 +1,7 @@
 #include <sstream>
 
 #include "defs/Subroutines.h"
+#include "host/Files.h"
 #include "import/FlipperProtocols.h"
 #include "import/ReaderSupport.h"
 

@@ -11,6 +11,7 @@
 
 #include "defs/ProtocolIndex.h"
 #include "defs/Subroutines.h"
+#include "host/Files.h"
 #include "import/ReaderSupport.h"
 
 namespace corvale {

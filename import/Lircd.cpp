@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "defs/Subroutines.h"
+#include "host/Files.h"
 #include "import/ReaderSupport.h"
 
 namespace corvale {

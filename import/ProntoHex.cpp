@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include "defs/Subroutines.h"
+#include "host/Files.h"
 #include "import/ReaderSupport.h"
 #include "pronto/Pronto.h"
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "defs/Subroutines.h"
+#include "host/Files.h"
 #include "pronto/DBaccess.h"
 #include "pronto/Database.h"
 #include "pronto/Pronto.h"

@@ -7,6 +7,7 @@
 
 #include "corvale_version.h"
 #include "defs/Subroutines.h"
+#include "host/Files.h"
 #include "pronto/DBaccess.h"
 #include "shell/InputSelection.h"
 

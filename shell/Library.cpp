@@ -4,6 +4,7 @@
 
 #include "defs/Device.h"
 #include "defs/Subroutines.h"
+#include "host/Files.h"
 #include "host/MessageBatch.h"
 #include "shell/Corvale.h"
 

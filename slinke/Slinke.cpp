@@ -6,6 +6,7 @@
 #include "defs/Subroutines.h"
 #include "equation/Equation.h"
 #include "generate/Expand.h"
+#include "host/Files.h"
 #include "shell/Corvale.h"
 
 namespace corvale {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "defs/Subroutines.h"
+#include "host/Files.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
 #include "shell/InputSelection.h"

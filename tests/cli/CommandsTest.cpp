@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "defs/Subroutines.h"
+#include "host/Files.h"
 #include "tests/support/Render.h"
 #include "tests/support/RunCommand.h"
 

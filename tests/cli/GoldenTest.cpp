@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "defs/Subroutines.h"
+#include "host/Files.h"
 #include "tests/support/Golden.h"
 #include "tests/support/Render.h"
 #include "tests/support/RunCommand.h"

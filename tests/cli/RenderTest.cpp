@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "defs/Subroutines.h"
+#include "host/Files.h"
 #include "tests/support/Golden.h"
 #include "tests/support/Render.h"
 #include "tests/support/RunCommand.h"

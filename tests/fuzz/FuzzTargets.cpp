@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "defs/Subroutines.h"
 #include "generate/Expand.h"
+#include "host/Files.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
 #include "shell/InputSelection.h"

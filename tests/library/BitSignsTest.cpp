@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "defs/Subroutines.h"
+#include "host/Files.h"
 #include "tests/support/Render.h"
 #include "tests/support/TempDir.h"
 

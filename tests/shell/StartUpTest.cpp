@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "defs/Subroutines.h"
+#include "host/Files.h"
 #include "shell/Corvale.h"
 #include "shell/InputSelection.h"
 #include "tests/support/ScriptedHost.h"

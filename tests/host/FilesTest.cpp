@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/Files.h"
+#include "tests/support/TempDir.h"
+
+namespace corvale {
+namespace {
+
+TEST(ReadSourceLine, RemovesComments) {
+    const struct {
+        const char* line;
+        const char* out;
+    } cases[] = {
+        {"; a comment", ""},
+        {"  ; kept", "  ; kept"},
+        {"FORM = D,F ' the form", "FORM = D,F "},
+        {"'comment", ""},
+        {"'comment 'again", ""},
+        {"A;B", "A;B"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        SourceFile file(std::string(c.line) + "\r\n");
+        EXPECT_EQ(ReadSourceLine(file), c.out);
+    }
+}
+
+TEST(SourceFile, LinesEndAtCrLfLoneCrOrLoneLf) {
+    SourceFile file("a\r\nb\rc\nd\r\n\r\ne");
+    std::vector<std::string> lines;
+    while (!file.AtEnd()) lines.push_back(file.ReadLine());
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d", "", "e"}));
+    EXPECT_EQ(file.LineNumber(), 6);
+}
+
+TEST(ParentPath, OneLevelUpToTheRoot) {
+    const struct {
+        const char* in;
+        const char* out;
+        const char* updated;
+    } cases[] = {
+        {"/A/B", "/A", "/A/B"}, {"/A/B/", "/A", "/A/B"}, {"/A", "/", "/A"},   {"/", "", ""},
+        {"", "", ""},           {"A", "", "A"},          {"A/B", "A", "A/B"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        std::string path = c.in;
+        EXPECT_EQ(ParentPath(path), c.out);
+        EXPECT_EQ(path, c.updated);
+    }
+}
+
+TEST(FileTests, FoldersAndFiles) {
+    test::TempDir dir;
+    std::string file = dir.Write("x.txt", "x");
+    std::string folder = dir.MakeFolder("sub");
+    EXPECT_TRUE(FolderExists(folder));
+    EXPECT_TRUE(FolderExists(folder + "/"));
+    EXPECT_FALSE(FolderExists(file));
+    EXPECT_FALSE(FolderExists(dir.Path("missing")));
+    EXPECT_FALSE(FolderExists(""));
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_FALSE(FileExists(folder));
+    EXPECT_FALSE(FileExists(dir.Path("missing")));
+    EXPECT_FALSE(FileExists(""));
+    ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(FileExists(dir.Path("fifo")));
+    EXPECT_FALSE(FileExists("/dev/zero"));
+}
+
+std::string Content(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t Mode(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+TEST(WriteFileReplacing, KeepsTheModeAndOwnerOfTheFileReplaced) {
+    const mode_t modes[] = {0600, 0640, 0755, 0664};
+    for (mode_t mode : modes) {
+        SCOPED_TRACE(mode);
+        test::TempDir dir;
+        const std::string file = dir.Write("out.cde", "old");
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        WriteFileReplacing(file, "new", "The code file");
+        EXPECT_EQ(Content(file), "new");
+        EXPECT_EQ(Mode(file), mode);
+    }
+    // A new file gets the usual mode.
+    test::TempDir dir;
+    const mode_t mask = ::umask(022);
+    WriteFileReplacing(dir.Path("fresh.cde"), "x", "The code file");
+    ::umask(mask);
+    EXPECT_EQ(Mode(dir.Path("fresh.cde")), 0644u);
+
+    // Only the superuser may give a file to another owner.
+    if (::geteuid() != 0) GTEST_SKIP() << "the owner can be kept only by the superuser";
+    const std::string owned = dir.Write("owned.cde", "old");
+    ASSERT_EQ(::chown(owned.c_str(), 1234, 5678), 0);
+    WriteFileReplacing(owned, "new", "The code file");
+    struct stat st {};
+    ASSERT_EQ(::stat(owned.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 5678u);
+}
+
+TEST(WriteFileReplacing, ALinkStaysALinkAndItsTargetIsReplaced) {
+    test::TempDir dir;
+    const std::string target = dir.Write("store/real.lir", "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::string link, pointsTo, written;
+    } cases[] = {
+        {"relative", dir.Path("rel.lir"), "store/real.lir", target},
+        {"absolute", dir.Path("abs.lir"), target, target},
+        {"a link to a link", dir.Path("chain.lir"), "rel.lir", target},
+        {"dangling: its target is made", dir.Path("dangling.lir"), "store/later.lir", dir.Path("store/later.lir")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_symlink(c.pointsTo, c.link);
+        WriteFileReplacing(c.link, c.name, "The ADI file");
+        EXPECT_TRUE(std::filesystem::is_symlink(c.link));
+        EXPECT_EQ(std::filesystem::read_symlink(c.link), c.pointsTo);
+        EXPECT_EQ(Content(c.written), c.name);
+    }
+    EXPECT_EQ(Mode(target), 0600u);
+    EXPECT_EQ(Names(dir.Path("store")), (std::vector<std::string>{"later.lir", "real.lir"}));
+}
+
+TEST(WriteFileReplacing, RefusesAReadOnlyFileAndWritesNothing) {
+    test::TempDir dir;
+    const std::string file = dir.Write("keys.lir", "old");
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    std::filesystem::create_symlink("keys.lir", dir.Path("link.lir"));
+    for (const std::string& path : {file, dir.Path("link.lir")}) {
+        try {
+            WriteFileReplacing(path, "new", "The ADI file");
+            ADD_FAILURE() << "a read-only file was replaced through " << path;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "The ADI file " + path + " is read-only; nothing was written");
+        }
+    }
+    EXPECT_EQ(Content(file), "old");
+    EXPECT_EQ(Mode(file), 0444u);
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"keys.lir", "link.lir"}));
+}
+
+TEST(WriteFileReplacing, RemovesWhatKilledWritesOfTheSameFileLeft) {
+    test::TempDir dir;
+    for (const char* name : {"out.cde.partial-123", "out.cde.partial-4567", "other.cde.partial-1", "out.cde.partial-",
+                             "out.cde.partial-12x", "xout.cde.partial-5", "out.cde.partial-99"})
+        dir.Write(name, std::string(1000, 'x'));
+    // A write under way holds its partial file locked: that one stays.
+    FileLock underWay;
+    ASSERT_EQ(underWay.Take(dir.Path("out.cde.partial-99"), "The code file"), FileLock::Result::Held);
+    WriteFileReplacing(dir.Path("out.cde"), "new", "The code file");
+    EXPECT_EQ(Content(dir.Path("out.cde")), "new");
+    EXPECT_EQ(Names(dir.Path()),
+              (std::vector<std::string>{"other.cde.partial-1", "out.cde", "out.cde.partial-", "out.cde.partial-12x",
+                                        "out.cde.partial-99", "xout.cde.partial-5"}));
+}
+
+TEST(FileLock, OneHolderAtATimeAndOnlyOnRegularFiles) {
+    test::TempDir dir;
+    const std::string file = dir.Write("keys.lir", "x");
+    FileLock first, second;
+    EXPECT_EQ(first.Take(file, "The ADI file"), FileLock::Result::Held);
+    EXPECT_TRUE(first.Holds(file));
+    EXPECT_EQ(second.Take(file, "The ADI file"), FileLock::Result::InUse);
+    EXPECT_FALSE(second.Held());
+    EXPECT_EQ(second.Take(dir.Path("missing.lir"), "The ADI file"), FileLock::Result::Missing);
+    EXPECT_EQ(second.Take(dir.Path("made.lir"), "The ADI file", true), FileLock::Result::Held);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("made.lir")));
+    EXPECT_TRUE(second.Made());
+    // A file made only to be held goes again when nothing was written.
+    second.Release();
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("made.lir")));
+    ASSERT_EQ(second.Take(dir.Path("made.lir"), "The ADI file", true), FileLock::Result::Held);
+    WriteFileReplacing(dir.Path("made.lir"), "records", "The ADI file", &second);
+    EXPECT_FALSE(second.Made());
+    second.Release();
+    EXPECT_EQ(Content(dir.Path("made.lir")), "records");
+    const std::string empty = dir.Write("empty.lir", "");
+    ASSERT_EQ(second.Take(empty, "The ADI file", true), FileLock::Result::Held);
+    EXPECT_FALSE(second.Made());
+    second.Release();
+    EXPECT_TRUE(std::filesystem::exists(empty));
+
+    // Replacing the file through the holder moves the lock to the new file.
+    WriteFileReplacing(file, "new", "The ADI file", &first);
+    EXPECT_TRUE(first.Holds(file));
+    FileLock third;
+    EXPECT_EQ(third.Take(file, "The ADI file"), FileLock::Result::InUse);
+    first.Release();
+    EXPECT_EQ(third.Take(file, "The ADI file"), FileLock::Result::Held);
+
+    ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+    for (const std::string& special : {dir.Path("fifo"), dir.MakeFolder("folder"), std::string("/dev/zero")}) {
+        SCOPED_TRACE(special);
+        FileLock lock;
+        try {
+            lock.Take(special, "The ADI file");
+            ADD_FAILURE() << "a lock on a file that is not a regular file";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "The ADI file " + special + " can not be opened: it is not a regular file");
+        }
+    }
+}
+
+TEST(FileLists, ExtensionMatchesWhateverItsCaseAndNamesSortWithoutCase) {
+    test::TempDir dir;
+    for (const char* name : {"sony.DVC", "Bose.dvc", "apple.Dvc", "notes.txt", "x.dvc.bak"}) dir.Write(name, "");
+    dir.MakeFolder("folder.dvc");
+    EXPECT_EQ(ListFilesWithExtension(dir.Path(), ".dvc"),
+              (std::vector<std::string>{"apple.Dvc", "Bose.dvc", "sony.DVC"}));
+    EXPECT_TRUE(ListFilesWithExtension(dir.Path("missing"), ".dvc").empty());
+}
+
+TEST(FileLists, FindsAFileWhateverTheCaseOfItsName) {
+    test::TempDir dir;
+    dir.Write("philips tv.dvc", "");
+    EXPECT_EQ(FindFileNoCase(dir.Path(), "PHILIPS TV.DVC"), dir.Path("philips tv.dvc"));
+    EXPECT_EQ(FindFileNoCase(dir.Path(), "philips tv.dvc"), dir.Path("philips tv.dvc"));
+    EXPECT_EQ(FindFileNoCase(dir.Path(), "SONY.DVC"), "");
+}
+
+}  // namespace
+}  // namespace corvale
