@@ -1,18 +1,16 @@
 #include "details/DBGView.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QShortcut>
-#include <QSignalBlocker>
 #include <QWheelEvent>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "details/Details.h"
 #include "details/Waveform.h"
@@ -20,8 +18,6 @@
 namespace corvale {
 
 namespace {
-
-QString Caption(const std::string& text) { return ToQt(text).replace("&", "&&"); }
 
 // The drawing area in twips of the design: the two frames' outer edges.
 constexpr int kAreaLeft = 100, kAreaTop = 3960, kAreaRight = 100 + 8415, kAreaBottom = 3980 + 1095;
@@ -131,11 +127,13 @@ void WaveformView::mouseDoubleClickEvent(QMouseEvent*) {
     ScrollTo(0);
 }
 
-DBGView::DBGView(ProgramState& state, QtHost& host) : QWidget(nullptr, Qt::Window), state_(state), host_(host) {
+DBGView::DBGView(ProgramState& state, QtHost& host)
+    : QWidget(nullptr, Qt::Window), state_(state), host_(host), binding_(*this, state, host) {
     setObjectName("DBG");
     DBG& d = state_.DBG;
     // Controls are placed in twips of the design, as the waveform is.
     auto place = [this](QWidget* w, int left, int top, int width, int height) {
+        w->setParent(this);
         w->setGeometry(QRect(ToPixels(left, top), ToPixels(left + width, top + height)));
     };
     struct Pair {
@@ -154,43 +152,16 @@ DBGView::DBGView(ProgramState& state, QtHost& host) : QWidget(nullptr, Qt::Windo
         {d.Label5, "Label5", d.RPT, "RPT", 120, 3120},
     };
     for (const Pair& p : pairs) {
-        for (auto [model, name, left] : {std::tuple<Label*, const char*, int>{&p.caption, p.captionName, p.left},
-                                         std::tuple<Label*, const char*, int>{&p.value, p.valueName, p.left + 1500}}) {
-            auto* label = new QLabel(this);
-            label->setObjectName(name);
-            label->setTextFormat(Qt::PlainText);
-            place(label, left, p.top, 1800, 260);
-            // An init-capture: capturing a structured binding by name is C++20 that clang 14 lacks.
-            refreshers_.push_back([model = model, label] {
-                label->setText(ToQt(model->Caption));
-                if (label->isHidden() == model->Visible) label->setVisible(model->Visible);
-            });
-        }
+        place(binding_.MakeLabel(p.caption, p.captionName), p.left, p.top, 1800, 260);
+        place(binding_.MakeLabel(p.value, p.valueName), p.left + 1500, p.top, 1800, 260);
     }
-    auto* list = new QPlainTextEdit(this);
-    list->setObjectName("BurstList");
+    auto* list = static_cast<QPlainTextEdit*>(binding_.MakeMultiText(d.BurstList, "BurstList", nullptr, "Burst List"));
     list->setReadOnly(true);
-    list->setAccessibleName("Burst List");
     list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     place(list, 3500, 120, 5000, 2850);
     list_ = list;
-    refreshers_.push_back([&d, list] {
-        QString text = ToQt(d.BurstList.Text).replace("\r\n", "\n");
-        if (list->toPlainText() != text) list->setPlainText(text);
-    });
 
-    auto* hex = new QCheckBox(Caption(d.HexOPT.Caption), this);
-    hex->setObjectName("HexOPT");
-    place(hex, 3500, 3300, 1600, 300);
-    refreshers_.push_back([&d, hex] {
-        QSignalBlocker block(hex);
-        hex->setChecked(d.HexOPT.Value);
-        hex->setEnabled(d.HexOPT.Enabled);
-    });
-    connect(hex, &QCheckBox::clicked, this, [this, &d](bool checked) {
-        d.HexOPT.Value = checked;
-        Call(HexOPT_Click);
-    });
+    place(binding_.MakeCheck(d.HexOPT, "HexOPT", HexOPT_Click), 3500, 3300, 1600, 300);
 
     struct ButtonRow {
         Button& model;
@@ -203,55 +174,26 @@ DBGView::DBGView(ProgramState& state, QtHost& host) : QWidget(nullptr, Qt::Windo
                                ButtonRow{d.Finish, "Finish", Finish_Click, 7300, 3300, 900},
                                ButtonRow{d.Command1, "Command1", Command1_Click, 4400, 3620, 2300},
                                ButtonRow{d.cmdSuffixReset, "cmdSuffixReset", cmdSuffixReset_Click, 6750, 3620, 700},
-                               ButtonRow{d.cmdCopy, "cmdCopy", cmdCopy_Click, 7500, 3620, 700}}) {
-        auto* button = new QPushButton(Caption(b.model.Caption), this);
-        button->setObjectName(b.name);
-        button->setAccessibleName(ToQt(b.model.Caption));
-        place(button, b.left, b.top, b.width, 300);
-        Button* model = &b.model;
-        refreshers_.push_back([model, button] {
-            button->setEnabled(model->Enabled);
-            if (button->isHidden() == model->Visible) button->setVisible(model->Visible);
-        });
-        Handler click = b.click;
-        connect(button, &QPushButton::clicked, this, [this, click] { Call(click); });
-    }
+                               ButtonRow{d.cmdCopy, "cmdCopy", cmdCopy_Click, 7500, 3620, 700}})
+        place(binding_.MakeButton(b.model, b.name, b.click), b.left, b.top, b.width, 300);
 
-    for (auto [model, name, left, top, width] :
-         {std::tuple<Label*, const char*, int, int, int>{&d.ListingBase, "ListingBase", 3500, 3000, 1500},
-          std::tuple<Label*, const char*, int, int, int>{&d.SuffixValue, "SuffixValue", 5300, 3000, 3000}}) {
-        auto* label = new QLabel(this);
-        label->setObjectName(name);
-        label->setTextFormat(Qt::PlainText);
-        place(label, left, top, width, 240);
-        refreshers_.push_back([model = model, label] { label->setText(ToQt(model->Caption)); });
-    }
+    place(binding_.MakeLabel(d.ListingBase, "ListingBase"), 3500, 3000, 1500, 240);
+    place(binding_.MakeLabel(d.SuffixValue, "SuffixValue"), 5300, 3000, 3000, 240);
     // Enter goes on to the next code, Escape acts as Finish.
     for (auto [key, click] : {std::pair<Qt::Key, Handler>{Qt::Key_Return, Next_Click},
                               std::pair<Qt::Key, Handler>{Qt::Key_Enter, Next_Click},
                               std::pair<Qt::Key, Handler>{Qt::Key_Escape, Finish_Click}}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         connect(shortcut, &QShortcut::activated, this, [this, click = click] {
-            if (state_.DBG.Next.Enabled) Call(click);
+            if (state_.DBG.Next.Enabled) binding_.Call(click);
         });
     }
 
-    auto* heading = new QLabel(ToQt(d.Label12.Caption), this);
-    heading->setObjectName("Label12");
-    place(heading, 120, 3620, 1200, 300);
+    place(binding_.MakeLabel(d.Label12, "Label12"), 120, 3620, 1200, 300);
     for (int i = 0; i < 3; ++i) {
-        auto* option = new QRadioButton(ToQt(d.Option1[i].Caption), this);
-        option->setObjectName(QString("Option1_%1").arg(i));
-        option->setAccessibleName(ToQt(d.Option1[i].Caption));
-        place(option, 1300 + 1000 * i, 3620, 950, 300);
-        refreshers_.push_back([&d, option, i] {
-            QSignalBlocker block(option);
-            if (d.Option1[i].Value && !option->isChecked()) option->setChecked(true);
-        });
-        connect(option, &QRadioButton::toggled, this, [this, &d, i](bool checked) {
-            d.Option1[i].Value = checked;
-            if (checked) Call(Option1_Click);
-        });
+        const std::string name = "Option1_" + std::to_string(i);
+        place(binding_.MakeOption(d.Option1[static_cast<size_t>(i)], name.c_str(), Option1_Click), 1300 + 1000 * i,
+              3620, 950, 300);
     }
     waveform_ = new WaveformView(d, this);
     // The design's size, with room for the time axis, is the least; the
@@ -266,11 +208,6 @@ DBGView::DBGView(ProgramState& state, QtHost& host) : QWidget(nullptr, Qt::Windo
 QPoint DBGView::ToPixels(int x, int y) const {
     const double tpp = TwipsPerPixel();
     return QPoint(static_cast<int>(x / tpp), static_cast<int>(y / tpp));
-}
-
-void DBGView::Call(Handler handler) {
-    handler(state_, host_);
-    host_.RefreshViews();
 }
 
 void DBGView::resizeEvent(QResizeEvent* event) {
@@ -292,7 +229,7 @@ void DBGView::Refresh() {
         ToQt(d.Caption) +
         (run.Maximum > 0 && run.Value > 0 ? QString(" - code %1 of %2").arg(run.Value).arg(run.Maximum) : QString());
     if (windowTitle() != title) setWindowTitle(title);
-    for (auto& refresh : refreshers_) refresh();
+    binding_.Refresh();
     if (d.Visible && !isVisible()) {
         if (!placed_) move(ToPixels(d.Left, d.Top));
         placed_ = true;

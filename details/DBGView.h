@@ -1,14 +1,14 @@
 // The Qt view of the details window DBG: its widgets, named as the
-// controls, and the waveform painted from the model's segments.
+// controls and bound to them as the main window's are, and the waveform
+// painted from the model's segments.
 #pragma once
 
 #include <QWidget>
-#include <functional>
 #include <optional>
-#include <vector>
 
 #include "shell/Corvale.h"
 #include "shell/QtHost.h"
+#include "shell/views/WidgetBinding.h"
 
 namespace corvale {
 
@@ -54,13 +54,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    using Handler = void (*)(ProgramState&, Host&);
-    void Call(Handler handler);
     QPoint ToPixels(int x, int y) const;
 
     ProgramState& state_;
     QtHost& host_;
-    std::vector<std::function<void()>> refreshers_;
+    WidgetBinding binding_;
     bool placed_ = false;
     QWidget* list_ = nullptr;
     WaveformView* waveform_ = nullptr;
