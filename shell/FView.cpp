@@ -269,7 +269,7 @@ QWidget* FView::BuildMiddleColumn() {
 }
 
 QWidget* FView::BuildRightColumn() {
-    // The three target frames share one place; the target shows one of them.
+    // The four target frames share one place; the target shows one of them.
     auto* column = new QWidget;
     auto* stack = new QGridLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
