@@ -13,17 +13,17 @@
 #include <utility>
 #include <vector>
 
-#include "adi/AdiRun.h"
 #include "adi/LirFile.h"
 #include "defs/Subroutines.h"
-#include "export/ExportRun.h"
 #include "import/Import.h"
 #include "pronto/DBaccess.h"
-#include "pronto/ProntoRun.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
 #include "shell/InputSelection.h"
-#include "slinke/SlinkeRun.h"
+#include "shell/runs/AdiRun.h"
+#include "shell/runs/ExportRun.h"
+#include "shell/runs/ProntoRun.h"
+#include "shell/runs/SlinkeRun.h"
 
 namespace corvale::cli {
 

@@ -32,13 +32,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "adi/AdiRun.h"
-#include "adi/LirEditor.h"
-#include "export/ExportRun.h"
 #include "pronto/Database.h"
-#include "pronto/ProntoRun.h"
 #include "shell/InputSelection.h"
-#include "slinke/SlinkeRun.h"
+#include "shell/runs/AdiRun.h"
+#include "shell/runs/ExportRun.h"
+#include "shell/runs/LirEditor.h"
+#include "shell/runs/ProntoRun.h"
+#include "shell/runs/SlinkeRun.h"
 
 namespace corvale {
 

@@ -6,15 +6,15 @@
 #include <set>
 #include <vector>
 
-#include "adi/AdiRun.h"
 #include "defs/Subroutines.h"
 #include "defs/TimeBase.h"
-#include "export/ExportRun.h"
 #include "import/Import.h"
-#include "pronto/ProntoRun.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
-#include "slinke/SlinkeRun.h"
+#include "shell/runs/AdiRun.h"
+#include "shell/runs/ExportRun.h"
+#include "shell/runs/ProntoRun.h"
+#include "shell/runs/SlinkeRun.h"
 
 namespace corvale {
 

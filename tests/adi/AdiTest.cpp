@@ -5,12 +5,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "adi/AdiRun.h"
-#include "adi/LirEditor.h"
 #include "adi/LirFile.h"
 #include "defs/Subroutines.h"
 #include "details/Details.h"
 #include "shell/InputSelection.h"
+#include "shell/runs/AdiRun.h"
+#include "shell/runs/LirEditor.h"
 #include "tests/support/Library.h"
 #include "tests/support/Render.h"
 

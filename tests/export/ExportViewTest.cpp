@@ -10,8 +10,8 @@
 #include <QTimer>
 
 #include "details/DBGView.h"
-#include "export/ExportRun.h"
 #include "shell/FView.h"
+#include "shell/runs/ExportRun.h"
 #include "tests/support/Golden.h"
 #include "tests/support/Render.h"
 #include "tests/support/ScriptedQtHost.h"

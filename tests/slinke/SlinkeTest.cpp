@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "shell/InputSelection.h"
+#include "shell/runs/SlinkeRun.h"
 #include "slinke/Slinke.h"
-#include "slinke/SlinkeRun.h"
 #include "tests/support/Golden.h"
 #include "tests/support/Library.h"
 #include "tests/support/Render.h"

@@ -1,4 +1,4 @@
-#include "adi/AdiRun.h"
+#include "shell/runs/AdiRun.h"
 
 #include "defs/Subroutines.h"
 #include "shell/Corvale.h"

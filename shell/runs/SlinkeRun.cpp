@@ -1,4 +1,4 @@
-#include "slinke/SlinkeRun.h"
+#include "shell/runs/SlinkeRun.h"
 
 #include <filesystem>
 

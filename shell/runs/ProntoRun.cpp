@@ -1,4 +1,4 @@
-#include "pronto/ProntoRun.h"
+#include "shell/runs/ProntoRun.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "adi/LirEditor.h"
+#include "shell/runs/LirEditor.h"
 
 #include "adi/LirFile.h"
 #include "shell/Corvale.h"

@@ -1,4 +1,4 @@
-#include "export/ExportRun.h"
+#include "shell/runs/ExportRun.h"
 
 #include <algorithm>
 #include <charconv>
