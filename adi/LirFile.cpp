@@ -203,11 +203,11 @@ void ShowLirRecord(ProgramState& state) {
     f.ADIFileDevice.Text = Trim(text.substr(0, colon));
 }
 
-void AddLirRecord(ProgramState& state, Host& host) {
+void AddLirRecord(ProgramState& state, Host& host, const LirRecord& record) {
     if (static_cast<size_t>(LastRecord(state)) >= kMostLirRecords)
         throw CapacityError("The ADI set holds " + std::to_string(kMostLirRecords) +
                             " records, as many as the editor can number; no more can be added");
-    state.LirRecords.push_back(state.AdiRecord);
+    state.LirRecords.push_back(record);
     state.LirRecordNumber = static_cast<int16_t>(LastRecord(state));
     ShowNumber(state);
     ShowCount(state);
@@ -234,15 +234,15 @@ void DeleteLirRecord(ProgramState& state) {
     state.LirModified = true;
 }
 
-void ReplaceLirRecord(ProgramState& state) {
+void ReplaceLirRecord(ProgramState& state, const LirRecord& record) {
     // On an empty set there is no record to replace: the record is added.
     if (state.LirRecordNumber < 1 || state.LirRecordNumber > LastRecord(state)) {
-        state.LirRecords.push_back(state.AdiRecord);
+        state.LirRecords.push_back(record);
         state.LirRecordNumber = static_cast<int16_t>(LastRecord(state));
         ShowNumber(state);
         ShowCount(state);
     } else {
-        state.LirRecords[state.LirRecordNumber] = state.AdiRecord;
+        state.LirRecords[state.LirRecordNumber] = record;
     }
     ShowLirRecord(state);
     state.LirModified = true;

@@ -45,9 +45,9 @@ void OpenLirFile(ProgramState& state, Host& host);
 // True when the set was written.
 bool SaveLirFile(ProgramState& state, Host& host);
 void ShowLirRecord(ProgramState& state);
-void AddLirRecord(ProgramState& state, Host& host);
+void AddLirRecord(ProgramState& state, Host& host, const LirRecord& record);
 void DeleteLirRecord(ProgramState& state);
-void ReplaceLirRecord(ProgramState& state);
+void ReplaceLirRecord(ProgramState& state, const LirRecord& record);
 void PriorLirRecord(ProgramState& state);
 void NextLirRecord(ProgramState& state);
 // Makes the record numbered by the record field current; a text that numbers

@@ -198,7 +198,7 @@ int Render(const Input& input, const std::string& target) {
     AutoGenerateRange range;
     if (!ReadAutoGenerateRange(fields, host, range)) return 1;
 
-    const std::unique_ptr<CodeTarget> output = TargetFor(state);
+    const std::shared_ptr<CodeTarget> output = RunTarget(state);
     CurrentCodes codes;
     Expansion x{protocol, codes, library, output->Options(), deviceName};
     const bool never = false;

@@ -81,7 +81,7 @@ void InitMainWindow(ProgramState& state, Host& host) {
     f.Slnk.Visible = false;
     f.ADI.Visible = false;
     f.Exp.Visible = false;
-    state.OutputTarget = OutputTargetFlags{};
+    state.Output = OutputKind::Pronto;
 
     f.dbnlbl.Visible = true;
     f.dbname.Visible = true;

@@ -1,6 +1,7 @@
 #include "shell/runs/AdiRun.h"
 
 #include "defs/Subroutines.h"
+#include "details/Details.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
 #include "shell/InputSelection.h"
@@ -20,11 +21,10 @@ const char* const kTooComplex = "This IR Command is too complex for the ADI form
 class AdiTarget : public CodeTarget {
 public:
     explicit AdiTarget(ProgramState& state) : state_(state) {}
-    void SetUp() override { ShowAdiOptions(state_); }
     // With "Recognize" chosen, every code is sent once.
     ExpansionOptions Options() const override { return {true, state_.F.ADIoptRX.Value}; }
-    void Take(Host& host, int k, const std::string& formatName, const std::function<void()>& showDetails) override {
-        EncodeAdiKey(state_, host, CodeName(state_, k), formatName, showDetails);
+    void Take(const Code&, Host& host, int k, const std::string& formatName) override {
+        EncodeAdiKey(state_, host, CodeName(state_, k), formatName, [&] { ShowCodeDetails(state_, host, formatName); });
     }
     std::optional<DetailsListing> Listing(bool) const override {
         return DetailsListing{RawBurstListing(state_.CurrentSequence), false};
@@ -33,13 +33,21 @@ public:
         state_.AdiKeyAction = answer == DetailsAnswer::Next ? 1 : answer == DetailsAnswer::Skip ? 0 : 2;
     }
 
+    LirRecord Record;  // of the key generated last
+
 private:
     ProgramState& state_;
 };
 
 }  // namespace
 
-std::unique_ptr<CodeTarget> MakeAdiTarget(ProgramState& state) { return std::make_unique<AdiTarget>(state); }
+std::shared_ptr<CodeTarget> MakeAdiTarget(ProgramState& state) { return std::make_shared<AdiTarget>(state); }
+
+LirRecord& AdiRecord(ProgramState& state) {
+    // The state's run is of the ADI output only with a target of this kind.
+    if (state.Run.Output != OutputKind::Adi || !state.Run.Target) BeginRun<AdiTarget>(state, OutputKind::Adi);
+    return static_cast<AdiTarget&>(*state.Run.Target).Record;
+}
 
 bool EncodeAdiDurations(const int32_t* durations, int count, std::array<uint8_t, 200>& bytes) {
     bytes.fill(0);
@@ -78,7 +86,7 @@ void ShowAdiOptions(ProgramState& state) {
     f.cmdAdiNew.Enabled = true;
     f.cmdADIOpen.Enabled = true;
     state.DBG.Skip.Visible = true;
-    state.OutputTarget = OutputTargetFlags{false, false, false, true};
+    state.Output = OutputKind::Adi;
 }
 
 void EncodeAdiKey(ProgramState& state, Host& host, const std::string& label, const std::string& formatName,
@@ -105,7 +113,7 @@ void EncodeAdiKey(ProgramState& state, Host& host, const std::string& label, con
         host.MsgBox(kTooComplex);
         return;
     }
-    state.AdiRecord = record;
+    AdiRecord(state) = record;
 
     if (!f.Check1.Value) {
         // Waits for Add, Next Key or All Keys (All Keys stops the asking).
@@ -113,12 +121,12 @@ void EncodeAdiKey(ProgramState& state, Host& host, const std::string& label, con
             state.AdiKeyAction = 0;
             while (state.AdiKeyAction == 0 && !RunStopping(state)) host.ProcessEvents();
         }
-        if (state.AdiKeyAction == 2) AddLirRecord(state, host);
+        if (state.AdiKeyAction == 2) AddLirRecord(state, host, record);
         host.ProcessEvents();
         return;
     }
     if (showDetails) showDetails();
-    if (state.AdiKeyAction >= 1) AddLirRecord(state, host);
+    if (state.AdiKeyAction >= 1) AddLirRecord(state, host, record);
 }
 
 void RunAdi(ProgramState& state, Host& host, const AutoGenerateFields& fields) {
@@ -129,7 +137,8 @@ void RunAdi(ProgramState& state, Host& host, const AutoGenerateFields& fields) {
     f.cmdADInxtKey.Enabled = true;
     f.cmdadiall.Enabled = true;
     f.CmdADIadd.Enabled = true;
-    // Each run asks afresh.
+    // Each run asks afresh. The run goes on with the ADI target in place, so
+    // that Add and Replace keep the record of the last key until one is made.
     state.AdiKeyAction = 0;
     StartRun(state);
     const size_t before = state.LirRecords.size();

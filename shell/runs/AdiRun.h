@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "adi/LirFile.h"
 #include "generate/CodeTarget.h"
 #include "shell/Generation.h"
 
@@ -16,7 +17,11 @@ class Host;
 struct ProgramState;
 
 // The ADI key file output.
-std::unique_ptr<CodeTarget> MakeAdiTarget(ProgramState& state);
+std::shared_ptr<CodeTarget> MakeAdiTarget(ProgramState& state);
+// The record of the key the ADI output generated last, which Add and
+// Replace put in the set: the ADI run's, made empty when the last run was
+// of another output.
+LirRecord& AdiRecord(ProgramState& state);
 
 void ShowAdiOptions(ProgramState& state);
 // Builds the record of the current code and adds it, or not, as the user

@@ -2,6 +2,7 @@
 
 #include "adi/LirFile.h"
 #include "shell/Corvale.h"
+#include "shell/runs/AdiRun.h"
 
 namespace corvale {
 
@@ -33,7 +34,7 @@ void cmdADIsave_Click(ProgramState& state, Host& host) {
 
 void CmdADIadd_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
-        AddLirRecord(state, host);
+        AddLirRecord(state, host, AdiRecord(state));
         // A waiting encoder goes on without adding the key a second time.
         state.AdiKeyAction = 1;
     });
@@ -52,7 +53,7 @@ void cmdadiDelete_Click(ProgramState& state, Host& host) {
 }
 
 void cmdADIrpl_Click(ProgramState& state, Host& host) {
-    Guarded(host, [&] { ReplaceLirRecord(state); });
+    Guarded(host, [&] { ReplaceLirRecord(state, AdiRecord(state)); });
 }
 
 void cmdADIprior_Click(ProgramState& state, Host& host) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "defs/Subroutines.h"
+#include "details/Details.h"
 #include "pronto/DBaccess.h"
 #include "pronto/Database.h"
 #include "pronto/Pronto.h"
@@ -113,12 +114,11 @@ namespace {
 class ProntoTarget : public CodeTarget {
 public:
     explicit ProntoTarget(ProgramState& state) : state_(state) {}
-    void SetUp() override { SelectProntoOutput(state_); }
     ExpansionOptions Options() const override { return {true, false}; }
-    void Take(Host& host, int k, const std::string& formatName, const std::function<void()>& showDetails) override {
+    void Take(const Code&, Host& host, int k, const std::string& formatName) override {
         const std::string& protocol = state_.ProtocolDef.ProtocolName;
         if (protocol != "RC5" && protocol != "RC6") {
-            EncodeProntoCode(state_, host, formatName, showDetails);
+            EncodeProntoCode(state_, host, formatName, [&] { ShowCodeDetails(state_, host, formatName); });
             return;
         }
         const bool isKey = !state_.F.Autogen.Value && k >= 1 && k < static_cast<int>(state_.KeyTable.size());
@@ -144,14 +144,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CodeTarget> MakeProntoTarget(ProgramState& state) { return std::make_unique<ProntoTarget>(state); }
+std::shared_ptr<CodeTarget> MakeProntoTarget(ProgramState& state) { return std::make_shared<ProntoTarget>(state); }
 
 void SelectProntoOutput(ProgramState& state) {
     F& f = state.F;
     ShowTargetFrame(f, f.DBI);
     f.Check1.Enabled = true;
     state.DBG.Skip.Visible = false;
-    state.OutputTarget = OutputTargetFlags{true, false, false, false};
+    state.Output = OutputKind::Pronto;
 }
 
 void xqtcmd_Click(ProgramState& state, Host& host) {

@@ -13,7 +13,7 @@ class Host;
 struct ProgramState;
 
 // The Pronto database output.
-std::unique_ptr<CodeTarget> MakeProntoTarget(ProgramState& state);
+std::shared_ptr<CodeTarget> MakeProntoTarget(ProgramState& state);
 
 void SelectProntoOutput(ProgramState& state);
 // A run over the Auto Generate fields given, as its Process button starts it.

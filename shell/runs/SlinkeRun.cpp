@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "defs/Subroutines.h"
+#include "details/Details.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
 #include "shell/InputSelection.h"
@@ -35,12 +36,11 @@ void MergeForms(ProtocolDef& p) {
 class SlinkeRawTarget : public CodeTarget {
 public:
     explicit SlinkeRawTarget(ProgramState& state) : state_(state) {}
-    void SetUp() override { SelectNirvisTxOnly(state_); }
     // The raw form keeps a PPM signal's durations as the form gives them.
     ExpansionOptions Options() const override { return {false, false}; }
     bool TakesRawKeys() const override { return true; }
-    void Take(Host& host, int k, const std::string&, const std::function<void()>& showDetails) override {
-        AddRawKeyLine(state_, host, CodeName(state_, k), showDetails);
+    void Take(const Code&, Host& host, int k, const std::string& formatName) override {
+        AddRawKeyLine(state_, host, CodeName(state_, k), [&] { ShowCodeDetails(state_, host, formatName); });
     }
     std::optional<DetailsListing> Listing(bool) const override {
         return DetailsListing{RawBurstListing(state_.CurrentSequence), false};
@@ -52,35 +52,29 @@ private:
 
 class SlinkeCdjTarget : public CodeTarget {
 public:
-    explicit SlinkeCdjTarget(ProgramState& state) : state_(state) {}
-    void SetUp() override { SelectNirvisTxRx(state_); }
+    explicit SlinkeCdjTarget(ProgramState&) {}
     ExpansionOptions Options() const override { return {true, false}; }
-    void Take(Host&, int, const std::string&, const std::function<void()>&) override {}
+    void Take(const Code&, Host&, int, const std::string&) override {}
     std::optional<DetailsListing> Listing(bool) const override { return std::nullopt; }
-
-private:
-    ProgramState& state_;
 };
 
 }  // namespace
 
-std::unique_ptr<CodeTarget> MakeSlinkeRawTarget(ProgramState& state) {
-    return std::make_unique<SlinkeRawTarget>(state);
+std::shared_ptr<CodeTarget> MakeSlinkeRawTarget(ProgramState& state) {
+    return std::make_shared<SlinkeRawTarget>(state);
 }
 
-std::unique_ptr<CodeTarget> MakeSlinkeCdjTarget(ProgramState& state) {
-    return std::make_unique<SlinkeCdjTarget>(state);
+std::shared_ptr<CodeTarget> MakeSlinkeCdjTarget(ProgramState& state) {
+    return std::make_shared<SlinkeCdjTarget>(state);
 }
 
 void SelectNirvisTxOnly(ProgramState& state) {
-    state.OutputTarget.NirvisTxOnly = true;
-    state.OutputTarget.NirvisTxRx = false;
+    state.Output = OutputKind::SlinkeRaw;
     ShowSlinkOptions(state);
 }
 
 void SelectNirvisTxRx(ProgramState& state) {
-    state.OutputTarget.NirvisTxOnly = false;
-    state.OutputTarget.NirvisTxRx = true;
+    state.Output = OutputKind::SlinkeCdj;
     ShowSlinkOptions(state);
 }
 
@@ -89,8 +83,6 @@ void ShowSlinkOptions(ProgramState& state) {
     ShowTargetFrame(f, f.Slnk);
     f.Check1.Enabled = true;
     state.DBG.Skip.Visible = false;
-    state.OutputTarget.PhilipsPronto = false;
-    state.OutputTarget.AdiLeopard = false;
 }
 
 void cmdSlinkXqt_Click(ProgramState& state, Host& host) {
@@ -147,7 +139,7 @@ void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields
 
     StartRun(state);
     const int keys = static_cast<int>(state.KeyTable.size()) - 1;
-    if (state.OutputTarget.NirvisTxRx) {
+    if (state.Output == OutputKind::SlinkeCdj) {
         WriteCdjFile(state, host);
         state.RunCompleted = !state.SlinkFilePath.empty();
         ShowRunResult(state, Counted(keys, "key") + " written to " + state.SlinkFilePath, folder);
