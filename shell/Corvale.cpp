@@ -7,8 +7,8 @@
 
 #include "corvale_version.h"
 #include "defs/Subroutines.h"
-#include "pronto/DBaccess.h"
 #include "shell/InputSelection.h"
+#include "shell/runs/DatabaseCommands.h"
 
 namespace corvale {
 

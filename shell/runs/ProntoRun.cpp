@@ -9,19 +9,30 @@
 
 #include "defs/Subroutines.h"
 #include "details/Details.h"
-#include "pronto/DBaccess.h"
 #include "pronto/Database.h"
 #include "pronto/Pronto.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
 #include "shell/InputSelection.h"
 #include "shell/RunGuard.h"
+#include "shell/runs/DatabaseCommands.h"
 
 namespace corvale {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+void ShowStatus(ProgramState& state) {
+    const IRCodeRecord& r = state.IRCodeRecord;
+    state.F.status.Text =
+        "Function=" + r.Label + " (" + std::to_string(r.ButtonID) + "," + std::to_string(r.FunctionID) + ")";
+}
+
+void SaveCurrentCode(ProgramState& state, Host& host) {
+    const F& f = state.F;
+    SaveIRCode(state, host, state.IRCodeRecord, f.Model.Text, f.DvcTypeList.Text, f.DvcMfglist.Text);
+}
 
 std::string DatabaseFolder(const ProgramState& state) { return JoinPath(state.ProgramFolder, "Generated Corvales"); }
 std::string TemplatePath(const ProgramState& state) { return JoinPath(state.ProgramFolder, "Empty_Tamsel.mdb"); }
@@ -143,6 +154,40 @@ private:
 };
 
 }  // namespace
+
+void EncodeProntoCode(ProgramState& state, Host& host, const std::string& protocolName,
+                      const std::function<void()>& showDetails) {
+    IRCodeRecord& r = state.IRCodeRecord;
+    const int32_t frequency = state.ProtocolDef.Frequency;
+    if (r.Label.empty()) r.Label = ZeroPad(state.Codes.CurrentFunction, 3);
+
+    // A carrier the frequency word cannot hold gives no code; the run goes on.
+    if (!ProntoCarrierUsable(frequency)) {
+        host.MsgBox("The protocol " + protocolName + " has no carrier frequency a Pronto code can hold (" +
+                    std::to_string(frequency) + " Hz); the key " + r.Label + " is not stored");
+        return;
+    }
+
+    ShowStatus(state);
+    r.Details = "0x0000";
+    host.ProcessEvents();
+    ProntoCode code = ComputeProntoCode(state.CurrentSequence, frequency);
+    r.Carrier = code.Carrier;
+    r.OnceCounter = code.OnceCounter;
+    r.RepeatCounter = code.RepeatCounter;
+    r.IRcode = std::move(code.IRcode);
+    if (state.F.Check1.Value && showDetails) showDetails();
+    SaveCurrentCode(state, host);
+}
+
+void EncodeRC5RC6Code(ProgramState& state, Host& host, const KeyEntry& key, const std::string& protocolName) {
+    IRCodeRecord& r = state.IRCodeRecord;
+    const F& f = state.F;
+    ComputeRC5RC6Code(r, key, protocolName, f.DvcMfglist.Text + "-" + f.Model.Text);
+    if (r.Label.empty()) r.Label = ZeroPad(state.Codes.CurrentFunction, 3);
+    ShowStatus(state);
+    SaveCurrentCode(state, host);
+}
 
 std::shared_ptr<CodeTarget> MakeProntoTarget(ProgramState& state) { return std::make_shared<ProntoTarget>(state); }
 
