@@ -22,6 +22,7 @@
 #include "shell/runs/AdiRun.h"
 #include "shell/runs/DatabaseCommands.h"
 #include "shell/runs/ExportRun.h"
+#include "shell/runs/LirEditor.h"
 #include "shell/runs/ProntoRun.h"
 #include "shell/runs/SlinkeRun.h"
 

@@ -9,6 +9,7 @@
 #include "defs/Subroutines.h"
 #include "shell/InputSelection.h"
 #include "shell/runs/DatabaseCommands.h"
+#include "shell/runs/LirEditor.h"
 
 namespace corvale {
 

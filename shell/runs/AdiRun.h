@@ -1,7 +1,6 @@
 // The ADI frame: its set-up, the ADI encoder and the ADI run.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,9 +30,5 @@ void EncodeAdiKey(ProgramState& state, Host& host, const std::string& label, con
 // A run over the Auto Generate fields given, as its Process button starts it.
 void RunAdi(ProgramState& state, Host& host, const AutoGenerateFields& fields);
 void cmdADIxqt_Click(ProgramState& state, Host& host);
-
-// The code bytes of the durations, 40 us a unit; false when they do not fit.
-bool EncodeAdiDurations(const int32_t* durations, int count, std::array<uint8_t, 200>& bytes);
-uint8_t AdiCarrierDivisor(int32_t frequency);
 
 }  // namespace corvale

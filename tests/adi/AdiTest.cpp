@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "adi/AdiEncoder.h"
 #include "adi/LirFile.h"
 #include "defs/Subroutines.h"
 #include "details/Details.h"

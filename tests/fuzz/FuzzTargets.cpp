@@ -15,6 +15,7 @@
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
 #include "shell/InputSelection.h"
+#include "shell/runs/LirEditor.h"
 
 namespace corvale::fuzz {
 
