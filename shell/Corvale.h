@@ -69,12 +69,9 @@ struct ProgramState {
     // Told of every code stored (the command line lists them).
     std::function<void(const corvale::IRCodeRecord&)> CodeStored;
 
-    // The Slink-e code file being assembled.
-    std::string SlinkText;
-    std::string SlinkFileName;
+    // The Slink-e code files.
     std::string SlinkFilePath;  // the file the last run wrote
     std::string SlinkeFolder;   // set by the command line; else beside the program
-    bool CdjFailed = false;
 
     // The ADI key file in memory; element 0 holds no record.
     std::vector<LirRecord> LirRecords = std::vector<LirRecord>(1);

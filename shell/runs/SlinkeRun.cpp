@@ -33,14 +33,21 @@ void MergeForms(ProtocolDef& p) {
     p.RepeatForm.clear();
 }
 
-class SlinkeRawTarget : public CodeTarget {
+// Both forms: the code file of the run, assembled until it is written.
+class SlinkeTarget : public CodeTarget {
+public:
+    std::string Text;
+    std::string FileName;  // without the folder and the .cde
+};
+
+class SlinkeRawTarget : public SlinkeTarget {
 public:
     explicit SlinkeRawTarget(ProgramState& state) : state_(state) {}
     // The raw form keeps a PPM signal's durations as the form gives them.
     ExpansionOptions Options() const override { return {false, false}; }
     bool TakesRawKeys() const override { return true; }
     void Take(const Code&, Host& host, int k, const std::string& formatName) override {
-        AddRawKeyLine(state_, host, CodeName(state_, k), [&] { ShowCodeDetails(state_, host, formatName); });
+        AddRawKeyLine(state_, host, Text, CodeName(state_, k), [&] { ShowCodeDetails(state_, host, formatName); });
     }
     std::optional<DetailsListing> Listing(bool) const override {
         return DetailsListing{RawBurstListing(state_.CurrentSequence), false};
@@ -50,7 +57,8 @@ private:
     ProgramState& state_;
 };
 
-class SlinkeCdjTarget : public CodeTarget {
+// The CDJ form encodes the keys itself, from the forms, when the run ends.
+class SlinkeCdjTarget : public SlinkeTarget {
 public:
     explicit SlinkeCdjTarget(ProgramState&) {}
     ExpansionOptions Options() const override { return {true, false}; }
@@ -103,10 +111,15 @@ void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields
     if (!ReadAutoGenerateRange(fields, host, range)) return;
     RunGuard guard(f);
     if (f.txtdescr.Text.empty()) f.txtdescr.Text = f.MFG.Text + "-" + f.Model.Text;
-    state.SlinkFileName = CleanFileName(f.txtdescr.Text);
+    const bool cdj = state.Output == OutputKind::SlinkeCdj;
+    const std::shared_ptr<SlinkeTarget> run =
+        cdj ? std::shared_ptr<SlinkeTarget>(BeginRun<SlinkeCdjTarget>(state, OutputKind::SlinkeCdj))
+            : BeginRun<SlinkeRawTarget>(state, OutputKind::SlinkeRaw);
+    std::string& text = run->Text;
+    run->FileName = CleanFileName(f.txtdescr.Text);
     state.SlinkFilePath.clear();
     const std::string folder = SlinkeLibrary(state);
-    const std::string target = JoinPath(folder, state.SlinkFileName + ".cde");
+    const std::string target = JoinPath(folder, run->FileName + ".cde");
     if (state.AskBeforeReplacing && FileExists(target) &&
         host.MsgBox(target + " Already exists\r\nDo you wish to write Over it?", MsgButtons::YesNo) != MsgAnswer::Yes)
         return;
@@ -120,8 +133,8 @@ void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields
 
     ProtocolDef& protocol = state.ProtocolDef;
     const bool rc = protocol.ProtocolName == "RC5" || protocol.ProtocolName == "RC6";
-    state.SlinkText = "Desc=" + Trim(f.txtdescr.Text) + (rc ? "(RC5)" : "") + kCrLf;
-    state.SlinkText += std::string("type=irtxonly") + kCrLf + "sleep=0" + kCrLf;
+    text = "Desc=" + Trim(f.txtdescr.Text) + (rc ? "(RC5)" : "") + kCrLf;
+    text += std::string("type=irtxonly") + kCrLf + "sleep=0" + kCrLf;
 
     // The protocol file gives the forms back at the end, however the run ends.
     struct Reload {
@@ -139,13 +152,13 @@ void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields
 
     StartRun(state);
     const int keys = static_cast<int>(state.KeyTable.size()) - 1;
-    if (state.Output == OutputKind::SlinkeCdj) {
-        WriteCdjFile(state, host);
+    if (cdj) {
+        WriteCdjFile(state, host, text, run->FileName);
         state.RunCompleted = !state.SlinkFilePath.empty();
         ShowRunResult(state, Counted(keys, "key") + " written to " + state.SlinkFilePath, folder);
         return;
     }
-    state.SlinkText += "carrier=" + f.txtcarrier.Text + kCrLf;
+    text += "carrier=" + f.txtcarrier.Text + kCrLf;
     f.SlinkEntryCount.Text = "0";
     GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
     // Only a complete run writes the file: one stopped, refused or ended by
@@ -155,7 +168,7 @@ void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields
         ShowRunResult(state, done + " done; no code file written", {});
         return;
     }
-    state.SlinkFilePath = WriteSlinkFile(state, state.SlinkFileName);
+    state.SlinkFilePath = WriteSlinkFile(state, text, run->FileName);
     ShowRunResult(state, done + " written to " + state.SlinkFilePath, folder);
 }
 
