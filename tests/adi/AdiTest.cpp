@@ -106,6 +106,20 @@ TEST_F(Adi, TheRecordOfAKey) {
     EXPECT_EQ(AdiRecord(state).Description, "AVERYLONGMANUFACTURERNAME/TV1:KE");
 }
 
+TEST_F(Adi, AddAndReplaceKeepTheLastKeysRecordWhenAnotherOutputIsChosenAndLeft) {
+    Sequence(4);
+    state.AdiKeyAction = 2;
+    EncodeAdiKey(state, host, "Power", "NEC1");
+    SelectOutput(state, 0);
+    SelectOutput(state, 3);
+    EmptyLirSet(state);
+    CmdADIadd_Click(state, host);
+    cmdADIrpl_Click(state, host);
+    ASSERT_EQ(state.LirRecords.size(), 2u);
+    EXPECT_EQ(state.LirRecords[1].Description, "ACMECORP/TV1:POWER" + std::string(14, ' '));
+    EXPECT_EQ(Bytes(state.LirRecords[1].CodeBytes), (std::vector<int>{144, 11, 144, 11}));
+}
+
 TEST_F(Adi, TooComplexKeysAndMissingCarriersGetNoRecord) {
     state.AdiKeyAction = 2;
     Sequence(200);
