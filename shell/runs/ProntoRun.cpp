@@ -230,6 +230,8 @@ void RunProntoDatabase(ProgramState& state, Host& host, const AutoGenerateFields
 
     RunGuard guard(f);
     StartRun(state);
+    // One target for the run, however many walks a switch set makes.
+    BeginRun<ProntoTarget>(state, OutputKind::Pronto);
     if (f.format.Text == "XANTECH" && state.Switches.SwitchVaries) {
         SwitchSetRun(state, host, range);
     } else {

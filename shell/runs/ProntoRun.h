@@ -1,4 +1,5 @@
-// The Pronto frame: its set-up, the database commands and the Pronto run.
+// The Pronto frame: its set-up, its database buttons, the doors of the
+// Pronto encoders and the Pronto run.
 #pragma once
 
 #include <functional>
