@@ -1,4 +1,4 @@
-// ADI key files: 256-byte records, no header, and the record set in memory.
+// ADI key files: 256-byte records, no header.
 #pragma once
 
 #include <array>
@@ -9,8 +9,6 @@
 namespace corvale {
 
 class FileLock;
-class Host;
-struct ProgramState;
 
 constexpr size_t kLirRecordSize = 256;
 constexpr size_t kCodeBytes = 200;
@@ -40,26 +38,5 @@ std::vector<LirRecord> ReadLirRecords(const std::string& path);
 // the old file as it was; fails with a message naming the path. With `hold`,
 // the lock moves to the file written.
 void WriteLirRecords(const std::string& path, const std::vector<LirRecord>& records, FileLock* hold = nullptr);
-
-void OpenLirFile(ProgramState& state, Host& host);
-// True when the set was written.
-bool SaveLirFile(ProgramState& state, Host& host);
-void ShowLirRecord(ProgramState& state);
-void AddLirRecord(ProgramState& state, Host& host);
-void DeleteLirRecord(ProgramState& state);
-void ReplaceLirRecord(ProgramState& state);
-void PriorLirRecord(ProgramState& state);
-void NextLirRecord(ProgramState& state);
-// Makes the record numbered by the record field current; a text that numbers
-// no record of the set is told, and the current number shown again.
-void GoToLirRecord(ProgramState& state, Host& host);
-
-// Makes the set the records read from `path`, showing record 1, and holds
-// the file (an advisory lock) until another is chosen. False, after a
-// message, when another program holds it. `create` makes a missing file,
-// empty: saving over it asks nothing, and it goes again if nothing is.
-bool LoadLirSet(ProgramState& state, Host& host, const std::string& path, bool create = false);
-// Empties the set (element 0 only, zeroed).
-void EmptyLirSet(ProgramState& state);
 
 }  // namespace corvale

@@ -12,9 +12,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "pronto/DBaccess.h"
 #include "pronto/Database.h"
 #include "shell/Corvale.h"
+#include "shell/runs/DatabaseCommands.h"
 
 namespace {
 

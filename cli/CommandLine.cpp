@@ -13,18 +13,19 @@
 #include <utility>
 #include <vector>
 
-#include "adi/AdiRun.h"
 #include "adi/LirFile.h"
 #include "defs/Subroutines.h"
-#include "export/ExportRun.h"
 #include "host/Files.h"
 #include "import/Import.h"
-#include "pronto/DBaccess.h"
-#include "pronto/ProntoRun.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
 #include "shell/InputSelection.h"
-#include "slinke/SlinkeRun.h"
+#include "shell/runs/AdiRun.h"
+#include "shell/runs/DatabaseCommands.h"
+#include "shell/runs/ExportRun.h"
+#include "shell/runs/LirEditor.h"
+#include "shell/runs/ProntoRun.h"
+#include "shell/runs/SlinkeRun.h"
 
 namespace corvale::cli {
 
@@ -199,7 +200,7 @@ int Render(const Input& input, const std::string& target) {
     AutoGenerateRange range;
     if (!ReadAutoGenerateRange(fields, host, range)) return 1;
 
-    const std::unique_ptr<CodeTarget> output = TargetFor(state);
+    const std::shared_ptr<CodeTarget> output = RunTarget(state);
     CurrentCodes codes;
     Expansion x{protocol, codes, library, output->Options(), deviceName};
     const bool never = false;

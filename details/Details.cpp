@@ -28,7 +28,7 @@ void SetCounterLabels(DBG& dbg, bool visible) {
 
 void FillBurstList(ProgramState& state) {
     DBG& dbg = state.DBG;
-    const std::optional<DetailsListing> listing = TargetFor(state)->Listing(dbg.HexOPT.Value);
+    const std::optional<DetailsListing> listing = RunTarget(state)->Listing(dbg.HexOPT.Value);
     if (!listing) return;
     SetCounterLabels(dbg, listing->Counts);
     dbg.BurstList.Text = listing->Text;
@@ -70,14 +70,14 @@ void ShowCodeDetails(ProgramState& state, Host& host, const std::string& formatN
 void Next_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         state.DBG.Next.Enabled = false;
-        TargetFor(state)->Answered(DetailsAnswer::Next);
+        RunTarget(state)->Answered(DetailsAnswer::Next);
     });
 }
 
 void Skip_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         state.DBG.Next.Enabled = false;
-        TargetFor(state)->Answered(DetailsAnswer::Skip);
+        RunTarget(state)->Answered(DetailsAnswer::Skip);
     });
 }
 
@@ -86,7 +86,7 @@ void Finish_Click(ProgramState& state, Host& host) {
         state.F.Check1.Value = false;
         state.DBG.Next.Enabled = false;
         state.DBG.Visible = false;
-        TargetFor(state)->Answered(DetailsAnswer::Finish);
+        RunTarget(state)->Answered(DetailsAnswer::Finish);
         host.ProcessEvents();
     });
 }

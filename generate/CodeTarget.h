@@ -1,8 +1,7 @@
-// What every output does with the codes of a run. Each output's folder
-// implements it; the output choice names the one in force.
+// What every output does with the codes of a run. Each output implements
+// it; a run makes one target and hands it every code it generates.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,16 +24,14 @@ class CodeTarget {
 public:
     virtual ~CodeTarget() = default;
 
-    // Shows the output's frame and makes it the output chosen.
-    virtual void SetUp() = 0;
     // What the output asks of the expansion.
     virtual ExpansionOptions Options() const = 0;
     // Whether the keys of a RAW device reach it.
     virtual bool TakesRawKeys() const { return false; }
-    // Takes the current code, key k of the run; `showDetails` shows it in
-    // the details window and waits there, when the output wants it shown.
-    virtual void Take(Host& host, int k, const std::string& formatName, const std::function<void()>& showDetails) = 0;
-    // The listing of the current code in the output's terms; nothing when
+    // Takes `code`, code k of the run (a key number, or a function code of
+    // Auto Generate), expanded from the format `formatName`.
+    virtual void Take(const Code& code, Host& host, int k, const std::string& formatName) = 0;
+    // The listing of the code on show in the output's terms; nothing when
     // the output has none.
     virtual std::optional<DetailsListing> Listing(bool hex) const = 0;
     virtual void Answered(DetailsAnswer) {}

@@ -1,33 +1,43 @@
-// The IR-code database: the only code that reads or writes its tables.
+// The rows of the IR-code database that the Pronto output writes: the
+// devices, their types and manufacturers, and the codes.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace corvale {
 
+class Database;
 class Host;
 struct IRCodeRecord;
-struct ProgramState;
 
-void OpenCodeDatabase(ProgramState& state, const std::string& path);
-void CloseCodeDatabase(ProgramState& state);
-void SaveIRCode(ProgramState& state, Host& host, const IRCodeRecord& record, const std::string& model,
+// One unit of work, committed at its end and undone if it fails on the way.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit();
+
+private:
+    Database& db_;
+    bool done_ = false;
+};
+
+// The DeviceID of the first device of that model, if there is one.
+std::optional<int32_t> FindDevice(Database& db, const std::string& model);
+
+// Stores `record` for the device `model`: over the first row of the same
+// label and codes, else as a new row, the device (with its type and
+// manufacturer) made when there is none. The row's FunctionID is the next
+// value of `counter`.
+void SaveIRCode(Database& db, Host& host, const IRCodeRecord& record, int16_t& counter, const std::string& model,
                 const std::string& deviceType, const std::string& manufacturer);
-int32_t GetDeviceID(ProgramState& state, Host& host, const std::string& model, const std::string& deviceType,
+int32_t GetDeviceID(Database& db, Host& host, const std::string& model, const std::string& deviceType,
                     const std::string& manufacturer, bool lookupOnly);
-int16_t GetDeviceTypeID(ProgramState& state, Host& host, const std::string& name);
-int16_t GetManufacturerID(ProgramState& state, Host& host, const std::string& name);
-void DeleteManufacturer(ProgramState& state, Host& host);
-void DeleteDeviceType(ProgramState& state, Host& host);
-// kind 0: the model named in the model list; 1: every device of the
-// manufacturer id `key`; 2: every device of the type id `key`.
-void DeleteDevices(ProgramState& state, Host& host, int16_t kind, const std::string& key = {});
-void DeleteDevice(ProgramState& state, const std::string& model);
-void ShowModelOwner(ProgramState& state);
-void FillDatabaseLists(ProgramState& state);
-// Fills the code table with the rows of the model named in the model list;
-// empties it when no database is open or no device has that model.
-void ShowModelCodes(ProgramState& state);
+int16_t GetDeviceTypeID(Database& db, Host& host, const std::string& name);
+int16_t GetManufacturerID(Database& db, Host& host, const std::string& name);
 
 }  // namespace corvale

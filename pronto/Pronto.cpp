@@ -3,9 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "defs/Device.h"
 #include "defs/Subroutines.h"
-#include "pronto/DBaccess.h"
-#include "shell/Corvale.h"
 
 namespace corvale {
 
@@ -24,17 +23,6 @@ int16_t ReducedWord(int16_t w) {
     if (w > 55) return static_cast<int16_t>(w - 2);
     if (w > 27) return static_cast<int16_t>(w - 1);
     return w;
-}
-
-void ShowStatus(ProgramState& state) {
-    const IRCodeRecord& r = state.IRCodeRecord;
-    state.F.status.Text =
-        "Function=" + r.Label + " (" + std::to_string(r.ButtonID) + "," + std::to_string(r.FunctionID) + ")";
-}
-
-void SaveCurrentCode(ProgramState& state, Host& host) {
-    const F& f = state.F;
-    SaveIRCode(state, host, state.IRCodeRecord, f.Model.Text, f.DvcTypeList.Text, f.DvcMfglist.Text);
 }
 
 }  // namespace
@@ -72,31 +60,6 @@ ProntoCode ComputeProntoCode(const BurstSequence& sequence, int32_t frequency) {
     return code;
 }
 
-void EncodeProntoCode(ProgramState& state, Host& host, const std::string& protocolName,
-                      const std::function<void()>& showDetails) {
-    IRCodeRecord& r = state.IRCodeRecord;
-    const int32_t frequency = state.ProtocolDef.Frequency;
-    if (r.Label.empty()) r.Label = ZeroPad(state.Codes.CurrentFunction, 3);
-
-    // A carrier the frequency word cannot hold gives no code; the run goes on.
-    if (!ProntoCarrierUsable(frequency)) {
-        host.MsgBox("The protocol " + protocolName + " has no carrier frequency a Pronto code can hold (" +
-                    std::to_string(frequency) + " Hz); the key " + r.Label + " is not stored");
-        return;
-    }
-
-    ShowStatus(state);
-    r.Details = "0x0000";
-    host.ProcessEvents();
-    ProntoCode code = ComputeProntoCode(state.CurrentSequence, frequency);
-    r.Carrier = code.Carrier;
-    r.OnceCounter = code.OnceCounter;
-    r.RepeatCounter = code.RepeatCounter;
-    r.IRcode = std::move(code.IRcode);
-    if (state.F.Check1.Value && showDetails) showDetails();
-    SaveCurrentCode(state, host);
-}
-
 void ComputeRC5RC6Code(IRCodeRecord& r, const KeyEntry& key, const std::string& protocolName,
                        const std::string& deviceName) {
     r.Label = key.Label;
@@ -118,15 +81,6 @@ void ComputeRC5RC6Code(IRCodeRecord& r, const KeyEntry& key, const std::string& 
         r.IRcode += ZeroPad(code.DeviceCode, 2) + " " + ZeroPad(code.FunctionCode, 2) + " ";
     }
     r.IRcode = Trim(r.IRcode);
-}
-
-void EncodeRC5RC6Code(ProgramState& state, Host& host, const KeyEntry& key, const std::string& protocolName) {
-    IRCodeRecord& r = state.IRCodeRecord;
-    const F& f = state.F;
-    ComputeRC5RC6Code(r, key, protocolName, f.DvcMfglist.Text + "-" + f.Model.Text);
-    if (r.Label.empty()) r.Label = ZeroPad(state.Codes.CurrentFunction, 3);
-    ShowStatus(state);
-    SaveCurrentCode(state, host);
 }
 
 std::string ProntoListing(const IRCodeRecord& r, int32_t frequency, bool hex) {

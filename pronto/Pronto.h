@@ -1,18 +1,15 @@
-// The Pronto encoders: the computing half is a function of the signal and
-// the carrier; the door completes the record of the code and stores it.
+// The Pronto encoders: the record fields of a code, from its signal and
+// carrier or from its RC5 or RC6 codes.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "generate/CurrentCode.h"
 
 namespace corvale {
 
-class Host;
 struct KeyEntry;
-struct ProgramState;
 
 // One unit of the Pronto frequency word, in microseconds.
 constexpr double kProntoClockUnit = 0.241246;
@@ -39,12 +36,6 @@ ProntoCode ComputeProntoCode(const BurstSequence& sequence, int32_t frequency);
 // ("MANUFACTURER-MODEL") starts the full text.
 void ComputeRC5RC6Code(IRCodeRecord& record, const KeyEntry& key, const std::string& protocolName,
                        const std::string& deviceName);
-
-// The current code as a learned Pronto code, stored in the open database.
-void EncodeProntoCode(ProgramState& state, Host& host, const std::string& protocolName,
-                      const std::function<void()>& showDetails = {});
-// The key's codes in the RC5 or RC6 form, stored in the open database.
-void EncodeRC5RC6Code(ProgramState& state, Host& host, const KeyEntry& key, const std::string& protocolName);
 
 // The details window's listing of a stored code: its Pronto words.
 std::string ProntoListing(const IRCodeRecord& record, int32_t frequency, bool hex);

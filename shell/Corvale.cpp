@@ -8,8 +8,9 @@
 #include "corvale_version.h"
 #include "defs/Subroutines.h"
 #include "host/Files.h"
-#include "pronto/DBaccess.h"
 #include "shell/InputSelection.h"
+#include "shell/runs/DatabaseCommands.h"
+#include "shell/runs/LirEditor.h"
 
 namespace corvale {
 
@@ -82,7 +83,7 @@ void InitMainWindow(ProgramState& state, Host& host) {
     f.Slnk.Visible = false;
     f.ADI.Visible = false;
     f.Exp.Visible = false;
-    state.OutputTarget = OutputTargetFlags{};
+    state.Output = OutputKind::Pronto;
 
     f.dbnlbl.Visible = true;
     f.dbname.Visible = true;

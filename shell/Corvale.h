@@ -16,6 +16,7 @@
 #include "details/DBG.h"
 #include "equation/Equation.h"
 #include "export/Export.h"
+#include "generate/CodeTarget.h"
 #include "generate/CurrentCode.h"
 #include "host/Files.h"
 #include "host/Host.h"
@@ -25,12 +26,16 @@
 
 namespace corvale {
 
-struct OutputTargetFlags {
-    bool PhilipsPronto = true;
-    bool NirvisTxOnly = false;
-    bool NirvisTxRx = false;
-    bool AdiLeopard = false;
-    bool ExportFile = false;
+// The outputs of "Generate For", in the order of its entries.
+enum class OutputKind { Pronto, SlinkeRaw, SlinkeCdj, Adi, Export };
+
+// The target of the run in progress, or of the last run, and the output it
+// is of; its data lasts until a run of another output begins. Shared, so
+// that a run's handler keeps its own target whatever the state holds
+// meanwhile.
+struct OutputRun {
+    OutputKind Output = OutputKind::Pronto;
+    std::shared_ptr<CodeTarget> Target;
 };
 
 struct ProgramState {
@@ -51,8 +56,9 @@ struct ProgramState {
     corvale::ProtocolDef ProtocolDef;
     corvale::KeyTable KeyTable = corvale::KeyTable(1);
     SwitchState Switches;
-    std::string MissingFormat;  // the chosen device's FORMAT that no protocol file has
-    OutputTargetFlags OutputTarget;
+    std::string MissingFormat;               // the chosen device's FORMAT that no protocol file has
+    OutputKind Output = OutputKind::Pronto;  // the output chosen
+    OutputRun Run;
 
     // The IR-code database.
     std::unique_ptr<Database> CodeDatabase;
@@ -63,27 +69,17 @@ struct ProgramState {
     // Told of every code stored (the command line lists them).
     std::function<void(const corvale::IRCodeRecord&)> CodeStored;
 
-    // The Slink-e code file being assembled.
-    std::string SlinkText;
-    std::string SlinkFileName;
+    // The Slink-e code files.
     std::string SlinkFilePath;  // the file the last run wrote
     std::string SlinkeFolder;   // set by the command line; else beside the program
-    bool CdjFailed = false;
 
     // The ADI key file in memory; element 0 holds no record.
     std::vector<LirRecord> LirRecords = std::vector<LirRecord>(1);
     int16_t LirRecordNumber = 0;
     bool LirModified = false;
-    FileLock LirLock;     // on the set's file, so that no other program writes it
-    LirRecord AdiRecord;  // the record of the key generated last
+    FileLock LirLock;  // on the set's file, so that no other program writes it
     // The ADI encoder's answer for the key on show (0 none, 1 go on, 2 all).
     int16_t AdiKeyAction = 0;
-
-    // The codes of an export run, written out when it ends.
-    ExportDevice Export;
-    // Whether the keys get the Flipper's parsed entries (the format written
-    // takes them and the Flipper knows the protocol), worked out once a run.
-    std::optional<bool> ExportFlipperEntries;
 
     // The code being generated.
     CurrentCodes Codes;
@@ -150,6 +146,14 @@ void Guarded(Host& host, Handler&& handler) {
 // Asks what becomes of ADI records not saved yet; false when the user
 // cancels (or the save did not happen), and the program goes on.
 bool UnsavedRecordsSettled(ProgramState& state, Host& host);
+
+// Begins a run of the output `kind` with a fresh target of its own.
+template <class Target>
+std::shared_ptr<Target> BeginRun(ProgramState& state, OutputKind kind) {
+    auto target = std::make_shared<Target>(state);
+    state.Run = {kind, target};
+    return target;
+}
 
 // Whether the run in progress is to end: Stop, or the end of the program.
 inline bool RunStopping(const ProgramState& state) { return state.Ended || state.StopRequested; }

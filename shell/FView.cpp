@@ -22,8 +22,8 @@
 #include <string>
 
 #include "pronto/Database.h"
-#include "pronto/ProntoRun.h"
 #include "shell/InputSelection.h"
+#include "shell/runs/ProntoRun.h"
 #include "shell/views/OutputFrames.h"
 
 namespace corvale {

@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "defs/Subroutines.h"
-#include "details/Details.h"
 #include "shell/Corvale.h"
 #include "shell/InputSelection.h"
 #include "shell/RunGuard.h"
@@ -31,21 +30,21 @@ bool PrepareAutoGenerate(ProgramState& state, Host& host, const std::string& for
 
 std::string DeviceName(const F& f) { return f.DvcMfglist.Text + "-" + f.Model.Text; }
 
-// The code is taken over: its whole sequence replaces the current one, and
-// its texts are moved, as the run has no more use for them.
-void AdoptCode(ProgramState& state, Code&& code) {
+// The code becomes the current one: its sequence and the key fields of the
+// record, which the details window shows.
+void AdoptCode(ProgramState& state, const Code& code) {
     state.CurrentSequence = code.Sequence;
     IRCodeRecord& record = state.IRCodeRecord;
     record = IRCodeRecord{};
     record.FunctionID = code.FunctionID;
     record.ButtonID = code.ButtonID;
-    record.Label = std::move(code.Label);
-    record.FullText = std::move(code.FullText);
+    record.Label = code.Label;
+    record.FullText = code.FullText;
 }
 
 }  // namespace
 
-ExpansionOptions ExpansionOptionsFor(ProgramState& state) { return TargetFor(state)->Options(); }
+ExpansionOptions ExpansionOptionsFor(ProgramState& state) { return RunTarget(state)->Options(); }
 
 AutoGenerateFields AutoGenerateFieldsOf(const ProgramState& state) {
     // What is left in the fields does not count for a run of the device's keys.
@@ -119,16 +118,11 @@ std::string CodeName(const ProgramState& state, int k) {
     return isKey ? state.KeyTable[k].Label : state.IRCodeRecord.Label;
 }
 
-void GenerateCodes(ProgramState& state, Host& host, const std::string& formatName, int32_t deviceCode,
-                   int16_t firstFunction, int16_t lastFunction) {
-    GenerateCodes(state, host, formatName, deviceCode, firstFunction, lastFunction, DispatchCode);
-}
-
 namespace {
 
 // The walk of the window's input. Each code goes to `receive` as the driver
 // makes it or, without one, is shown and adopted into the state and handed
-// to `dispatch`.
+// to `dispatch`, or without that to the run's target.
 void Walk(ProgramState& state, Host& host, const std::string& formatName, int32_t deviceCode, int16_t firstFunction,
           int16_t lastFunction, const CodeDispatch* dispatch, const CodeReceiver* receive) {
     F& f = state.F;
@@ -143,7 +137,9 @@ void Walk(ProgramState& state, Host& host, const std::string& formatName, int32_
     if (autogen && !PrepareAutoGenerate(state, host, formatName)) return;
     if (!DeviceFormatFound(state, host)) return;
     const ProtocolLibrary library = LibraryOf(state);
-    Expansion x{state.ProtocolDef, state.Codes, library, ExpansionOptionsFor(state), DeviceName(f)};
+    // One target takes the whole run, however the state's changes meanwhile.
+    const std::shared_ptr<CodeTarget> target = RunTarget(state);
+    Expansion x{state.ProtocolDef, state.Codes, library, target->Options(), DeviceName(f)};
     const int total =
         autogen ? std::max(0, lastFunction - firstFunction + 1) : static_cast<int>(state.KeyTable.size()) - 1;
     int done = 0;
@@ -151,21 +147,18 @@ void Walk(ProgramState& state, Host& host, const std::string& formatName, int32_
     f.RunProgress.Value = 0;
     // The driver looks at this before every code.
     bool stop = RunStopping(state);
-    RunInput run{x,
-                 state.KeyTable,
-                 f.format.Text,
-                 autogen,
-                 {deviceCode, firstFunction, lastFunction},
-                 f.RPT.Value,
-                 f.Ot.Value,
-                 TargetFor(state)->TakesRawKeys(),
-                 stop};
+    RunInput run{
+        x,           state.KeyTable, f.format.Text,          autogen, {deviceCode, firstFunction, lastFunction},
+        f.RPT.Value, f.Ot.Value,     target->TakesRawKeys(), stop};
     const CodeReceiver show = [&](int k, Code& code) {
         ++done;
         f.RunCount.Caption = std::to_string(done) + " of " + std::to_string(total);
         f.RunProgress.Value = done;
-        AdoptCode(state, std::move(code));
-        (*dispatch)(state, host, k, formatName);
+        AdoptCode(state, code);
+        if (dispatch != nullptr)
+            (*dispatch)(state, host, k, formatName);
+        else
+            target->Take(code, host, k, formatName);
         stop = RunStopping(state);
     };
     const bool completed = corvale::GenerateCodes(run, host, receive != nullptr ? *receive : show);
@@ -177,6 +170,11 @@ void Walk(ProgramState& state, Host& host, const std::string& formatName, int32_
 }
 
 }  // namespace
+
+void GenerateCodes(ProgramState& state, Host& host, const std::string& formatName, int32_t deviceCode,
+                   int16_t firstFunction, int16_t lastFunction) {
+    Walk(state, host, formatName, deviceCode, firstFunction, lastFunction, nullptr, nullptr);
+}
 
 void GenerateCodes(ProgramState& state, Host& host, const std::string& formatName, int32_t deviceCode,
                    int16_t firstFunction, int16_t lastFunction, const CodeDispatch& dispatch) {
@@ -197,10 +195,6 @@ void ExpandKey(ProgramState& state, Host& host, int k) {
 void ClearCurrentCode(ProgramState& state) {
     state.IRCodeRecord = IRCodeRecord{};
     state.CurrentSequence = BurstSequence{};
-}
-
-void DispatchCode(ProgramState& state, Host& host, int k, const std::string& formatName) {
-    TargetFor(state)->Take(host, k, formatName, [&] { ShowCodeDetails(state, host, formatName); });
 }
 
 }  // namespace corvale

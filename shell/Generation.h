@@ -17,6 +17,7 @@ struct ProgramState;
 // number (or function code) and the format name of the run.
 using CodeDispatch = std::function<void(ProgramState&, Host&, int, const std::string&)>;
 
+// Each code goes to the target of the output chosen, one for the whole walk.
 // Sets state.RunCompleted when the walk has gone through its whole range.
 void GenerateCodes(ProgramState& state, Host& host, const std::string& formatName, int32_t deviceCode,
                    int16_t firstFunction, int16_t lastFunction);
@@ -32,7 +33,6 @@ void GenerateCodes(ProgramState& state, Host& host, const std::string& formatNam
 // Builds key k into the current sequence and the record's key fields.
 void ExpandKey(ProgramState& state, Host& host, int k);
 void ClearCurrentCode(ProgramState& state);
-void DispatchCode(ProgramState& state, Host& host, int k, const std::string& formatName);
 
 // What the output chosen asks of the expansion.
 ExpansionOptions ExpansionOptionsFor(ProgramState& state);

@@ -6,15 +6,15 @@
 #include <set>
 #include <vector>
 
-#include "adi/AdiRun.h"
 #include "defs/Subroutines.h"
 #include "defs/TimeBase.h"
-#include "export/ExportRun.h"
 #include "import/Import.h"
-#include "pronto/ProntoRun.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
-#include "slinke/SlinkeRun.h"
+#include "shell/runs/AdiRun.h"
+#include "shell/runs/ExportRun.h"
+#include "shell/runs/ProntoRun.h"
+#include "shell/runs/SlinkeRun.h"
 
 namespace corvale {
 
@@ -208,38 +208,43 @@ void Autogen_Click(ProgramState& state, Host& host) {
 
 namespace {
 
-// The outputs: a word of the entry of "Generate For", the flag it sets,
-// and the output itself.
+// The outputs, in the order of OutputKind: a word of the entry of "Generate
+// For", the maker of a run's target, and the set-up of the output's frame.
 struct OutputEntry {
     const char* word;
-    bool OutputTargetFlags::*flag;
-    std::unique_ptr<CodeTarget> (*make)(ProgramState&);
+    OutputKind kind;
+    std::shared_ptr<CodeTarget> (*make)(ProgramState&);
+    void (*select)(ProgramState&);
 };
 constexpr OutputEntry kOutputs[] = {
-    {"PRONTO", &OutputTargetFlags::PhilipsPronto, MakeProntoTarget},
-    {"ONLY", &OutputTargetFlags::NirvisTxOnly, MakeSlinkeRawTarget},
-    {"TX/RX", &OutputTargetFlags::NirvisTxRx, MakeSlinkeCdjTarget},
-    {"LEOPARD", &OutputTargetFlags::AdiLeopard, MakeAdiTarget},
-    {"EXPORT", &OutputTargetFlags::ExportFile, MakeExportTarget},
+    {"PRONTO", OutputKind::Pronto, MakeProntoTarget, SelectProntoOutput},
+    {"ONLY", OutputKind::SlinkeRaw, MakeSlinkeRawTarget, SelectNirvisTxOnly},
+    {"TX/RX", OutputKind::SlinkeCdj, MakeSlinkeCdjTarget, SelectNirvisTxRx},
+    {"LEOPARD", OutputKind::Adi, MakeAdiTarget, ShowAdiOptions},
+    {"EXPORT", OutputKind::Export, MakeExportTarget, SelectExportOutput},
 };
+constexpr bool KeyedByKind() {
+    for (size_t i = 0; i < std::size(kOutputs); ++i)
+        if (static_cast<size_t>(kOutputs[i].kind) != i) return false;
+    return true;
+}
+static_assert(KeyedByKind());
+
+const OutputEntry& EntryOf(OutputKind kind) { return kOutputs[static_cast<size_t>(kind)]; }
 
 }  // namespace
 
-std::unique_ptr<CodeTarget> TargetFor(ProgramState& state) {
-    for (const OutputEntry& output : kOutputs)
-        if (state.OutputTarget.*output.flag) return output.make(state);
-    return MakeProntoTarget(state);
+std::shared_ptr<CodeTarget> RunTarget(ProgramState& state) {
+    if (!state.Run.Target || state.Run.Output != state.Output)
+        state.Run = {state.Output, EntryOf(state.Output).make(state)};
+    return state.Run.Target;
 }
 
 void ShowTargetFrame(F& f, Frame& frame) {
     for (Frame* each : {&f.DBI, &f.Slnk, &f.ADI, &f.Exp}) each->Visible = each == &frame;
 }
 
-void SelectOutput(ProgramState& state, int entry) {
-    // The four older outputs set only their own flags.
-    state.OutputTarget.ExportFile = false;
-    kOutputs[entry].make(state)->SetUp();
-}
+void SelectOutput(ProgramState& state, int entry) { kOutputs[entry].select(state); }
 
 void Output_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {

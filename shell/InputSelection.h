@@ -15,8 +15,10 @@ struct F;
 struct ProgramState;
 struct ProtocolDef;
 
-// The output the output choice names.
-std::unique_ptr<CodeTarget> TargetFor(ProgramState& state);
+// The target of the run in progress, or of the last run, when it is of the
+// output chosen; else a fresh target of the output chosen, which the state
+// then holds.
+std::shared_ptr<CodeTarget> RunTarget(ProgramState& state);
 // Shows the frame of the output chosen and hides the others.
 void ShowTargetFrame(F& f, Frame& frame);
 

@@ -39,9 +39,9 @@ std::string RawKeyLine(const BurstSequence& sequence, const std::string& label) 
     return line + ":" + label + kCrLf;
 }
 
-void AddRawKeyLine(ProgramState& state, Host& host, const std::string& label,
+void AddRawKeyLine(ProgramState& state, Host& host, std::string& text, const std::string& label,
                    const std::function<void()>& showDetails) {
-    state.SlinkText += RawKeyLine(state.CurrentSequence, label);
+    text += RawKeyLine(state.CurrentSequence, label);
     F& f = state.F;
     f.slinkkeyname.Text = label;
     f.SlinkEntryCount.Text = std::to_string(ToLong(LeadingValue(f.SlinkEntryCount.Text)) + 1);
@@ -49,23 +49,22 @@ void AddRawKeyLine(ProgramState& state, Host& host, const std::string& label,
     if (f.Check1.Value && showDetails) showDetails();
 }
 
-void WriteCdjFile(ProgramState& state, Host& host) {
+void WriteCdjFile(ProgramState& state, Host& host, std::string& text, const std::string& name) {
     F& f = state.F;
-    state.CdjFailed = false;
-    std::string& text = state.SlinkText;
+    bool failed = false;
     for (const std::string& line :
          {std::string("type=ir"), std::string("group="), "carrier=" + f.txtcarrier.Text, "repeat=" + f.TxtRpt.Text,
           std::string("pause="), "zero=" + f.TxtZero.Text, "one=" + f.TxtOne.Text, "start=" + f.TxtStart.Text})
         text += line + kCrLf;
     int32_t average = 0;
-    const std::string lines = BuildCdjKeyLines(state, host, average);
-    if (state.CdjFailed) return;
+    const std::string lines = BuildCdjKeyLines(state, host, average, failed);
+    if (failed) return;
     ResolveStopExtent(state, host, average);
     text += "stop=" + f.txtStop.Text + kCrLf + "prefix=" + kCrLf + "suffix=" + kCrLf + kCrLf + lines;
-    state.SlinkFilePath = WriteSlinkFile(state, state.SlinkFileName);
+    state.SlinkFilePath = WriteSlinkFile(state, text, name);
 }
 
-std::string BuildCdjKeyLines(ProgramState& state, Host& host, int32_t& totalTime) {
+std::string BuildCdjKeyLines(ProgramState& state, Host& host, int32_t& totalTime, bool& failed) {
     std::string result;
     totalTime = 0;
     F& f = state.F;
@@ -86,25 +85,26 @@ std::string BuildCdjKeyLines(ProgramState& state, Host& host, int32_t& totalTime
         ApplyKeyDefines(state.ProtocolDef, host, key);
         if (UpperCase(code.Protocol) == state.ProtocolDef.ProtocolName) {
             // The run merged the repeat form into the once form.
-            result += EncodeCdjForm(state, host, state.ProtocolDef.OnceForm, totalTime) + ":" + key.Label + kCrLf;
+            result +=
+                EncodeCdjForm(state, host, state.ProtocolDef.OnceForm, totalTime, failed) + ":" + key.Label + kCrLf;
         } else {
             std::string bits;
             const bool loaded = WithProtocol(state.ProtocolDef, LibraryOf(state), host, code.Protocol, [&] {
                 const ProtocolDef& p = state.ProtocolDef;
-                bits = EncodeCdjForm(state, host, once ? p.OnceForm : p.RepeatForm, totalTime);
+                bits = EncodeCdjForm(state, host, once ? p.OnceForm : p.RepeatForm, totalTime, failed);
             });
             if (loaded)
                 result += bits + ":" + key.Label + kCrLf;
             else
                 host.MsgBox("Protocol " + code.Protocol + " Not in Device Library");
         }
-        if (state.CdjFailed) return result;
+        if (failed) return result;
     }
     totalTime = n > 0 ? ToLong(static_cast<double>(totalTime) / n) : 0;
     return result;
 }
 
-std::string EncodeCdjForm(ProgramState& state, Host& host, const std::string& form, int32_t& totalTime) {
+std::string EncodeCdjForm(ProgramState& state, Host& host, const std::string& form, int32_t& totalTime, bool& failed) {
     RefreshCodeLabels(state.ProtocolDef.Defines, state.Codes);
     const DefinesTable& table = state.ProtocolDef.Defines;
     std::string bits;
@@ -121,7 +121,7 @@ std::string EncodeCdjForm(ProgramState& state, Host& host, const std::string& fo
         if (!item.empty() && item[0] == '[') {
             if (atStart || rest.empty()) continue;
             host.MsgBox("Nirvis CDJ format can not handle embedded raw data");
-            state.CdjFailed = true;
+            failed = true;
             return bits;
         }
         const bool complement = !item.empty() && (item[0] == '-' || item[0] == '~');
@@ -138,7 +138,7 @@ std::string EncodeCdjForm(ProgramState& state, Host& host, const std::string& fo
             } else if ((type == RawData || type == Extent) && !rest.empty()) {
                 host.MsgBox(type == RawData ? "Nirvis CDJ format can not handle embedded raw data"
                                             : "Nirvis CDJ format can not handle embedded timing");
-                state.CdjFailed = true;
+                failed = true;
                 return bits;
             }
         }
@@ -206,11 +206,11 @@ void ResolveStopExtent(ProgramState& state, Host& host, int32_t average) {
     stop = Trim(result);
 }
 
-std::string WriteSlinkFile(ProgramState& state, const std::string& name) {
+std::string WriteSlinkFile(ProgramState& state, std::string& text, const std::string& name) {
     const std::string folder = SlinkeLibrary(state);
     const std::string path = JoinPath(folder, name + ".cde");
-    WriteFileReplacing(path, state.SlinkText + kCrLf, "The code file");
-    state.SlinkText.clear();
+    WriteFileReplacing(path, text + kCrLf, "The code file");
+    text.clear();
     return path;
 }
 

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "adi/AdiRun.h"
-#include "adi/LirEditor.h"
+#include "shell/runs/AdiRun.h"
+#include "shell/runs/LirEditor.h"
 #include "shell/views/OutputFrames.h"
 #include "shell/views/WidgetBinding.h"
 

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "export/ExportRun.h"
+#include "shell/runs/ExportRun.h"
 #include "shell/views/OutputFrames.h"
 #include "shell/views/WidgetBinding.h"
 

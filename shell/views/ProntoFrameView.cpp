@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <string>
 
-#include "pronto/ProntoRun.h"
+#include "shell/runs/ProntoRun.h"
 #include "shell/views/OutputFrames.h"
 #include "shell/views/WidgetBinding.h"
 

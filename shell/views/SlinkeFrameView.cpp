@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <string>
 
+#include "shell/runs/SlinkeRun.h"
 #include "shell/views/OutputFrames.h"
 #include "shell/views/WidgetBinding.h"
-#include "slinke/SlinkeRun.h"
 
 namespace corvale {
 

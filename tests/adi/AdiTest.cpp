@@ -5,12 +5,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "adi/AdiRun.h"
-#include "adi/LirEditor.h"
+#include "adi/AdiEncoder.h"
 #include "adi/LirFile.h"
 #include "defs/Subroutines.h"
 #include "details/Details.h"
 #include "shell/InputSelection.h"
+#include "shell/runs/AdiRun.h"
+#include "shell/runs/LirEditor.h"
 #include "tests/support/Library.h"
 #include "tests/support/Render.h"
 
@@ -94,7 +95,7 @@ TEST_F(Adi, TheRecordOfAKey) {
     Sequence(4);
     state.AdiKeyAction = 2;
     EncodeAdiKey(state, host, "Vol Up", "NEC1");
-    const LirRecord& r = state.AdiRecord;
+    const LirRecord& r = AdiRecord(state);
     EXPECT_EQ(r.CarrierDivisor, 120);
     EXPECT_EQ(r.Description, "ACMECORP/TV1:VOLUP" + std::string(14, ' '));
     EXPECT_EQ(Bytes(r.CodeBytes), (std::vector<int>{144, 11, 144, 11}));
@@ -102,7 +103,21 @@ TEST_F(Adi, TheRecordOfAKey) {
     EXPECT_EQ(state.LirRecords.size(), 2u);  // All Keys: added without asking
     state.F.MFG.Text = "A very long manufacturer name";
     EncodeAdiKey(state, host, "KEY", "NEC1");
-    EXPECT_EQ(state.AdiRecord.Description, "AVERYLONGMANUFACTURERNAME/TV1:KE");
+    EXPECT_EQ(AdiRecord(state).Description, "AVERYLONGMANUFACTURERNAME/TV1:KE");
+}
+
+TEST_F(Adi, AddAndReplaceKeepTheLastKeysRecordWhenAnotherOutputIsChosenAndLeft) {
+    Sequence(4);
+    state.AdiKeyAction = 2;
+    EncodeAdiKey(state, host, "Power", "NEC1");
+    SelectOutput(state, 0);
+    SelectOutput(state, 3);
+    EmptyLirSet(state);
+    CmdADIadd_Click(state, host);
+    cmdADIrpl_Click(state, host);
+    ASSERT_EQ(state.LirRecords.size(), 2u);
+    EXPECT_EQ(state.LirRecords[1].Description, "ACMECORP/TV1:POWER" + std::string(14, ' '));
+    EXPECT_EQ(Bytes(state.LirRecords[1].CodeBytes), (std::vector<int>{144, 11, 144, 11}));
 }
 
 TEST_F(Adi, TooComplexKeysAndMissingCarriersGetNoRecord) {
@@ -197,7 +212,7 @@ TEST_F(Adi, MovingAndReplacing) {
     NextLirRecord(state);
     EXPECT_EQ(state.LirRecordNumber, 2);
 
-    state.AdiRecord = Record("D:NEW");
+    AdiRecord(state) = Record("D:NEW");
     state.LirModified = false;
     cmdADIrpl_Click(state, host);
     EXPECT_EQ(state.LirRecords.size(), 3u);
@@ -268,7 +283,7 @@ TEST_F(Adi, FilesOpenAndSaveByteForByte) {
 TEST_F(Adi, ANewSetIsSavedUnderTheNameChosen) {
     cmdAdiNew_Click(state, host);
     EXPECT_EQ(state.F.ADIFileName.Text, "NEW");
-    state.AdiRecord = Record("D:K");
+    AdiRecord(state) = Record("D:K");
     CmdADIadd_Click(state, host);
     host.files.push_back(dir.Path("program/ADI Library/new.lir"));
     cmdADIsave_Click(state, host);
@@ -391,7 +406,7 @@ TEST_F(Adi, AKeyFileIsHeldFromOpenUntilAnotherSetIsChosen) {
 
     // Nor can the second program save its own set over the file.
     cmdAdiNew_Click(second, secondHost);
-    second.AdiRecord = Record("E:B");
+    AdiRecord(second) = Record("E:B");
     CmdADIadd_Click(second, secondHost);
     second.F.ADIFileName.Text = file;
     secondHost.messages.clear();
@@ -401,7 +416,7 @@ TEST_F(Adi, AKeyFileIsHeldFromOpenUntilAnotherSetIsChosen) {
     EXPECT_EQ(std::filesystem::file_size(file), 256u);
 
     // The holder saves; the file written is held as the old one was.
-    state.AdiRecord = Record("D:B");
+    AdiRecord(state) = Record("D:B");
     CmdADIadd_Click(state, host);
     host.answers.push_back(MsgAnswer::Yes);
     cmdADIsave_Click(state, host);

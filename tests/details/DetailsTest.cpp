@@ -63,7 +63,7 @@ TEST_F(Details, ShowsTheCodeAndWaitsForTheUser) {
 }
 
 TEST_F(Details, TheButtonsAnswerTheAdiEncoder) {
-    state.OutputTarget = OutputTargetFlags{false, false, false, true};
+    state.Output = OutputKind::Adi;
     const struct {
         void (*button)(ProgramState&, Host&);
         int16_t action;
@@ -77,7 +77,7 @@ TEST_F(Details, TheButtonsAnswerTheAdiEncoder) {
         EXPECT_EQ(state.AdiKeyAction, c.action);
         EXPECT_EQ(state.F.Check1.Value, c.showDetails);
     }
-    state.OutputTarget = OutputTargetFlags{};
+    state.Output = OutputKind::Pronto;
     state.AdiKeyAction = 7;
     Press(Skip_Click);
     ShowCodeDetails(state, host, "NEC1");
@@ -86,14 +86,14 @@ TEST_F(Details, TheButtonsAnswerTheAdiEncoder) {
 
 TEST_F(Details, EachOutputListsInItsOwnTerms) {
     DBG& d = state.DBG;
-    state.OutputTarget = OutputTargetFlags{false, true, false, false};
+    state.Output = OutputKind::SlinkeRaw;
     FillBurstList(state);
     EXPECT_EQ(d.BurstList.Text, "9024 -4512 0564 -40000 \r\n\r\n");
     EXPECT_FALSE(d.ONC.Visible || d.BPC.Visible || d.Label11.Visible || d.Label2.Visible);
     EXPECT_TRUE(d.RPT.Visible);
     EXPECT_FALSE(d.HexOPT.Enabled);
 
-    state.OutputTarget = OutputTargetFlags{true, false, false, false};
+    state.Output = OutputKind::Pronto;
     d.ONC.Caption = "34";
     d.RPT.Caption = "2";
     d.HexOPT.Value = true;

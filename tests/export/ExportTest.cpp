@@ -10,10 +10,10 @@
 
 #include "defs/Subroutines.h"
 #include "export/Export.h"
-#include "export/ExportRun.h"
 #include "import/Import.h"
 #include "shell/InputSelection.h"
 #include "shell/Library.h"
+#include "shell/runs/ExportRun.h"
 #include "tests/support/Golden.h"
 #include "tests/support/Lirc.h"
 #include "tests/support/Render.h"

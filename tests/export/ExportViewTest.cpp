@@ -10,8 +10,8 @@
 #include <QTimer>
 
 #include "details/DBGView.h"
-#include "export/ExportRun.h"
 #include "shell/FView.h"
+#include "shell/runs/ExportRun.h"
 #include "tests/support/Golden.h"
 #include "tests/support/Render.h"
 #include "tests/support/ScriptedQtHost.h"
@@ -91,8 +91,7 @@ TEST_F(ExportView, TheEntryShowsItsFrameAndProcessWritesTheChosenFile) {
     ChooseRow("Output", 1);
     EXPECT_TRUE(Find<QWidget>("Slnk")->isVisible());
     EXPECT_FALSE(Find<QWidget>("Exp")->isVisible());
-    EXPECT_TRUE(state.OutputTarget.NirvisTxOnly);
-    EXPECT_FALSE(state.OutputTarget.ExportFile);
+    EXPECT_EQ(state.Output, OutputKind::SlinkeRaw);
 }
 
 TEST_F(ExportView, ProcessWithoutAFileSaysSo) {
@@ -152,7 +151,9 @@ TEST_F(ExportView, StopLeavesTheOlderFileAsItWas) {
     Click("cmdExportXqt");
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(test::ReadWholeFile(file), "an older file");
-    EXPECT_TRUE(state.Export.Keys.empty()) << "the keys of the stopped run are not kept";
+    const auto* run = dynamic_cast<const ExportTarget*>(state.Run.Target.get());
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->Device.Keys.empty()) << "the keys of the stopped run are not kept";
     EXPECT_EQ(Find<QLineEdit>("status")->text().toStdString(), "Stopped: no export file written");
     EXPECT_TRUE(Find<QWidget>("cmdExportXqt")->isEnabled());
 }

@@ -15,6 +15,7 @@
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
 #include "shell/InputSelection.h"
+#include "shell/runs/LirEditor.h"
 
 namespace corvale::fuzz {
 
@@ -197,9 +198,9 @@ void LirReader(const uint8_t* data, size_t size) {
         // The editor's walk through the set, then a save and a read back.
         while (state.LirRecordNumber < static_cast<int>(state.LirRecords.size()) - 1) NextLirRecord(state);
         PriorLirRecord(state);
-        ReplaceLirRecord(state);
+        ReplaceLirRecord(state, LirRecord{});
         DeleteLirRecord(state);
-        AddLirRecord(state, host);
+        AddLirRecord(state, host, LirRecord{});
         const std::vector<LirRecord> kept(state.LirRecords.begin() + 1, state.LirRecords.end());
         const std::string saved = JoinPath(folder, "saved.lir");
         WriteLirRecords(saved, kept);

@@ -183,7 +183,7 @@ TEST_F(Expansion, ALongsSmallestDurationOverflowsTheElapsedTime) {
 TEST_F(Expansion, PulsePositionSignalsMergeTheirDurations) {
     Protocol("X", {"MODULATION=PPM", "DEFINE R = [-56 56 -56 -169 56]"});
     EXPECT_EQ(Form("R", 0, 0), (Durations{56, -225, 56}));
-    state.OutputTarget = OutputTargetFlags{false, true, false, false};
+    state.Output = OutputKind::SlinkeRaw;
     EXPECT_EQ(Form("R", 0, 0), (Durations{-56, 56, -56, -169, 56}));
 }
 
@@ -282,7 +282,7 @@ TEST_F(Expansion, ACodeOfAnotherProtocolUsesItsFormThenRestores) {
 TEST_F(Expansion, RecognizeForTheAdiOutputSendsEachCodeOnce) {
     Protocol("D:1");
     Keys({"A = 1,0,3"});
-    state.OutputTarget = OutputTargetFlags{false, false, false, true};
+    state.Output = OutputKind::Adi;
     SelectOption(state.F.ADIoptRX, state.F.ADIoptTX);
     Key(1);
     EXPECT_EQ(Once(state.CurrentSequence), Bits("1"));
@@ -292,7 +292,7 @@ TEST_F(Expansion, RecognizeForTheAdiOutputSendsEachCodeOnce) {
 TEST_F(Expansion, ASignalThatDoesNotFitStopsTheRun) {
     Protocol("D:20,D:20,D:20,D:20,D:20,D:20,D:20,D:20,D:20,D:20,D:20,D:20,D:20");  // 260 pairs a pass
     Keys({"BIG = 1,1,2"});
-    state.OutputTarget = OutputTargetFlags{};
+    state.Output = OutputKind::Pronto;
     try {
         GenerateCodes(state, host, "T", 0, 0, 0);
         FAIL() << "no error";

@@ -101,7 +101,7 @@ TEST_F(RunDriver, RawDevices) {
               std::vector<std::string>{"Raw format only permitted for Slink Option, not for Pronto or ADI"});
 
     host.messages.clear();
-    state.OutputTarget = OutputTargetFlags{false, true, false, false};
+    state.Output = OutputKind::SlinkeRaw;
     Run();
     ASSERT_EQ(handed.size(), 2u);
     EXPECT_EQ(handed[0].once, 4);

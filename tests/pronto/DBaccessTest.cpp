@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "pronto/DBaccess.h"
+#include "shell/runs/DatabaseCommands.h"
 #include "tests/support/Database.h"
 #include "tests/support/RunCommand.h"
 
@@ -158,12 +159,12 @@ TEST_F(Db, DeletesTakeTheirDependantsWithThem) {
 }
 
 TEST_F(Db, AModelWithoutCodesDeletesOnlyItsRow) {
-    GetDeviceID(state, host, "Bare", "TV", "Maker", false);
+    GetDeviceID(*state.CodeDatabase, host, "Bare", "TV", "Maker", false);
     SaveIRCode(state, host, Record("A", 1, 1), "Other", "TV", "Maker");
     DeleteDevice(state, "bare");
     EXPECT_EQ(Rows("SELECT Model FROM \"Devices\" ORDER BY rowid"), std::vector<std::string>{"Other"});
     EXPECT_EQ(Rows("SELECT count(*) FROM \"IR Codes\""), std::vector<std::string>{"1"});
-    EXPECT_EQ(GetDeviceID(state, host, "nothing", "", "", true), 0);
+    EXPECT_EQ(GetDeviceID(*state.CodeDatabase, host, "nothing", "", "", true), 0);
 }
 
 TEST_F(Db, ValuesReachTheDatabaseAsTheyAre) {

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "pronto/ProntoRun.h"
 #include "shell/InputSelection.h"
+#include "shell/runs/ProntoRun.h"
 #include "tests/support/Database.h"
 #include "tests/support/Render.h"
 

@@ -3,6 +3,7 @@
 #include "defs/Subroutines.h"
 #include "pronto/Pronto.h"
 #include "shell/Generation.h"
+#include "shell/runs/ProntoRun.h"
 #include "tests/support/Database.h"
 
 namespace corvale {

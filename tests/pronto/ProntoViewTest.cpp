@@ -10,9 +10,9 @@
 #include <QTest>
 #include <filesystem>
 
-#include "pronto/DBaccess.h"
 #include "pronto/Database.h"
 #include "shell/FView.h"
+#include "shell/runs/DatabaseCommands.h"
 #include "tests/support/Render.h"
 #include "tests/support/ScriptedQtHost.h"
 #include "tests/support/TempDir.h"

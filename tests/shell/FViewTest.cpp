@@ -181,21 +181,19 @@ TEST_F(MainWindowView, EachOutputShowsItsFrame) {
     const struct {
         int row;
         const char* frame;
-        bool OutputTargetFlags::*flag;
+        OutputKind output;
     } cases[] = {
-        {1, "Slnk", &OutputTargetFlags::NirvisTxOnly},
-        {2, "Slnk", &OutputTargetFlags::NirvisTxRx},
-        {3, "ADI", &OutputTargetFlags::AdiLeopard},
-        {0, "DBI", &OutputTargetFlags::PhilipsPronto},
+        {1, "Slnk", OutputKind::SlinkeRaw},
+        {2, "Slnk", OutputKind::SlinkeCdj},
+        {3, "ADI", OutputKind::Adi},
+        {0, "DBI", OutputKind::Pronto},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         ClickRow("Output", c.row);
         for (const char* frame : {"DBI", "Slnk", "ADI"})
             EXPECT_EQ(Find<QGroupBox>(frame)->isVisible(), std::string(frame) == c.frame) << frame;
-        const OutputTargetFlags& t = state.OutputTarget;
-        EXPECT_EQ(t.PhilipsPronto + t.NirvisTxOnly + t.NirvisTxRx + t.AdiLeopard, 1);
-        EXPECT_TRUE(t.*c.flag);
+        EXPECT_EQ(state.Output, c.output);
         // With CORVALE_SCREENSHOT_DIR set, each frame's window is saved there.
         if (const char* folder = std::getenv("CORVALE_SCREENSHOT_DIR"))
             view->grab().save(QString("%1/main-%2.png").arg(folder, c.frame));

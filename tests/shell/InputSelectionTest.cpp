@@ -98,29 +98,25 @@ TEST_F(InputSelection, AutoGenerateSwitchesTheInputFrames) {
     EXPECT_FALSE(f.Frame4.Visible);
 }
 
-TEST_F(InputSelection, EachOutputShowsItsFrameAndSetsOneFlag) {
+TEST_F(InputSelection, EachOutputShowsItsFrameAndBecomesTheOutputChosen) {
     state.F.Output.List = {"Philips Pronto", "Nirvis TX Only", "Nirvis Tx/Rx", "ADI Leopard", "Something else"};
     const struct {
         int entry;
-        bool pronto, txOnly, txRx, adi;
+        OutputKind output;
         bool dbi, slnk, adiFrame, skip, check1;
     } cases[] = {
-        {1, false, true, false, false, false, true, false, false, true},
-        {2, false, false, true, false, false, true, false, false, true},
-        {3, false, false, false, true, false, false, true, true, false},  // the ADI set-up leaves Show Details
-        {0, true, false, false, false, true, false, false, false, true},
-        {4, true, false, false, false, true, false, false, false, false},  // no known word: nothing changes
+        {1, OutputKind::SlinkeRaw, false, true, false, false, true},
+        {2, OutputKind::SlinkeCdj, false, true, false, false, true},
+        {3, OutputKind::Adi, false, false, true, true, false},  // the ADI set-up leaves Show Details
+        {0, OutputKind::Pronto, true, false, false, false, true},
+        {4, OutputKind::Pronto, true, false, false, false, false},  // no known word: nothing changes
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
         state.F.Check1.Enabled = false;
         state.F.Output.ListIndex = c.entry;
         Output_Click(state, host);
-        const OutputTargetFlags& t = state.OutputTarget;
-        EXPECT_EQ(t.PhilipsPronto, c.pronto);
-        EXPECT_EQ(t.NirvisTxOnly, c.txOnly);
-        EXPECT_EQ(t.NirvisTxRx, c.txRx);
-        EXPECT_EQ(t.AdiLeopard, c.adi);
+        EXPECT_EQ(state.Output, c.output);
         EXPECT_EQ(state.F.DBI.Visible, c.dbi);
         EXPECT_EQ(state.F.Slnk.Visible, c.slnk);
         EXPECT_EQ(state.F.ADI.Visible, c.adiFrame);

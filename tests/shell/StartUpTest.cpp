@@ -79,8 +79,7 @@ TEST_F(StartUp, WindowStartsInItsStartingCondition) {
     EXPECT_FALSE(f.Slnk.Visible);
     EXPECT_FALSE(f.ADI.Visible);
     EXPECT_FALSE(f.Frame2.Visible);
-    EXPECT_TRUE(state.OutputTarget.PhilipsPronto);
-    EXPECT_FALSE(state.OutputTarget.NirvisTxOnly || state.OutputTarget.NirvisTxRx || state.OutputTarget.AdiLeopard);
+    EXPECT_EQ(state.Output, OutputKind::Pronto);
     EXPECT_FALSE(f.Autogen.Value);
     EXPECT_FALSE(f.Check1.Value);
     EXPECT_EQ(f.Lex.ListIndex, -1);

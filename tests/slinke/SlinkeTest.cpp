@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "shell/InputSelection.h"
+#include "shell/runs/SlinkeRun.h"
 #include "slinke/Slinke.h"
-#include "slinke/SlinkeRun.h"
 #include "tests/support/Golden.h"
 #include "tests/support/Library.h"
 #include "tests/support/Render.h"
@@ -42,16 +42,18 @@ struct Slinke : test::LibraryTest {
         state.Codes.CurrentDevice = device;
         state.Codes.CurrentFunction = function;
         int32_t total = 0;
-        return EncodeCdjForm(state, host, form, total);
+        return EncodeCdjForm(state, host, form, total, failed);
     }
+    bool failed = false;  // set by a form the CDJ form cannot write
 };
 
 TEST_F(Slinke, RawKeyLines) {
+    std::string text;
     Sequence({9000, -4500, 560});
-    AddRawKeyLine(state, host, "POWER");
+    AddRawKeyLine(state, host, text, "POWER");
     Sequence({});
-    AddRawKeyLine(state, host, "EMPTY");
-    EXPECT_EQ(state.SlinkText, "\r\n9000 -4500 560 :POWER\r\n\r\n:EMPTY\r\n");
+    AddRawKeyLine(state, host, text, "EMPTY");
+    EXPECT_EQ(text, "\r\n9000 -4500 560 :POWER\r\n\r\n:EMPTY\r\n");
     EXPECT_EQ(state.F.slinkkeyname.Text, "EMPTY");
     EXPECT_EQ(state.F.SlinkEntryCount.Text, "2");
 }
@@ -80,7 +82,7 @@ TEST_F(Slinke, CdjBitStrings) {
         EXPECT_EQ(Bits(c.form, 1, 2), c.bits);
     }
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_FALSE(state.CdjFailed);
+    EXPECT_FALSE(failed);
     Protocol("D:8,F:8", "MSB");
     EXPECT_EQ(Bits("D:8,F:8", 1, 2), "0000000100000010");
     EXPECT_EQ(Bits("~D:8", 1, 2), "11111110");
@@ -102,9 +104,9 @@ TEST_F(Slinke, RawDataOrTimingInsideAFormFails) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form);
         host.messages.clear();
-        state.CdjFailed = false;
+        failed = false;
         Bits(c.form, 1, 2);
-        EXPECT_TRUE(state.CdjFailed);
+        EXPECT_TRUE(failed);
         EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
     }
 }

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "pronto/DBaccess.h"
 #include "pronto/Database.h"
+#include "shell/runs/DatabaseCommands.h"
 #include "tests/support/Library.h"
 
 namespace corvale::test {

@@ -1,8 +1,9 @@
-#include "slinke/SlinkeRun.h"
+#include "shell/runs/SlinkeRun.h"
 
 #include <filesystem>
 
 #include "defs/Subroutines.h"
+#include "details/Details.h"
 #include "host/Files.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
@@ -33,15 +34,21 @@ void MergeForms(ProtocolDef& p) {
     p.RepeatForm.clear();
 }
 
-class SlinkeRawTarget : public CodeTarget {
+// Both forms: the code file of the run, assembled until it is written.
+class SlinkeTarget : public CodeTarget {
+public:
+    std::string Text;
+    std::string FileName;  // without the folder and the .cde
+};
+
+class SlinkeRawTarget : public SlinkeTarget {
 public:
     explicit SlinkeRawTarget(ProgramState& state) : state_(state) {}
-    void SetUp() override { SelectNirvisTxOnly(state_); }
     // The raw form keeps a PPM signal's durations as the form gives them.
     ExpansionOptions Options() const override { return {false, false}; }
     bool TakesRawKeys() const override { return true; }
-    void Take(Host& host, int k, const std::string&, const std::function<void()>& showDetails) override {
-        AddRawKeyLine(state_, host, CodeName(state_, k), showDetails);
+    void Take(const Code&, Host& host, int k, const std::string& formatName) override {
+        AddRawKeyLine(state_, host, Text, CodeName(state_, k), [&] { ShowCodeDetails(state_, host, formatName); });
     }
     std::optional<DetailsListing> Listing(bool) const override {
         return DetailsListing{RawBurstListing(state_.CurrentSequence), false};
@@ -51,37 +58,32 @@ private:
     ProgramState& state_;
 };
 
-class SlinkeCdjTarget : public CodeTarget {
+// The CDJ form encodes the keys itself, from the forms, when the run ends.
+class SlinkeCdjTarget : public SlinkeTarget {
 public:
-    explicit SlinkeCdjTarget(ProgramState& state) : state_(state) {}
-    void SetUp() override { SelectNirvisTxRx(state_); }
+    explicit SlinkeCdjTarget(ProgramState&) {}
     ExpansionOptions Options() const override { return {true, false}; }
-    void Take(Host&, int, const std::string&, const std::function<void()>&) override {}
+    void Take(const Code&, Host&, int, const std::string&) override {}
     std::optional<DetailsListing> Listing(bool) const override { return std::nullopt; }
-
-private:
-    ProgramState& state_;
 };
 
 }  // namespace
 
-std::unique_ptr<CodeTarget> MakeSlinkeRawTarget(ProgramState& state) {
-    return std::make_unique<SlinkeRawTarget>(state);
+std::shared_ptr<CodeTarget> MakeSlinkeRawTarget(ProgramState& state) {
+    return std::make_shared<SlinkeRawTarget>(state);
 }
 
-std::unique_ptr<CodeTarget> MakeSlinkeCdjTarget(ProgramState& state) {
-    return std::make_unique<SlinkeCdjTarget>(state);
+std::shared_ptr<CodeTarget> MakeSlinkeCdjTarget(ProgramState& state) {
+    return std::make_shared<SlinkeCdjTarget>(state);
 }
 
 void SelectNirvisTxOnly(ProgramState& state) {
-    state.OutputTarget.NirvisTxOnly = true;
-    state.OutputTarget.NirvisTxRx = false;
+    state.Output = OutputKind::SlinkeRaw;
     ShowSlinkOptions(state);
 }
 
 void SelectNirvisTxRx(ProgramState& state) {
-    state.OutputTarget.NirvisTxOnly = false;
-    state.OutputTarget.NirvisTxRx = true;
+    state.Output = OutputKind::SlinkeCdj;
     ShowSlinkOptions(state);
 }
 
@@ -90,8 +92,6 @@ void ShowSlinkOptions(ProgramState& state) {
     ShowTargetFrame(f, f.Slnk);
     f.Check1.Enabled = true;
     state.DBG.Skip.Visible = false;
-    state.OutputTarget.PhilipsPronto = false;
-    state.OutputTarget.AdiLeopard = false;
 }
 
 void cmdSlinkXqt_Click(ProgramState& state, Host& host) {
@@ -112,10 +112,15 @@ void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields
     if (!ReadAutoGenerateRange(fields, host, range)) return;
     RunGuard guard(f);
     if (f.txtdescr.Text.empty()) f.txtdescr.Text = f.MFG.Text + "-" + f.Model.Text;
-    state.SlinkFileName = CleanFileName(f.txtdescr.Text);
+    const bool cdj = state.Output == OutputKind::SlinkeCdj;
+    const std::shared_ptr<SlinkeTarget> run =
+        cdj ? std::shared_ptr<SlinkeTarget>(BeginRun<SlinkeCdjTarget>(state, OutputKind::SlinkeCdj))
+            : BeginRun<SlinkeRawTarget>(state, OutputKind::SlinkeRaw);
+    std::string& text = run->Text;
+    run->FileName = CleanFileName(f.txtdescr.Text);
     state.SlinkFilePath.clear();
     const std::string folder = SlinkeLibrary(state);
-    const std::string target = JoinPath(folder, state.SlinkFileName + ".cde");
+    const std::string target = JoinPath(folder, run->FileName + ".cde");
     if (state.AskBeforeReplacing && FileExists(target) &&
         host.MsgBox(target + " Already exists\r\nDo you wish to write Over it?", MsgButtons::YesNo) != MsgAnswer::Yes)
         return;
@@ -129,8 +134,8 @@ void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields
 
     ProtocolDef& protocol = state.ProtocolDef;
     const bool rc = protocol.ProtocolName == "RC5" || protocol.ProtocolName == "RC6";
-    state.SlinkText = "Desc=" + Trim(f.txtdescr.Text) + (rc ? "(RC5)" : "") + kCrLf;
-    state.SlinkText += std::string("type=irtxonly") + kCrLf + "sleep=0" + kCrLf;
+    text = "Desc=" + Trim(f.txtdescr.Text) + (rc ? "(RC5)" : "") + kCrLf;
+    text += std::string("type=irtxonly") + kCrLf + "sleep=0" + kCrLf;
 
     // The protocol file gives the forms back at the end, however the run ends.
     struct Reload {
@@ -148,13 +153,13 @@ void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields
 
     StartRun(state);
     const int keys = static_cast<int>(state.KeyTable.size()) - 1;
-    if (state.OutputTarget.NirvisTxRx) {
-        WriteCdjFile(state, host);
+    if (cdj) {
+        WriteCdjFile(state, host, text, run->FileName);
         state.RunCompleted = !state.SlinkFilePath.empty();
         ShowRunResult(state, Counted(keys, "key") + " written to " + state.SlinkFilePath, folder);
         return;
     }
-    state.SlinkText += "carrier=" + f.txtcarrier.Text + kCrLf;
+    text += "carrier=" + f.txtcarrier.Text + kCrLf;
     f.SlinkEntryCount.Text = "0";
     GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
     // Only a complete run writes the file: one stopped, refused or ended by
@@ -164,7 +169,7 @@ void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields
         ShowRunResult(state, done + " done; no code file written", {});
         return;
     }
-    state.SlinkFilePath = WriteSlinkFile(state, state.SlinkFileName);
+    state.SlinkFilePath = WriteSlinkFile(state, text, run->FileName);
     ShowRunResult(state, done + " written to " + state.SlinkFilePath, folder);
 }
 

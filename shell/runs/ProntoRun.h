@@ -1,6 +1,8 @@
-// The Pronto frame: its set-up, the database commands and the Pronto run.
+// The Pronto frame: its set-up, its database buttons, the doors of the
+// Pronto encoders and the Pronto run.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,12 +12,19 @@
 namespace corvale {
 
 class Host;
+struct KeyEntry;
 struct ProgramState;
 
 // The Pronto database output.
-std::unique_ptr<CodeTarget> MakeProntoTarget(ProgramState& state);
+std::shared_ptr<CodeTarget> MakeProntoTarget(ProgramState& state);
 
 void SelectProntoOutput(ProgramState& state);
+// The current code as a learned Pronto code, stored in the open database.
+void EncodeProntoCode(ProgramState& state, Host& host, const std::string& protocolName,
+                      const std::function<void()>& showDetails = {});
+// The key's codes in the RC5 or RC6 form, stored in the open database.
+void EncodeRC5RC6Code(ProgramState& state, Host& host, const KeyEntry& key, const std::string& protocolName);
+
 // A run over the Auto Generate fields given, as its Process button starts it.
 void RunProntoDatabase(ProgramState& state, Host& host, const AutoGenerateFields& fields);
 

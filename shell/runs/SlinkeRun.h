@@ -13,8 +13,8 @@ struct ProgramState;
 
 // The Slink-e code file in its raw form (Nirvis TX Only) and in its CDJ
 // form (Nirvis Tx/Rx), which encodes the keys itself from the forms.
-std::unique_ptr<CodeTarget> MakeSlinkeRawTarget(ProgramState& state);
-std::unique_ptr<CodeTarget> MakeSlinkeCdjTarget(ProgramState& state);
+std::shared_ptr<CodeTarget> MakeSlinkeRawTarget(ProgramState& state);
+std::shared_ptr<CodeTarget> MakeSlinkeCdjTarget(ProgramState& state);
 
 void SelectNirvisTxOnly(ProgramState& state);
 void SelectNirvisTxRx(ProgramState& state);

@@ -1,4 +1,4 @@
-#include "pronto/ProntoRun.h"
+#include "shell/runs/ProntoRun.h"
 
 #include <unistd.h>
 
@@ -8,20 +8,32 @@
 #include <filesystem>
 
 #include "defs/Subroutines.h"
+#include "details/Details.h"
 #include "host/Files.h"
-#include "pronto/DBaccess.h"
 #include "pronto/Database.h"
 #include "pronto/Pronto.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
 #include "shell/InputSelection.h"
 #include "shell/RunGuard.h"
+#include "shell/runs/DatabaseCommands.h"
 
 namespace corvale {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+void ShowStatus(ProgramState& state) {
+    const IRCodeRecord& r = state.IRCodeRecord;
+    state.F.status.Text =
+        "Function=" + r.Label + " (" + std::to_string(r.ButtonID) + "," + std::to_string(r.FunctionID) + ")";
+}
+
+void SaveCurrentCode(ProgramState& state, Host& host) {
+    const F& f = state.F;
+    SaveIRCode(state, host, state.IRCodeRecord, f.Model.Text, f.DvcTypeList.Text, f.DvcMfglist.Text);
+}
 
 std::string DatabaseFolder(const ProgramState& state) { return JoinPath(state.ProgramFolder, "Generated Corvales"); }
 std::string TemplatePath(const ProgramState& state) { return JoinPath(state.ProgramFolder, "Empty_Tamsel.mdb"); }
@@ -114,12 +126,11 @@ namespace {
 class ProntoTarget : public CodeTarget {
 public:
     explicit ProntoTarget(ProgramState& state) : state_(state) {}
-    void SetUp() override { SelectProntoOutput(state_); }
     ExpansionOptions Options() const override { return {true, false}; }
-    void Take(Host& host, int k, const std::string& formatName, const std::function<void()>& showDetails) override {
+    void Take(const Code&, Host& host, int k, const std::string& formatName) override {
         const std::string& protocol = state_.ProtocolDef.ProtocolName;
         if (protocol != "RC5" && protocol != "RC6") {
-            EncodeProntoCode(state_, host, formatName, showDetails);
+            EncodeProntoCode(state_, host, formatName, [&] { ShowCodeDetails(state_, host, formatName); });
             return;
         }
         const bool isKey = !state_.F.Autogen.Value && k >= 1 && k < static_cast<int>(state_.KeyTable.size());
@@ -145,14 +156,48 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CodeTarget> MakeProntoTarget(ProgramState& state) { return std::make_unique<ProntoTarget>(state); }
+void EncodeProntoCode(ProgramState& state, Host& host, const std::string& protocolName,
+                      const std::function<void()>& showDetails) {
+    IRCodeRecord& r = state.IRCodeRecord;
+    const int32_t frequency = state.ProtocolDef.Frequency;
+    if (r.Label.empty()) r.Label = ZeroPad(state.Codes.CurrentFunction, 3);
+
+    // A carrier the frequency word cannot hold gives no code; the run goes on.
+    if (!ProntoCarrierUsable(frequency)) {
+        host.MsgBox("The protocol " + protocolName + " has no carrier frequency a Pronto code can hold (" +
+                    std::to_string(frequency) + " Hz); the key " + r.Label + " is not stored");
+        return;
+    }
+
+    ShowStatus(state);
+    r.Details = "0x0000";
+    host.ProcessEvents();
+    ProntoCode code = ComputeProntoCode(state.CurrentSequence, frequency);
+    r.Carrier = code.Carrier;
+    r.OnceCounter = code.OnceCounter;
+    r.RepeatCounter = code.RepeatCounter;
+    r.IRcode = std::move(code.IRcode);
+    if (state.F.Check1.Value && showDetails) showDetails();
+    SaveCurrentCode(state, host);
+}
+
+void EncodeRC5RC6Code(ProgramState& state, Host& host, const KeyEntry& key, const std::string& protocolName) {
+    IRCodeRecord& r = state.IRCodeRecord;
+    const F& f = state.F;
+    ComputeRC5RC6Code(r, key, protocolName, f.DvcMfglist.Text + "-" + f.Model.Text);
+    if (r.Label.empty()) r.Label = ZeroPad(state.Codes.CurrentFunction, 3);
+    ShowStatus(state);
+    SaveCurrentCode(state, host);
+}
+
+std::shared_ptr<CodeTarget> MakeProntoTarget(ProgramState& state) { return std::make_shared<ProntoTarget>(state); }
 
 void SelectProntoOutput(ProgramState& state) {
     F& f = state.F;
     ShowTargetFrame(f, f.DBI);
     f.Check1.Enabled = true;
     state.DBG.Skip.Visible = false;
-    state.OutputTarget = OutputTargetFlags{true, false, false, false};
+    state.Output = OutputKind::Pronto;
 }
 
 void xqtcmd_Click(ProgramState& state, Host& host) {
@@ -186,6 +231,8 @@ void RunProntoDatabase(ProgramState& state, Host& host, const AutoGenerateFields
 
     RunGuard guard(f);
     StartRun(state);
+    // One target for the run, however many walks a switch set makes.
+    BeginRun<ProntoTarget>(state, OutputKind::Pronto);
     if (f.format.Text == "XANTECH" && state.Switches.SwitchVaries) {
         SwitchSetRun(state, host, range);
     } else {

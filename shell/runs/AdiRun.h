@@ -1,12 +1,12 @@
 // The ADI frame: its set-up, the ADI encoder and the ADI run.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "adi/LirFile.h"
 #include "generate/CodeTarget.h"
 #include "shell/Generation.h"
 
@@ -16,7 +16,11 @@ class Host;
 struct ProgramState;
 
 // The ADI key file output.
-std::unique_ptr<CodeTarget> MakeAdiTarget(ProgramState& state);
+std::shared_ptr<CodeTarget> MakeAdiTarget(ProgramState& state);
+// The record of the key the ADI output generated last, which Add and
+// Replace put in the set: the ADI run's, made empty when the last run was
+// of another output.
+LirRecord& AdiRecord(ProgramState& state);
 
 void ShowAdiOptions(ProgramState& state);
 // Builds the record of the current code and adds it, or not, as the user
@@ -26,9 +30,5 @@ void EncodeAdiKey(ProgramState& state, Host& host, const std::string& label, con
 // A run over the Auto Generate fields given, as its Process button starts it.
 void RunAdi(ProgramState& state, Host& host, const AutoGenerateFields& fields);
 void cmdADIxqt_Click(ProgramState& state, Host& host);
-
-// The code bytes of the durations, 40 us a unit; false when they do not fit.
-bool EncodeAdiDurations(const int32_t* durations, int count, std::array<uint8_t, 200>& bytes);
-uint8_t AdiCarrierDivisor(int32_t frequency);
 
 }  // namespace corvale

@@ -1,10 +1,11 @@
-#include "export/ExportRun.h"
+#include "shell/runs/ExportRun.h"
 
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
 
 #include "defs/Subroutines.h"
+#include "details/Details.h"
 #include "host/Files.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
@@ -46,11 +47,10 @@ std::string KeyCodesText(const KeyEntry& key) {
     return text;
 }
 
-// Code k of the run as the writers take it, made in `key` (whose room it
-// keeps): its name and durations, and the forms of its codes that some
-// formats write. `label` is the code's own.
-void MakeExportKey(ExportKey& key, ProgramState& state, int k, const BurstSequence& sequence,
-                   const std::string& label) {
+}  // namespace
+
+void ExportTarget::MakeKey(ExportKey& key, int k, const BurstSequence& sequence, const std::string& label) {
+    const ProgramState& state = state_;
     const bool isKey = !state.F.Autogen.Value && k >= 1 && k < static_cast<int>(state.KeyTable.size());
     key.Name = isKey ? state.KeyTable[static_cast<size_t>(k)].Label : label;
     SetPart(key.Once, sequence, 0, sequence.OnceLength);
@@ -59,48 +59,38 @@ void MakeExportKey(ExportKey& key, ProgramState& state, int k, const BurstSequen
     key.RcCode.reset();
     const std::string& protocol = state.ProtocolDef.ProtocolName;
     const bool rc = protocol == "RC5" || protocol == "RC6";
-    if (!state.ExportFlipperEntries) state.ExportFlipperEntries = IsFlipperFormat(protocol);
+    if (!FlipperEntries) FlipperEntries = IsFlipperFormat(protocol);
     if (!isKey) {
         if (rc) key.RcCode = {{state.Codes.CurrentDevice, state.Codes.CurrentFunction}};
-    } else if (rc || *state.ExportFlipperEntries) {
+    } else if (rc || *FlipperEntries) {
         // Only the codes of the device's own protocol have these forms.
         const KeyEntry& entry = state.KeyTable[static_cast<size_t>(k)];
         bool own = true;
         for (const KeyCode& code : entry.Codes) own = own && OwnProtocol(state, code);
-        if (own && *state.ExportFlipperEntries) key.Flipper = FlipperMessageOf(protocol, KeyCodesText(entry));
+        if (own && *FlipperEntries) key.Flipper = FlipperMessageOf(protocol, KeyCodesText(entry));
         if (own && rc && entry.OnceCount == 1) key.RcCode = {{entry.Codes[0].DeviceCode, entry.Codes[0].FunctionCode}};
     }
 }
 
-class ExportTarget : public CodeTarget {
-public:
-    explicit ExportTarget(ProgramState& state) : state_(state) {}
-    void SetUp() override { SelectExportOutput(state_); }
-    // The same expansion as the Pronto output's, which `corvale render` shows.
-    ExpansionOptions Options() const override { return {true, false}; }
-    // A learned device's durations are exported as they are.
-    bool TakesRawKeys() const override { return true; }
-    void Take(Host& host, int k, const std::string&, const std::function<void()>& showDetails) override {
-        const IRCodeRecord& record = state_.IRCodeRecord;
-        ExportKey& key = state_.Export.Keys.emplace_back();
-        MakeExportKey(key, state_, k, state_.CurrentSequence, record.Label);
-        // Written into the status line's own text, which keeps its room from key to key.
-        std::string& status = state_.F.status.Text;
-        status.assign("Function=").append(key.Name).append(" (");
-        AppendNumber(status, record.ButtonID);
-        status += ',';
-        AppendNumber(status, record.FunctionID);
-        status += ')';
-        host.ProcessEvents();
-        if (state_.F.Check1.Value) showDetails();
-    }
-    std::optional<DetailsListing> Listing(bool) const override {
-        return DetailsListing{RawBurstListing(state_.CurrentSequence), false};
-    }
+void ExportTarget::Take(const Code& code, Host& host, int k, const std::string& formatName) {
+    ExportKey& key = Device.Keys.emplace_back();
+    MakeKey(key, k, code.Sequence, code.Label);
+    // Written into the status line's own text, which keeps its room from key to key.
+    std::string& status = state_.F.status.Text;
+    status.assign("Function=").append(key.Name).append(" (");
+    AppendNumber(status, code.ButtonID);
+    status += ',';
+    AppendNumber(status, code.FunctionID);
+    status += ')';
+    host.ProcessEvents();
+    if (state_.F.Check1.Value) ShowCodeDetails(state_, host, formatName);
+}
 
-private:
-    ProgramState& state_;
-};
+std::optional<DetailsListing> ExportTarget::Listing(bool) const {
+    return DetailsListing{RawBurstListing(state_.CurrentSequence), false};
+}
+
+namespace {
 
 // What the file says of the device, from the protocol in force.
 ExportDevice DeviceFields(const ProgramState& state) {
@@ -135,8 +125,8 @@ std::optional<ExportDevice> Collect(ProgramState& state, Host& host, const AutoG
     F& f = state.F;
     AutoGenerateRange range;
     if (!ReadAutoGenerateRange(fields, host, range)) return std::nullopt;
-    ExportDevice& device = state.Export;
-    device = ExportDevice{};
+    const std::shared_ptr<ExportTarget> target = BeginRun<ExportTarget>(state, OutputKind::Export);
+    ExportDevice& device = target->Device;
     // However the run ends (stopped, refused, or a key that does not fit),
     // the keys it collected are not kept.
     struct Cleared {
@@ -148,9 +138,8 @@ std::optional<ExportDevice> Collect(ProgramState& state, Host& host, const AutoG
         const int count = f.Autogen.Value ? range.Last - range.First + 1 : static_cast<int>(state.KeyTable.size()) - 1;
         device.Keys.reserve(static_cast<size_t>(std::max(0, count)));
     }
-    state.ExportFlipperEntries.reset();
     // Only a Flipper file writes the Flipper's entries.
-    if (format && *format != ExportFormat::Flipper) state.ExportFlipperEntries = false;
+    if (format && *format != ExportFormat::Flipper) target->FlipperEntries = false;
     StartRun(state);
     size_t taken = 0;
     ExportKey key;  // each key in turn
@@ -158,7 +147,7 @@ std::optional<ExportDevice> Collect(ProgramState& state, Host& host, const AutoG
         GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
     else
         GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last, [&](int k, Code& code) {
-            MakeExportKey(key, state, k, code.Sequence, code.Label);
+            target->MakeKey(key, k, code.Sequence, code.Label);
             (*take)(key);
             ++taken;
         });
@@ -176,15 +165,14 @@ std::optional<ExportDevice> Collect(ProgramState& state, Host& host, const AutoG
 
 }  // namespace
 
-std::unique_ptr<CodeTarget> MakeExportTarget(ProgramState& state) { return std::make_unique<ExportTarget>(state); }
+std::shared_ptr<CodeTarget> MakeExportTarget(ProgramState& state) { return std::make_shared<ExportTarget>(state); }
 
 void SelectExportOutput(ProgramState& state) {
     F& f = state.F;
     ShowTargetFrame(f, f.Exp);
     f.Check1.Enabled = true;
     state.DBG.Skip.Visible = false;
-    state.OutputTarget = OutputTargetFlags{false, false, false, false};
-    state.OutputTarget.ExportFile = true;
+    state.Output = OutputKind::Export;
     if (f.ExportFormat.ListIndex < 0) f.ExportFormat.ListIndex = 0;
 }
 

@@ -15,7 +15,31 @@ class Host;
 struct AutoGenerateFields;
 struct ProgramState;
 
-std::unique_ptr<CodeTarget> MakeExportTarget(ProgramState& state);
+// The export output: the keys of the window's run, collected until it ends.
+class ExportTarget : public CodeTarget {
+public:
+    explicit ExportTarget(ProgramState& state) : state_(state) {}
+    // The same expansion as the Pronto output's, which `corvale render` shows.
+    ExpansionOptions Options() const override { return {true, false}; }
+    // A learned device's durations are exported as they are.
+    bool TakesRawKeys() const override { return true; }
+    void Take(const Code& code, Host& host, int k, const std::string& formatName) override;
+    std::optional<DetailsListing> Listing(bool hex) const override;
+    // Code k of the run as the writers take it, made in `key` (whose room it
+    // keeps): its name and durations, and the forms of its codes that some
+    // formats write. `label` is the code's own.
+    void MakeKey(ExportKey& key, int k, const BurstSequence& sequence, const std::string& label);
+
+    ExportDevice Device;  // the keys collected by the window's run
+    // Whether the keys get the Flipper's parsed entries (the format written
+    // takes them and the Flipper knows the protocol), worked out once a run.
+    std::optional<bool> FlipperEntries;
+
+private:
+    ProgramState& state_;
+};
+
+std::shared_ptr<CodeTarget> MakeExportTarget(ProgramState& state);
 
 void SelectExportOutput(ProgramState& state);
 // Runs the keys and returns what they render, with what the writers need of

@@ -1,18 +1,17 @@
-#include "adi/AdiRun.h"
+#include "shell/runs/AdiRun.h"
 
+#include "adi/AdiEncoder.h"
 #include "defs/Subroutines.h"
+#include "details/Details.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
 #include "shell/InputSelection.h"
+#include "shell/runs/LirEditor.h"
 
 namespace corvale {
 
 namespace {
 
-constexpr int kUnit = 40;        // microseconds in one unit of a code byte
-constexpr int kMostUnits = 126;  // in one byte
-constexpr uint8_t kMarkBit = 128;
-constexpr double kAdiClock = 4608000;  // hertz, divided by CarrierDivisor + 1
 constexpr int kMostDurations = 200;
 
 const char* const kTooComplex = "This IR Command is too complex for the ADI format";
@@ -20,11 +19,10 @@ const char* const kTooComplex = "This IR Command is too complex for the ADI form
 class AdiTarget : public CodeTarget {
 public:
     explicit AdiTarget(ProgramState& state) : state_(state) {}
-    void SetUp() override { ShowAdiOptions(state_); }
     // With "Recognize" chosen, every code is sent once.
     ExpansionOptions Options() const override { return {true, state_.F.ADIoptRX.Value}; }
-    void Take(Host& host, int k, const std::string& formatName, const std::function<void()>& showDetails) override {
-        EncodeAdiKey(state_, host, CodeName(state_, k), formatName, showDetails);
+    void Take(const Code&, Host& host, int k, const std::string& formatName) override {
+        EncodeAdiKey(state_, host, CodeName(state_, k), formatName, [&] { ShowCodeDetails(state_, host, formatName); });
     }
     std::optional<DetailsListing> Listing(bool) const override {
         return DetailsListing{RawBurstListing(state_.CurrentSequence), false};
@@ -33,41 +31,21 @@ public:
         state_.AdiKeyAction = answer == DetailsAnswer::Next ? 1 : answer == DetailsAnswer::Skip ? 0 : 2;
     }
 
+    LirRecord Record;  // of the key generated last
+
 private:
     ProgramState& state_;
 };
 
 }  // namespace
 
-std::unique_ptr<CodeTarget> MakeAdiTarget(ProgramState& state) { return std::make_unique<AdiTarget>(state); }
+std::shared_ptr<CodeTarget> MakeAdiTarget(ProgramState& state) { return std::make_shared<AdiTarget>(state); }
 
-bool EncodeAdiDurations(const int32_t* durations, int count, std::array<uint8_t, 200>& bytes) {
-    bytes.fill(0);
-    size_t p = 0;
-    auto put = [&](int value) {
-        if (p >= bytes.size()) return false;
-        bytes[p++] = static_cast<uint8_t>(value);
-        return true;
-    };
-    for (int i = 0; i < count; ++i) {
-        const int64_t n = (static_cast<int64_t>(durations[i]) + 39) / kUnit;  // toward zero
-        if (n >= 0) {
-            int64_t m = n + 2;
-            for (; m > kMostUnits; m -= kMostUnits)
-                if (!put(kMarkBit + kMostUnits)) return false;
-            if (!put(static_cast<int>(kMarkBit + m))) return false;
-        } else {
-            int64_t m = -n;
-            if (m > 2) m -= 2;
-            for (; m > kMostUnits; m -= kMostUnits)
-                if (!put(kMostUnits)) return false;
-            if (!put(static_cast<int>(m))) return false;
-        }
-    }
-    return true;
+LirRecord& AdiRecord(ProgramState& state) {
+    // The state's run is of the ADI output only with a target of this kind.
+    if (state.Run.Output != OutputKind::Adi || !state.Run.Target) BeginRun<AdiTarget>(state, OutputKind::Adi);
+    return static_cast<AdiTarget&>(*state.Run.Target).Record;
 }
-
-uint8_t AdiCarrierDivisor(int32_t frequency) { return static_cast<uint8_t>(ToLong(kAdiClock / frequency - 1) & 0xFF); }
 
 void ShowAdiOptions(ProgramState& state) {
     F& f = state.F;
@@ -78,7 +56,7 @@ void ShowAdiOptions(ProgramState& state) {
     f.cmdAdiNew.Enabled = true;
     f.cmdADIOpen.Enabled = true;
     state.DBG.Skip.Visible = true;
-    state.OutputTarget = OutputTargetFlags{false, false, false, true};
+    state.Output = OutputKind::Adi;
 }
 
 void EncodeAdiKey(ProgramState& state, Host& host, const std::string& label, const std::string& formatName,
@@ -105,7 +83,7 @@ void EncodeAdiKey(ProgramState& state, Host& host, const std::string& label, con
         host.MsgBox(kTooComplex);
         return;
     }
-    state.AdiRecord = record;
+    AdiRecord(state) = record;
 
     if (!f.Check1.Value) {
         // Waits for Add, Next Key or All Keys (All Keys stops the asking).
@@ -113,12 +91,12 @@ void EncodeAdiKey(ProgramState& state, Host& host, const std::string& label, con
             state.AdiKeyAction = 0;
             while (state.AdiKeyAction == 0 && !RunStopping(state)) host.ProcessEvents();
         }
-        if (state.AdiKeyAction == 2) AddLirRecord(state, host);
+        if (state.AdiKeyAction == 2) AddLirRecord(state, host, record);
         host.ProcessEvents();
         return;
     }
     if (showDetails) showDetails();
-    if (state.AdiKeyAction >= 1) AddLirRecord(state, host);
+    if (state.AdiKeyAction >= 1) AddLirRecord(state, host, record);
 }
 
 void RunAdi(ProgramState& state, Host& host, const AutoGenerateFields& fields) {
@@ -129,7 +107,8 @@ void RunAdi(ProgramState& state, Host& host, const AutoGenerateFields& fields) {
     f.cmdADInxtKey.Enabled = true;
     f.cmdadiall.Enabled = true;
     f.CmdADIadd.Enabled = true;
-    // Each run asks afresh.
+    // Each run asks afresh. The run goes on with the ADI target in place, so
+    // that Add and Replace keep the record of the last key until one is made.
     state.AdiKeyAction = 0;
     StartRun(state);
     const size_t before = state.LirRecords.size();

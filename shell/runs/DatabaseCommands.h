@@ -1,0 +1,31 @@
+// The doors of the IR-code database: its opening and closing, the rows the
+// Pronto run stores, and the lists and deletions of the Pronto frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace corvale {
+
+class Host;
+struct IRCodeRecord;
+struct ProgramState;
+
+void OpenCodeDatabase(ProgramState& state, const std::string& path);
+void CloseCodeDatabase(ProgramState& state);
+// Stores the record in the open database, counted as a code of the run.
+void SaveIRCode(ProgramState& state, Host& host, const IRCodeRecord& record, const std::string& model,
+                const std::string& deviceType, const std::string& manufacturer);
+void DeleteManufacturer(ProgramState& state, Host& host);
+void DeleteDeviceType(ProgramState& state, Host& host);
+// kind 0: the model named in the model list; 1: every device of the
+// manufacturer id `key`; 2: every device of the type id `key`.
+void DeleteDevices(ProgramState& state, Host& host, int16_t kind, const std::string& key = {});
+void DeleteDevice(ProgramState& state, const std::string& model);
+void ShowModelOwner(ProgramState& state);
+void FillDatabaseLists(ProgramState& state);
+// Fills the code table with the rows of the model named in the model list;
+// empties it when no database is open or no device has that model.
+void ShowModelCodes(ProgramState& state);
+
+}  // namespace corvale
