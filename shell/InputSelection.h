@@ -13,7 +13,6 @@ class Host;
 struct Frame;
 struct F;
 struct ProgramState;
-struct ProtocolDef;
 
 // The output the output choice names.
 std::unique_ptr<CodeTarget> TargetFor(ProgramState& state);
@@ -39,9 +38,5 @@ void ShowDeviceInfo(ProgramState& state, Host& host);
 // Whether a run has its input: a device chosen, or a protocol for Auto
 // Generate; shows why not otherwise.
 bool InputChosen(ProgramState& state, Host& host);
-// Raw burst text with labels replaced and time-base multiples in microseconds.
-// A label that refers to itself, nests too deep or expands too far is told
-// through `host` and left out.
-std::string ExpandRawText(const ProtocolDef& protocol, Host& host, const std::string& text);
 
 }  // namespace corvale
