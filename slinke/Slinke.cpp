@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "defs/Subroutines.h"
-#include "equation/Equation.h"
 #include "generate/Expand.h"
+#include "generate/FormBits.h"
 #include "shell/Corvale.h"
 
 namespace corvale {
@@ -21,8 +21,12 @@ int32_t BitTime(const std::string& text) {
     return ToInteger(std::abs(LeadingValue(first))) + ToInteger(std::abs(LeadingValue(rest)));
 }
 
-int16_t BitCount(const std::string& countText) {
-    return IsNumberText(countText) ? ToInteger(LeadingValue(countText)) : int16_t{0};
+// Adds the time of a field's bits to `total`: a one or a zero bit takes the
+// whole time of its "on off" text.
+void AddBitTimes(const std::string& bits, const std::string& one, const std::string& zero, int32_t& total) {
+    const int32_t oneTime = BitTime(one);
+    const int32_t zeroTime = BitTime(zero);
+    for (const char bit : bits) total = AddTime(total, bit == '1' ? oneTime : zeroTime);
 }
 
 }  // namespace
@@ -104,73 +108,22 @@ std::string BuildCdjKeyLines(ProgramState& state, Host& host, int32_t& totalTime
 }
 
 std::string EncodeCdjForm(ProgramState& state, Host& host, const std::string& form, int32_t& totalTime) {
-    RefreshCodeLabels(state.ProtocolDef.Defines, state.Codes);
-    const DefinesTable& table = state.ProtocolDef.Defines;
+    const ProtocolLibrary library = LibraryOf(state);
+    Expansion x{state.ProtocolDef, state.Codes, library, {}, {}};
     std::string bits;
     int32_t keyTime = 0;
-    int32_t value = 0;
-    const std::string formText = form;
-    std::string_view rest = formText;
-    bool first = true;
-    while (!rest.empty()) {
-        std::string item = GetToken(rest, ",");
-        const bool atStart = first;
-        first = false;
-        // Raw items at the ends of the form stand in the start and stop lines.
-        if (!item.empty() && item[0] == '[') {
-            if (atStart || rest.empty()) continue;
-            host.MsgBox("Nirvis CDJ format can not handle embedded raw data");
-            state.CdjFailed = true;
-            return bits;
-        }
-        const bool complement = !item.empty() && (item[0] == '-' || item[0] == '~');
-        if (complement) item.erase(0, 1);
-        const std::string valueText = GetToken(item, ":");
-        const std::string& countText = item;
-        if (IsNumberText(valueText)) {
-            value = ToLong(LeadingValue(valueText));
-        } else {
-            const int at = FindDefine(table, valueText);
-            const int16_t type = at ? table[at].Type : 0;
-            if (type >= Number && type <= Variable) {
-                value = EvaluateLabel(table, state.Codes, host, valueText);
-            } else if ((type == RawData || type == Extent) && !rest.empty()) {
-                host.MsgBox(type == RawData ? "Nirvis CDJ format can not handle embedded raw data"
-                                            : "Nirvis CDJ format can not handle embedded timing");
-                state.CdjFailed = true;
-                return bits;
-            }
-        }
-        if (complement) value = ToLong(std::pow(2.0, LeadingValue(countText)) - 1 - value);
-        bits += EncodeCdjBits(state, value, BitCount(countText), keyTime, state.ProtocolDef.BitOrder);
+    const BitFormEnd end = FormBitFields(x, host, form, [&](const std::string& field) {
+        bits += field;
+        AddBitTimes(field, state.F.TxtOne.Text, state.F.TxtZero.Text, keyTime);
+    });
+    if (end != BitFormEnd::Whole) {
+        host.MsgBox(end == BitFormEnd::RawDataInside ? "Nirvis CDJ format can not handle embedded raw data"
+                                                     : "Nirvis CDJ format can not handle embedded timing");
+        state.CdjFailed = true;
+        return bits;
     }
     totalTime = AddTime(totalTime, keyTime);
     return bits;
-}
-
-std::string EncodeCdjBits(ProgramState& state, int32_t value, int16_t bitCount, int32_t& totalTime,
-                          const std::string& bitOrder) {
-    const int32_t oneTime = BitTime(state.F.TxtOne.Text);
-    const int32_t zeroTime = BitTime(state.F.TxtZero.Text);
-    std::string s;
-    double v = value;
-    const bool msbFirst = bitOrder == "MSB";
-    for (int i = bitCount; i >= 1; --i) {
-        const double weight = std::pow(2.0, i - 1);
-        char bit = '0';
-        if (weight <= v) {
-            bit = '1';
-            v -= weight;
-            totalTime = AddTime(totalTime, oneTime);
-        } else {
-            totalTime = AddTime(totalTime, zeroTime);
-        }
-        if (msbFirst)
-            s += bit;
-        else
-            s.insert(s.begin(), bit);
-    }
-    return s;
 }
 
 void ResolveStopExtent(ProgramState& state, Host& host, int32_t average) {

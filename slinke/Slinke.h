@@ -22,8 +22,6 @@ void AddRawKeyLine(ProgramState& state, Host& host, const std::string& label,
 void WriteCdjFile(ProgramState& state, Host& host);
 std::string BuildCdjKeyLines(ProgramState& state, Host& host, int32_t& totalTime);
 std::string EncodeCdjForm(ProgramState& state, Host& host, const std::string& form, int32_t& totalTime);
-std::string EncodeCdjBits(ProgramState& state, int32_t value, int16_t bitCount, int32_t& totalTime,
-                          const std::string& bitOrder);
 void ResolveStopExtent(ProgramState& state, Host& host, int32_t average);
 // Writes the assembled text to "Slinke Library/<name>.cde" beside the
 // program and returns the file's path.

@@ -73,7 +73,10 @@ TEST_F(Slinke, CdjBitStrings) {
         {"UNKNOWN:4", "0000"},
         {"D:8,UNKNOWN:4",
          "10000000"
-         "1000"},  // the previous value, once more
+         "1000"},                        // the previous value, once more
+        {"D:4,,F:4", "10000100"},        // a blank item adds nothing
+        {"D:4,~UNKNOWN:4", "10000111"},  // the previous value complemented
+        {"D:4,R:3", "1000100"},          // a last raw-data label takes the previous value
     };
     for (const auto& c : lsb) {
         SCOPED_TRACE(c.form);
@@ -81,12 +84,13 @@ TEST_F(Slinke, CdjBitStrings) {
     }
     EXPECT_TRUE(host.messages.empty());
     EXPECT_FALSE(state.CdjFailed);
-    Protocol("D:8,F:8", "MSB");
+    Protocol("D:8,F:8", "MSB", {"DEFINE N = -5"});
     EXPECT_EQ(Bits("D:8,F:8", 1, 2), "0000000100000010");
     EXPECT_EQ(Bits("~D:8", 1, 2), "11111110");
-    int32_t total = 0;
-    EXPECT_EQ(EncodeCdjBits(state, -5, 3, total, "MSB"), "000");
-    EXPECT_EQ(total, 3 * 1120);
+    // A negative value gives zeros; each bit adds the time of its "on off" text.
+    int32_t total = 100;
+    EXPECT_EQ(EncodeCdjForm(state, host, "N:3,1:2", total), "00001");
+    EXPECT_EQ(total, 100 + 4 * 1120 + 2250);
 }
 
 TEST_F(Slinke, RawDataOrTimingInsideAFormFails) {
@@ -98,6 +102,10 @@ TEST_F(Slinke, RawDataOrTimingInsideAFormFails) {
         {"R,D:8", "Nirvis CDJ format can not handle embedded raw data"},
         {"E,D:8", "Nirvis CDJ format can not handle embedded timing"},
         {"D:8,[1 -1],D:8", "Nirvis CDJ format can not handle embedded raw data"},
+        // The ends are the first and the last item as written, blank or not.
+        {",[1 -1],D:8", "Nirvis CDJ format can not handle embedded raw data"},
+        {"D:8,[1 -1],,", "Nirvis CDJ format can not handle embedded raw data"},
+        {"D:8,E:2,,", "Nirvis CDJ format can not handle embedded timing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form);
