@@ -6,7 +6,7 @@
 #include "defs/Subroutines.h"
 #include "generate/Expand.h"
 #include "generate/FormBits.h"
-#include "shell/Corvale.h"
+#include "host/Host.h"
 
 namespace corvale {
 
@@ -31,8 +31,8 @@ void AddBitTimes(const std::string& bits, const std::string& one, const std::str
 
 }  // namespace
 
-std::string SlinkeLibrary(const ProgramState& state) {
-    return state.SlinkeFolder.empty() ? JoinPath(state.ProgramFolder, "Slinke Library") : state.SlinkeFolder;
+std::string SlinkeLibrary(const std::string& programFolder, const std::string& override) {
+    return override.empty() ? JoinPath(programFolder, "Slinke Library") : override;
 }
 
 std::string RawKeyLine(const BurstSequence& sequence, const std::string& label) {
@@ -42,103 +42,83 @@ std::string RawKeyLine(const BurstSequence& sequence, const std::string& label) 
     return line + ":" + label + kCrLf;
 }
 
-void AddRawKeyLine(ProgramState& state, Host& host, const std::string& label,
-                   const std::function<void()>& showDetails) {
-    state.SlinkText += RawKeyLine(state.CurrentSequence, label);
-    F& f = state.F;
-    f.slinkkeyname.Text = label;
-    f.SlinkEntryCount.Text = std::to_string(ToLong(LeadingValue(f.SlinkEntryCount.Text)) + 1);
-    host.ProcessEvents();
-    if (f.Check1.Value && showDetails) showDetails();
-}
-
-void WriteCdjFile(ProgramState& state, Host& host) {
-    F& f = state.F;
-    state.CdjFailed = false;
-    std::string& text = state.SlinkText;
+std::string CdjFile(const CdjHeader& header, const std::string& keyLines) {
+    std::string text;
     for (const std::string& line :
-         {std::string("type=ir"), std::string("group="), "carrier=" + f.txtcarrier.Text, "repeat=" + f.TxtRpt.Text,
-          std::string("pause="), "zero=" + f.TxtZero.Text, "one=" + f.TxtOne.Text, "start=" + f.TxtStart.Text})
+         {std::string("type=ir"), std::string("group="), "carrier=" + header.Carrier, "repeat=" + header.Repeat,
+          std::string("pause="), "zero=" + header.Zero, "one=" + header.One, "start=" + header.Start,
+          "stop=" + header.Stop, std::string("prefix="), std::string("suffix="), std::string()})
         text += line + kCrLf;
-    int32_t average = 0;
-    const std::string lines = BuildCdjKeyLines(state, host, average);
-    if (state.CdjFailed) return;
-    ResolveStopExtent(state, host, average);
-    text += "stop=" + f.txtStop.Text + kCrLf + "prefix=" + kCrLf + "suffix=" + kCrLf + kCrLf + lines;
-    state.SlinkFilePath = WriteSlinkFile(state, state.SlinkFileName);
+    return text + keyLines;
 }
 
-std::string BuildCdjKeyLines(ProgramState& state, Host& host, int32_t& totalTime) {
-    std::string result;
-    totalTime = 0;
-    F& f = state.F;
-    const int n = static_cast<int>(state.KeyTable.size()) - 1;
+CdjKeyLines BuildCdjKeyLines(Expansion& x, const KeyTable& keys, const CdjHeader& header, Host& host,
+                             const CdjProgress& progress) {
+    CdjKeyLines result;
+    std::string& text = result.Text;
+    int32_t totalTime = 0;
+    const int n = static_cast<int>(keys.size()) - 1;
     for (int i = 1; i <= n; ++i) {
-        const KeyEntry key = state.KeyTable[i];
-        f.SlinkEntryCount.Text = std::to_string(i);
-        f.slinkkeyname.Text = key.Label;
+        const KeyEntry key = keys[i];
+        if (progress) progress(i, key.Label);
         // A key with no code at all sends nothing: its line has no bits.
         if (key.Codes.empty()) {
-            result += ":" + key.Label + kCrLf;
+            text += ":" + key.Label + kCrLf;
             continue;
         }
         const bool once = key.OnceCount > 0;
         const KeyCode& code = key.Codes[0];
-        state.Codes.CurrentFunction = code.FunctionCode;
-        state.Codes.CurrentDevice = code.DeviceCode;
-        ApplyKeyDefines(state.ProtocolDef, host, key);
-        if (UpperCase(code.Protocol) == state.ProtocolDef.ProtocolName) {
+        x.Codes.CurrentFunction = code.FunctionCode;
+        x.Codes.CurrentDevice = code.DeviceCode;
+        ApplyKeyDefines(x.Protocol, host, key);
+        std::optional<std::string> bits;
+        if (UpperCase(code.Protocol) == x.Protocol.ProtocolName) {
             // The run merged the repeat form into the once form.
-            result += EncodeCdjForm(state, host, state.ProtocolDef.OnceForm, totalTime) + ":" + key.Label + kCrLf;
-        } else {
-            std::string bits;
-            const bool loaded = WithProtocol(state.ProtocolDef, LibraryOf(state), host, code.Protocol, [&] {
-                const ProtocolDef& p = state.ProtocolDef;
-                bits = EncodeCdjForm(state, host, once ? p.OnceForm : p.RepeatForm, totalTime);
-            });
-            if (loaded)
-                result += bits + ":" + key.Label + kCrLf;
-            else
-                host.MsgBox("Protocol " + code.Protocol + " Not in Device Library");
+            bits = EncodeCdjForm(x, host, header, x.Protocol.OnceForm, totalTime);
+        } else if (!WithProtocol(x.Protocol, x.Library, host, code.Protocol, [&] {
+                       const ProtocolDef& p = x.Protocol;
+                       bits = EncodeCdjForm(x, host, header, once ? p.OnceForm : p.RepeatForm, totalTime);
+                   })) {
+            host.MsgBox("Protocol " + code.Protocol + " Not in Device Library");
+            continue;
         }
-        if (state.CdjFailed) return result;
+        if (!bits) {
+            result.Failed = true;
+            return result;
+        }
+        text += *bits + ":" + key.Label + kCrLf;
     }
-    totalTime = n > 0 ? ToLong(static_cast<double>(totalTime) / n) : 0;
+    result.AverageTime = n > 0 ? ToLong(static_cast<double>(totalTime) / n) : 0;
     return result;
 }
 
-std::string EncodeCdjForm(ProgramState& state, Host& host, const std::string& form, int32_t& totalTime) {
-    const ProtocolLibrary library = LibraryOf(state);
-    Expansion x{state.ProtocolDef, state.Codes, library, {}, {}};
+std::optional<std::string> EncodeCdjForm(Expansion& x, Host& host, const CdjHeader& header, const std::string& form,
+                                         int32_t& totalTime) {
     std::string bits;
     int32_t keyTime = 0;
     const BitFormEnd end = FormBitFields(x, host, form, [&](const std::string& field) {
         bits += field;
-        AddBitTimes(field, state.F.TxtOne.Text, state.F.TxtZero.Text, keyTime);
+        AddBitTimes(field, header.One, header.Zero, keyTime);
     });
     if (end != BitFormEnd::Whole) {
         host.MsgBox(end == BitFormEnd::RawDataInside ? "Nirvis CDJ format can not handle embedded raw data"
                                                      : "Nirvis CDJ format can not handle embedded timing");
-        state.CdjFailed = true;
-        return bits;
+        return std::nullopt;
     }
     totalTime = AddTime(totalTime, keyTime);
     return bits;
 }
 
-void ResolveStopExtent(ProgramState& state, Host& host, int32_t average) {
-    std::string& stop = state.F.txtStop.Text;
-    if (stop.empty()) return;
-    const std::string startText = state.F.TxtStart.Text;
-    std::string_view start = startText;
+std::string ResolveStopExtent(const std::string& start, const std::string& stop, int32_t average, Host& host) {
+    if (stop.empty()) return stop;
+    std::string_view startTokens = start;
     int32_t startTime = 0;
-    while (!start.empty()) {
-        const std::string token = GetToken(start, " ");
+    while (!startTokens.empty()) {
+        const std::string token = GetToken(startTokens, " ");
         startTime = ToLong(startTime + std::abs(LeadingValue(token)));
     }
     const double frame = static_cast<double>(average) + startTime;
-    const std::string stopText = stop;
-    std::string_view tokens = stopText;
+    std::string_view tokens = stop;
     std::string result;
     while (!tokens.empty()) {
         const std::string token = GetToken(tokens, " ");
@@ -155,14 +135,12 @@ void ResolveStopExtent(ProgramState& state, Host& host, int32_t average) {
             result += token + " ";
         }
     }
-    stop = Trim(result);
+    return Trim(result);
 }
 
-std::string WriteSlinkFile(ProgramState& state, const std::string& name) {
-    const std::string folder = SlinkeLibrary(state);
+std::string WriteSlinkFile(const std::string& folder, const std::string& name, const std::string& text) {
     const std::string path = JoinPath(folder, name + ".cde");
-    WriteFileReplacing(path, state.SlinkText + kCrLf, "The code file");
-    state.SlinkText.clear();
+    WriteFileReplacing(path, text + kCrLf, "The code file");
     return path;
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "defs/Subroutines.h"
+#include "generate/Expand.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
 #include "shell/InputSelection.h"
@@ -113,7 +114,7 @@ void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields
     if (f.txtdescr.Text.empty()) f.txtdescr.Text = f.MFG.Text + "-" + f.Model.Text;
     state.SlinkFileName = CleanFileName(f.txtdescr.Text);
     state.SlinkFilePath.clear();
-    const std::string folder = SlinkeLibrary(state);
+    const std::string folder = SlinkeLibrary(state.ProgramFolder, state.SlinkeFolder);
     const std::string target = JoinPath(folder, state.SlinkFileName + ".cde");
     if (state.AskBeforeReplacing && FileExists(target) &&
         host.MsgBox(target + " Already exists\r\nDo you wish to write Over it?", MsgButtons::YesNo) != MsgAnswer::Yes)
@@ -163,8 +164,43 @@ void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields
         ShowRunResult(state, done + " done; no code file written", {});
         return;
     }
-    state.SlinkFilePath = WriteSlinkFile(state, state.SlinkFileName);
+    state.SlinkFilePath = WriteSlinkFile(folder, state.SlinkFileName, state.SlinkText);
+    state.SlinkText.clear();
     ShowRunResult(state, done + " written to " + state.SlinkFilePath, folder);
+}
+
+void AddRawKeyLine(ProgramState& state, Host& host, const std::string& label,
+                   const std::function<void()>& showDetails) {
+    state.SlinkText += RawKeyLine(state.CurrentSequence, label);
+    F& f = state.F;
+    f.slinkkeyname.Text = label;
+    f.SlinkEntryCount.Text = std::to_string(ToLong(LeadingValue(f.SlinkEntryCount.Text)) + 1);
+    host.ProcessEvents();
+    if (f.Check1.Value && showDetails) showDetails();
+}
+
+void WriteCdjFile(ProgramState& state, Host& host) {
+    F& f = state.F;
+    state.CdjFailed = false;
+    // The options as the user left them: they may have been edited since the
+    // protocol filled them in.
+    CdjHeader header{f.txtcarrier.Text, f.TxtRpt.Text, f.TxtZero.Text, f.TxtOne.Text, f.TxtStart.Text, f.txtStop.Text};
+    const ProtocolLibrary library = LibraryOf(state);
+    Expansion x{state.ProtocolDef, state.Codes, library, {}, {}};
+    const CdjKeyLines lines = BuildCdjKeyLines(x, state.KeyTable, header, host, [&](int i, const std::string& label) {
+        f.SlinkEntryCount.Text = std::to_string(i);
+        f.slinkkeyname.Text = label;
+    });
+    if (lines.Failed) {
+        state.CdjFailed = true;
+        return;
+    }
+    header.Stop = ResolveStopExtent(header.Start, header.Stop, lines.AverageTime, host);
+    f.txtStop.Text = header.Stop;
+    state.SlinkText += CdjFile(header, lines.Text);
+    state.SlinkFilePath =
+        WriteSlinkFile(SlinkeLibrary(state.ProgramFolder, state.SlinkeFolder), state.SlinkFileName, state.SlinkText);
+    state.SlinkText.clear();
 }
 
 }  // namespace corvale

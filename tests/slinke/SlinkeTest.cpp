@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
+#include "generate/Expand.h"
 #include "shell/InputSelection.h"
 #include "slinke/Slinke.h"
 #include "slinke/SlinkeRun.h"
@@ -23,8 +25,6 @@ struct Slinke : test::LibraryTest {
     void SetUp() override {
         test::LibraryTest::SetUp();
         state.ProgramFolder = dir.MakeFolder("program");
-        state.F.TxtOne.Text = "560 1690";
-        state.F.TxtZero.Text = "560 560";
     }
     void Sequence(std::vector<int32_t> durations) {
         state.CurrentSequence = BurstSequence{};
@@ -38,12 +38,18 @@ struct Slinke : test::LibraryTest {
         dir.Write("Device Library/p.irp", content);
         ASSERT_TRUE(LoadProtocol(state, host, "P"));
     }
-    std::string Bits(const std::string& form, int32_t device, int32_t function) {
+    std::optional<std::string> Encode(const std::string& form, int32_t device, int32_t function, int32_t& total) {
         state.Codes.CurrentDevice = device;
         state.Codes.CurrentFunction = function;
-        int32_t total = 0;
-        return EncodeCdjForm(state, host, form, total);
+        const ProtocolLibrary library = LibraryOf(state);
+        Expansion x{state.ProtocolDef, state.Codes, library, {}, {}};
+        return EncodeCdjForm(x, host, header, form, total);
     }
+    std::string Bits(const std::string& form, int32_t device, int32_t function) {
+        int32_t total = 0;
+        return Encode(form, device, function, total).value_or("(failed)");
+    }
+    CdjHeader header{"38000.00", "1", "560 560", "560 1690", "", ""};
 };
 
 TEST_F(Slinke, RawKeyLines) {
@@ -83,13 +89,12 @@ TEST_F(Slinke, CdjBitStrings) {
         EXPECT_EQ(Bits(c.form, 1, 2), c.bits);
     }
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_FALSE(state.CdjFailed);
     Protocol("D:8,F:8", "MSB", {"DEFINE N = -5"});
     EXPECT_EQ(Bits("D:8,F:8", 1, 2), "0000000100000010");
     EXPECT_EQ(Bits("~D:8", 1, 2), "11111110");
     // A negative value gives zeros; each bit adds the time of its "on off" text.
     int32_t total = 100;
-    EXPECT_EQ(EncodeCdjForm(state, host, "N:3,1:2", total), "00001");
+    EXPECT_EQ(Encode("N:3,1:2", 1, 2, total), "00001");
     EXPECT_EQ(total, 100 + 4 * 1120 + 2250);
 }
 
@@ -110,9 +115,9 @@ TEST_F(Slinke, RawDataOrTimingInsideAFormFails) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form);
         host.messages.clear();
-        state.CdjFailed = false;
-        Bits(c.form, 1, 2);
-        EXPECT_TRUE(state.CdjFailed);
+        int32_t total = 0;
+        EXPECT_EQ(Encode(c.form, 1, 2, total), std::nullopt);
+        EXPECT_EQ(total, 0);
         EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
     }
 }
@@ -134,10 +139,7 @@ TEST_F(Slinke, StopExtentsBecomeTheGapThatCompletesTheFrame) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stop);
         host.messages.clear();
-        state.F.TxtStart.Text = c.start;
-        state.F.txtStop.Text = c.stop;
-        ResolveStopExtent(state, host, c.average);
-        EXPECT_EQ(state.F.txtStop.Text, c.resolved);
+        EXPECT_EQ(ResolveStopExtent(c.start, c.stop, c.average, host), c.resolved);
         EXPECT_EQ(host.messages.size(), c.message ? 1u : 0u);
     }
 }
@@ -183,6 +185,37 @@ TEST_F(SlinkeRun, GoldenFilesOfTwoDevicesInBothForms) {
                                "slinke/" + std::string(device) + (output == 1 ? ".cde" : ".cdj.cde"));
         }
     }
+}
+
+TEST_F(SlinkeRun, TheCdjHeaderIsTheOptionsAsTheUserLeftThem) {
+    Choose("NEC TV", 2);
+    ASSERT_EQ(state.F.txtStop.Text, "564 ^108000");
+    F& f = state.F;
+    f.txtcarrier.Text = "40000.00";
+    f.TxtZero.Text = "1000 1000";
+    f.TxtOne.Text = "1000 -1000";
+    f.TxtStart.Text = "9000 -4500";
+    cmdSlinkXqt_Click(state, host);
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+    // 32 bits of 2000 us a key and the start's 13500 us leave a gap of 30500.
+    const std::string text = ReadFile(state.SlinkFilePath);
+    EXPECT_NE(text.find("\r\ncarrier=40000.00\r\nrepeat=1\r\npause=\r\nzero=1000 1000\r\none=1000 -1000\r\n"
+                        "start=9000 -4500\r\nstop=564 -30500\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(f.txtStop.Text, "564 -30500");
+}
+
+TEST_F(SlinkeRun, ACdjPassThatFailsWritesNothingAndKeepsTheOptions) {
+    Choose("PHILIPS DVD", 2);
+    const std::string stop = state.F.txtStop.Text;
+    cmdSlinkXqt_Click(state, host);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Nirvis CDJ format can not handle embedded raw data"});
+    EXPECT_TRUE(state.CdjFailed);
+    EXPECT_TRUE(state.SlinkFilePath.empty());
+    EXPECT_EQ(state.F.txtStop.Text, stop);
+    EXPECT_EQ(state.F.SlinkEntryCount.Text, "1");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("program/Slinke Library/PHILIPS-RC6 DEMO.cde")));
 }
 
 TEST_F(SlinkeRun, DescriptionFileNameAndHeader) {
