@@ -75,14 +75,7 @@ struct ItemPlace {
     bool Last = false;
 };
 
-// A sink takes, for each item in order:
-//   Raw(words, place)                  a raw item;
-//   Field(value, item)                 a number, or a label with a value;
-//   RawLabel(words, item, place)       a label of raw data;
-//   ExtentLabel(extent, item, place)   a label of an extent;
-//   Unresolved(item, place)            a label not defined, or of no kind above;
-// StartPass() begins each pass; the walk ends early once Stopped(). A sink
-// whose BlankIsLabel is true takes a blank item as the label with no name.
+// Hands `sink` a label item as the label's definition in force makes it.
 template <typename Sink>
 void WalkLabel(const FormWalk& walk, const FormItem& item, ItemPlace place, Sink& sink) {
     const DefinesTable& table = walk.Defines;
@@ -121,6 +114,14 @@ void WalkLabel(const FormWalk& walk, const FormItem& item, ItemPlace place, Sink
     }
 }
 
+// Walks `items` `passes` times. A sink takes, for each item in order:
+//   Raw(words, place)                  a raw item;
+//   Field(value, item)                 a number, or a label with a value;
+//   RawLabel(words, item, place)       a label of raw data;
+//   ExtentLabel(extent, item, place)   a label of an extent;
+//   Unresolved(item, place)            a label not defined, or of no kind above;
+// StartPass() begins each pass; the walk ends early once Stopped(). A sink
+// whose BlankIsLabel is true takes a blank item as the label with no name.
 template <typename Sink>
 void WalkForm(const FormWalk& walk, const std::vector<FormItem>& items, int passes, Sink& sink) {
     const size_t n = items.size();
