@@ -70,7 +70,7 @@ format-check: deps
 # The signal layer (defs/, equation/, generate/) and the outputs include
 # nothing from shell/. An output folder not in the tree is passed over.
 SIGNAL_FOLDERS := defs equation generate
-OUTPUT_FOLDERS := pronto adi export formats
+OUTPUT_FOLDERS := pronto slinke adi export formats
 INCLUDES_SHELL := '^[[:space:]]*\#[[:space:]]*include[[:space:]]*["<]shell/'
 layers:
 	@if grep -rnE $(INCLUDES_SHELL) $(SIGNAL_FOLDERS); then \

@@ -15,21 +15,32 @@ namespace {
 
 constexpr int kMaxFieldBits = 31;  // the mask of a 32nd bit does not fit a Long
 
-// One form's expansion into one target.
+// One form's expansion into one target: the sink of the walk that makes
+// durations.
 struct FormRun {
     Expansion& x;
     Host& host;
     BurstSequence& target;
     int16_t index = 0;
     int32_t elapsed = 0;  // since the pass or the last extent began
+
+    static constexpr bool BlankIsLabel = false;
+    void StartPass() { elapsed = 0; }
+    static constexpr bool Stopped() { return false; }
+    void Raw(const std::vector<RawWord>& words, ItemPlace);
+    void Field(int32_t value, const FormItem& item);
+    void RawLabel(const std::vector<RawWord>& words, const FormItem&, ItemPlace place) { Raw(words, place); }
+    void ExtentLabel(double extent, const FormItem&, ItemPlace);
+    void Unresolved(const FormItem&, ItemPlace) {}
 };
 
 // Closes a frame to `extent` microseconds counted since the pass or the last
 // extent began. The form rule overwrites a trailing space.
-void CloseFrame(FormRun& run, int32_t extent) {
-    if (run.index == 0 || run.target.Durations[run.index] > 0) ++run.index;
-    PutDuration(run.target, run.index, ToLong(static_cast<double>(run.elapsed) - extent));
-    run.elapsed = 0;
+void FormRun::ExtentLabel(double extent, const FormItem&, ItemPlace) {
+    const int32_t e = ToLong(extent);
+    if (index == 0 || target.Durations[index] > 0) ++index;
+    PutDuration(target, index, ToLong(static_cast<double>(elapsed) - e));
+    elapsed = 0;
 }
 
 // The raw-data rule: a trailing space d becomes ElapsedTime - e - d.
@@ -52,32 +63,34 @@ void AppendRaw(FormRun& run, int32_t value) {
 
 // Appends a field's bits, least significant first unless the protocol is
 // MSB first.
-void EmitBits(FormRun& run, int32_t value, double count, bool complement) {
+void FormRun::Field(int32_t value, const FormItem& item) {
+    const double count = item.Count;
+    const bool complement = item.Complement;
     const int16_t n = ToInteger(count);
     if (n < 1) return;
     if (n > kMaxFieldBits)
         throw CapacityError("A field of " + std::to_string(n) + " bits is more than " + std::to_string(kMaxFieldBits));
-    const ProtocolDef& p = run.x.Protocol;
+    const ProtocolDef& p = x.Protocol;
     const BurstPair one = BitBurst(p.OneOn, p.OneOff);
     const BurstPair zero = BitBurst(p.ZeroOn, p.ZeroOff);
     const bool msbFirst = p.BitOrder == "MSB";
     const bool whole = count == n;
-    if (whole && run.index + 2 * n <= kMaxDurations && one.Mark != INT32_MIN && one.Space != INT32_MIN &&
+    if (whole && index + 2 * n <= kMaxDurations && one.Mark != INT32_MIN && one.Space != INT32_MIN &&
         zero.Mark != INT32_MIN && zero.Space != INT32_MIN) {
         // The field fits: its pairs are written straight, and as every time
         // added is positive, the sum overflows at the end if it does at all.
-        int32_t* d = &run.target.Durations[run.index + 1];
-        int64_t elapsed = run.elapsed;
+        int32_t* d = &target.Durations[index + 1];
+        int64_t sum = elapsed;
         for (int i = 1; i <= n; ++i) {
             const int32_t mask = int32_t{1} << (msbFirst ? n - i : i - 1);
             const BurstPair& pair = ((value & mask) != 0) != complement ? one : zero;
             *d++ = pair.Mark;
             *d++ = pair.Space;
-            elapsed += Magnitude(pair.Mark) + Magnitude(pair.Space);
+            sum += Magnitude(pair.Mark) + Magnitude(pair.Space);
         }
-        if (elapsed > INT32_MAX) throw OverflowError();
-        run.index = static_cast<int16_t>(run.index + 2 * n);
-        run.elapsed = static_cast<int32_t>(elapsed);
+        if (sum > INT32_MAX) throw OverflowError();
+        index = static_cast<int16_t>(index + 2 * n);
+        elapsed = static_cast<int32_t>(sum);
         return;
     }
     for (int i = 1; i <= n; ++i) {
@@ -85,70 +98,17 @@ void EmitBits(FormRun& run, int32_t value, double count, bool complement) {
         const int exponent = msbFirst ? n - i : i - 1;
         const int32_t mask = whole || !msbFirst ? int32_t{1} << exponent : ToLong(std::pow(2.0, count - i));
         const bool bit = (value & mask) != 0;
-        AppendBurstPair(run.target, run.index, bit != complement ? one : zero, run.elapsed);
+        AppendBurstPair(target, index, bit != complement ? one : zero, elapsed);
     }
 }
 
-std::vector<RawWord> ParseRawText(std::string_view rest) {
-    std::vector<RawWord> words;
-    while (!rest.empty()) {
-        std::string word = GetToken(rest, " ");
-        if (word.empty()) continue;
-        if (word[0] == '^')
-            words.push_back({RawWord::ExtentWord, LeadingValue(std::string_view(word).substr(1)), {}});
-        else if (IsNumberText(word))
-            words.push_back({RawWord::NumberWord, LeadingValue(word), {}});
-        else
-            words.push_back({RawWord::NameWord, 0, std::move(word)});
-    }
-    return words;
-}
-
-std::vector<FormItem> ParseForm(std::string_view items) {
-    std::vector<FormItem> parsed;
-    while (!items.empty()) {
-        std::string item = GetToken(items, ",");
-        if (item.empty()) continue;
-        FormItem result;
-        if (item[0] == '[') {
-            result.Raw = ParseRawText(std::string_view(item).substr(1, item.size() >= 2 ? item.size() - 2 : 0));
-            parsed.push_back(std::move(result));
-            continue;
-        }
-        result.Complement = item[0] == '-' || item[0] == '~';
-        if (result.Complement) item.erase(0, 1);
-        std::string name = GetToken(item, ":");
-        result.Count = LeadingValue(item);
-        if (IsNumberText(name)) {
-            result.Kind = FormItem::NumberItem;
-            result.Number = LeadingValue(name);
-        } else {
-            result.Kind = FormItem::LabelItem;
-            result.Name = std::move(name);
-        }
-        parsed.push_back(std::move(result));
-    }
-    return parsed;
-}
-
-// The items of a text, split the first time it is met. A run whose keys
-// give many texts of their own starts again rather than keep them all.
-template <typename Items, typename Parse>
-const Items& ParsedOnce(std::unordered_map<std::string, Items>& cache, const std::string& text, Parse parse) {
-    auto it = cache.find(text);
-    if (it != cache.end()) return it->second;
-    if (cache.size() >= 256) cache.clear();
-    return cache.emplace(text, parse(text)).first->second;
-}
-
-void EmitRawData(FormRun& run, const std::vector<RawWord>& words) {
-    const ProtocolDef& p = run.x.Protocol;
-    Host& host = run.host;
+void FormRun::Raw(const std::vector<RawWord>& words, ItemPlace) {
+    const ProtocolDef& p = x.Protocol;
     for (const RawWord& word : words) {
         if (word.Kind == RawWord::ExtentWord) {
-            CloseRawFrame(run, word.Value);
+            CloseRawFrame(*this, word.Value);
         } else if (word.Kind == RawWord::NumberWord) {
-            AppendRaw(run, ScaleRawTime(ToLong(word.Value), p.TimeBase));
+            AppendRaw(*this, ScaleRawTime(ToLong(word.Value), p.TimeBase));
         } else {
             const int at = FindDefine(p.Defines, word.Name);
             if (at == 0) {
@@ -159,55 +119,22 @@ void EmitRawData(FormRun& run, const std::vector<RawWord>& words) {
             switch (entry.Type) {
                 case Number:
                 case Variable:
-                    AppendRaw(run, ToLong(entry.Value));
+                    AppendRaw(*this, ToLong(entry.Value));
                     break;
                 case Extent:
-                    CloseRawFrame(run, entry.Value);
+                    CloseRawFrame(*this, entry.Value);
                     break;
                 case RawData:
                     host.MsgBox("Raw data may not be embedded in raw data");
-                    AppendRaw(run, 0);
+                    AppendRaw(*this, 0);
                     break;
                 default:
                     host.MsgBox("Name " + word.Name + " type=" + std::to_string(entry.Type) +
                                 " has no defined meaning");
-                    AppendRaw(run, 0);
+                    AppendRaw(*this, 0);
                     break;
             }
         }
-    }
-}
-
-void EmitLabel(FormRun& run, const std::string& name, double count, bool complement) {
-    const DefinesTable& table = run.x.Protocol.Defines;
-    const int at = FindDefine(table, name);
-    if (at == 0) return;
-    const DefineEntry& entry = table[at];
-    switch (entry.Type) {
-        case Variable:
-            // What the evaluator gives such a label, without finding it again.
-            if (EqualsUpperCase(entry.Text, "DEVICE"))
-                EmitBits(run, run.x.Codes.CurrentDevice, count, complement);
-            else if (EqualsUpperCase(entry.Text, "FUNCTION"))
-                EmitBits(run, run.x.Codes.CurrentFunction, count, complement);
-            else if (EqualsUpperCase(entry.Text, "EXTENSION"))
-                EmitBits(run, run.x.Codes.CurrentExtension, count, complement);
-            else
-                EmitBits(run, EvaluateLabel(table, run.x.Codes, run.host, name), count, complement);
-            break;
-        case Number:
-        case Expression:
-        case VariableExpression:
-            EmitBits(run, EvaluateLabel(table, run.x.Codes, run.host, name), count, complement);
-            break;
-        case RawData:
-            EmitRawData(run, ParsedOnce(run.x.Parsed.Raw, entry.Text, ParseRawText));
-            break;
-        case Extent:
-            CloseFrame(run, ToLong(entry.Value));
-            break;
-        default:
-            break;
     }
 }
 
@@ -220,17 +147,7 @@ int16_t ExpandInto(Expansion& x, Host& host, const std::string& form, BurstSeque
     target.Durations[0] = 0;
     FormRun run{x, host, target};
     const std::vector<FormItem>& items = ParsedOnce(x.Parsed.Forms, form, ParseForm);
-    for (int pass = 1; pass <= passes; ++pass) {
-        run.elapsed = 0;
-        for (const FormItem& item : items) {
-            if (item.Kind == FormItem::RawItem)
-                EmitRawData(run, item.Raw);
-            else if (item.Kind == FormItem::NumberItem)
-                EmitBits(run, ToLong(item.Number), item.Count, item.Complement);
-            else
-                EmitLabel(run, item.Name, item.Count, item.Complement);
-        }
-    }
+    WalkForm(FormWalk{protocol.Defines, x.Codes, x.Parsed, host}, items, passes, run);
     if (protocol.Modulation == "PPM" && x.Options.MergePpm) MergeAdjacentDurations(target, run.index);
     target.Length = run.index;
     return run.index;

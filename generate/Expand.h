@@ -4,13 +4,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "defs/Device.h"
 #include "defs/Protocol.h"
 #include "equation/Equation.h"
 #include "generate/CurrentCode.h"
+#include "generate/FormWalk.h"
 
 namespace corvale {
 
@@ -20,30 +19,6 @@ class Host;
 struct ExpansionOptions {
     bool MergePpm = true;  // join a PPM signal's neighbouring durations of one sign
     bool OnePass = false;  // every code of a key sent once; the count 1 stays in the key
-};
-
-// A word of raw data: an extent, a number or a label name.
-struct RawWord {
-    enum Kind : uint8_t { ExtentWord, NumberWord, NameWord } Kind = NumberWord;
-    double Value = 0;  // the extent or the number as written
-    std::string Name;  // a label, as written
-};
-
-// An item of a form. Labels are looked up when the items are walked: a
-// key's own assignments may change what a label is.
-struct FormItem {
-    enum Kind : uint8_t { RawItem, NumberItem, LabelItem } Kind = RawItem;
-    bool Complement = false;
-    double Number = 0;         // a number item's value
-    double Count = 0;          // the count text's leading number
-    std::string Name;          // a label item's name
-    std::vector<RawWord> Raw;  // a raw item's words
-};
-
-// Forms and raw texts split into items once, by their text.
-struct ParsedTexts {
-    std::unordered_map<std::string, std::vector<FormItem>> Forms;
-    std::unordered_map<std::string, std::vector<RawWord>> Raw;
 };
 
 // What expanding reads and changes besides the key.

@@ -13,7 +13,6 @@ class Host;
 struct Frame;
 struct F;
 struct ProgramState;
-struct ProtocolDef;
 
 // The target of the run in progress, or of the last run, when it is of the
 // output chosen; else a fresh target of the output chosen, which the state
@@ -41,9 +40,5 @@ void ShowDeviceInfo(ProgramState& state, Host& host);
 // Whether a run has its input: a device chosen, or a protocol for Auto
 // Generate; shows why not otherwise.
 bool InputChosen(ProgramState& state, Host& host);
-// Raw burst text with labels replaced and time-base multiples in microseconds.
-// A label that refers to itself, nests too deep or expands too far is told
-// through `host` and left out.
-std::string ExpandRawText(const ProtocolDef& protocol, Host& host, const std::string& text);
 
 }  // namespace corvale

@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "defs/Subroutines.h"
-#include "equation/Equation.h"
 #include "generate/Expand.h"
+#include "generate/FormBits.h"
 #include "host/Files.h"
-#include "shell/Corvale.h"
+#include "host/Host.h"
 
 namespace corvale {
 
@@ -22,14 +22,18 @@ int32_t BitTime(const std::string& text) {
     return ToInteger(std::abs(LeadingValue(first))) + ToInteger(std::abs(LeadingValue(rest)));
 }
 
-int16_t BitCount(const std::string& countText) {
-    return IsNumberText(countText) ? ToInteger(LeadingValue(countText)) : int16_t{0};
+// Adds the time of a field's bits to `total`: a one or a zero bit takes the
+// whole time of its "on off" text.
+void AddBitTimes(const std::string& bits, const std::string& one, const std::string& zero, int32_t& total) {
+    const int32_t oneTime = BitTime(one);
+    const int32_t zeroTime = BitTime(zero);
+    for (const char bit : bits) total = AddTime(total, bit == '1' ? oneTime : zeroTime);
 }
 
 }  // namespace
 
-std::string SlinkeLibrary(const ProgramState& state) {
-    return state.SlinkeFolder.empty() ? JoinPath(state.ProgramFolder, "Slinke Library") : state.SlinkeFolder;
+std::string SlinkeLibrary(const std::string& programFolder, const std::string& override) {
+    return override.empty() ? JoinPath(programFolder, "Slinke Library") : override;
 }
 
 std::string RawKeyLine(const BurstSequence& sequence, const std::string& label) {
@@ -39,154 +43,83 @@ std::string RawKeyLine(const BurstSequence& sequence, const std::string& label) 
     return line + ":" + label + kCrLf;
 }
 
-void AddRawKeyLine(ProgramState& state, Host& host, std::string& text, const std::string& label,
-                   const std::function<void()>& showDetails) {
-    text += RawKeyLine(state.CurrentSequence, label);
-    F& f = state.F;
-    f.slinkkeyname.Text = label;
-    f.SlinkEntryCount.Text = std::to_string(ToLong(LeadingValue(f.SlinkEntryCount.Text)) + 1);
-    host.ProcessEvents();
-    if (f.Check1.Value && showDetails) showDetails();
-}
-
-void WriteCdjFile(ProgramState& state, Host& host, std::string& text, const std::string& name) {
-    F& f = state.F;
-    bool failed = false;
+std::string CdjFile(const CdjHeader& header, const std::string& keyLines) {
+    std::string text;
     for (const std::string& line :
-         {std::string("type=ir"), std::string("group="), "carrier=" + f.txtcarrier.Text, "repeat=" + f.TxtRpt.Text,
-          std::string("pause="), "zero=" + f.TxtZero.Text, "one=" + f.TxtOne.Text, "start=" + f.TxtStart.Text})
+         {std::string("type=ir"), std::string("group="), "carrier=" + header.Carrier, "repeat=" + header.Repeat,
+          std::string("pause="), "zero=" + header.Zero, "one=" + header.One, "start=" + header.Start,
+          "stop=" + header.Stop, std::string("prefix="), std::string("suffix="), std::string()})
         text += line + kCrLf;
-    int32_t average = 0;
-    const std::string lines = BuildCdjKeyLines(state, host, average, failed);
-    if (failed) return;
-    ResolveStopExtent(state, host, average);
-    text += "stop=" + f.txtStop.Text + kCrLf + "prefix=" + kCrLf + "suffix=" + kCrLf + kCrLf + lines;
-    state.SlinkFilePath = WriteSlinkFile(state, text, name);
+    return text + keyLines;
 }
 
-std::string BuildCdjKeyLines(ProgramState& state, Host& host, int32_t& totalTime, bool& failed) {
-    std::string result;
-    totalTime = 0;
-    F& f = state.F;
-    const int n = static_cast<int>(state.KeyTable.size()) - 1;
+CdjKeyLines BuildCdjKeyLines(Expansion& x, const KeyTable& keys, const CdjHeader& header, Host& host,
+                             const CdjProgress& progress) {
+    CdjKeyLines result;
+    std::string& text = result.Text;
+    int32_t totalTime = 0;
+    const int n = static_cast<int>(keys.size()) - 1;
     for (int i = 1; i <= n; ++i) {
-        const KeyEntry key = state.KeyTable[i];
-        f.SlinkEntryCount.Text = std::to_string(i);
-        f.slinkkeyname.Text = key.Label;
+        const KeyEntry key = keys[i];
+        if (progress) progress(i, key.Label);
         // A key with no code at all sends nothing: its line has no bits.
         if (key.Codes.empty()) {
-            result += ":" + key.Label + kCrLf;
+            text += ":" + key.Label + kCrLf;
             continue;
         }
         const bool once = key.OnceCount > 0;
         const KeyCode& code = key.Codes[0];
-        state.Codes.CurrentFunction = code.FunctionCode;
-        state.Codes.CurrentDevice = code.DeviceCode;
-        ApplyKeyDefines(state.ProtocolDef, host, key);
-        if (UpperCase(code.Protocol) == state.ProtocolDef.ProtocolName) {
+        x.Codes.CurrentFunction = code.FunctionCode;
+        x.Codes.CurrentDevice = code.DeviceCode;
+        ApplyKeyDefines(x.Protocol, host, key);
+        std::optional<std::string> bits;
+        if (UpperCase(code.Protocol) == x.Protocol.ProtocolName) {
             // The run merged the repeat form into the once form.
-            result +=
-                EncodeCdjForm(state, host, state.ProtocolDef.OnceForm, totalTime, failed) + ":" + key.Label + kCrLf;
-        } else {
-            std::string bits;
-            const bool loaded = WithProtocol(state.ProtocolDef, LibraryOf(state), host, code.Protocol, [&] {
-                const ProtocolDef& p = state.ProtocolDef;
-                bits = EncodeCdjForm(state, host, once ? p.OnceForm : p.RepeatForm, totalTime, failed);
-            });
-            if (loaded)
-                result += bits + ":" + key.Label + kCrLf;
-            else
-                host.MsgBox("Protocol " + code.Protocol + " Not in Device Library");
+            bits = EncodeCdjForm(x, host, header, x.Protocol.OnceForm, totalTime);
+        } else if (!WithProtocol(x.Protocol, x.Library, host, code.Protocol, [&] {
+                       const ProtocolDef& p = x.Protocol;
+                       bits = EncodeCdjForm(x, host, header, once ? p.OnceForm : p.RepeatForm, totalTime);
+                   })) {
+            host.MsgBox("Protocol " + code.Protocol + " Not in Device Library");
+            continue;
         }
-        if (failed) return result;
+        if (!bits) {
+            result.Failed = true;
+            return result;
+        }
+        text += *bits + ":" + key.Label + kCrLf;
     }
-    totalTime = n > 0 ? ToLong(static_cast<double>(totalTime) / n) : 0;
+    result.AverageTime = n > 0 ? ToLong(static_cast<double>(totalTime) / n) : 0;
     return result;
 }
 
-std::string EncodeCdjForm(ProgramState& state, Host& host, const std::string& form, int32_t& totalTime, bool& failed) {
-    RefreshCodeLabels(state.ProtocolDef.Defines, state.Codes);
-    const DefinesTable& table = state.ProtocolDef.Defines;
+std::optional<std::string> EncodeCdjForm(Expansion& x, Host& host, const CdjHeader& header, const std::string& form,
+                                         int32_t& totalTime) {
     std::string bits;
     int32_t keyTime = 0;
-    int32_t value = 0;
-    const std::string formText = form;
-    std::string_view rest = formText;
-    bool first = true;
-    while (!rest.empty()) {
-        std::string item = GetToken(rest, ",");
-        const bool atStart = first;
-        first = false;
-        // Raw items at the ends of the form stand in the start and stop lines.
-        if (!item.empty() && item[0] == '[') {
-            if (atStart || rest.empty()) continue;
-            host.MsgBox("Nirvis CDJ format can not handle embedded raw data");
-            failed = true;
-            return bits;
-        }
-        const bool complement = !item.empty() && (item[0] == '-' || item[0] == '~');
-        if (complement) item.erase(0, 1);
-        const std::string valueText = GetToken(item, ":");
-        const std::string& countText = item;
-        if (IsNumberText(valueText)) {
-            value = ToLong(LeadingValue(valueText));
-        } else {
-            const int at = FindDefine(table, valueText);
-            const int16_t type = at ? table[at].Type : 0;
-            if (type >= Number && type <= Variable) {
-                value = EvaluateLabel(table, state.Codes, host, valueText);
-            } else if ((type == RawData || type == Extent) && !rest.empty()) {
-                host.MsgBox(type == RawData ? "Nirvis CDJ format can not handle embedded raw data"
-                                            : "Nirvis CDJ format can not handle embedded timing");
-                failed = true;
-                return bits;
-            }
-        }
-        if (complement) value = ToLong(std::pow(2.0, LeadingValue(countText)) - 1 - value);
-        bits += EncodeCdjBits(state, value, BitCount(countText), keyTime, state.ProtocolDef.BitOrder);
+    const BitFormEnd end = FormBitFields(x, host, form, [&](const std::string& field) {
+        bits += field;
+        AddBitTimes(field, header.One, header.Zero, keyTime);
+    });
+    if (end != BitFormEnd::Whole) {
+        host.MsgBox(end == BitFormEnd::RawDataInside ? "Nirvis CDJ format can not handle embedded raw data"
+                                                     : "Nirvis CDJ format can not handle embedded timing");
+        return std::nullopt;
     }
     totalTime = AddTime(totalTime, keyTime);
     return bits;
 }
 
-std::string EncodeCdjBits(ProgramState& state, int32_t value, int16_t bitCount, int32_t& totalTime,
-                          const std::string& bitOrder) {
-    const int32_t oneTime = BitTime(state.F.TxtOne.Text);
-    const int32_t zeroTime = BitTime(state.F.TxtZero.Text);
-    std::string s;
-    double v = value;
-    const bool msbFirst = bitOrder == "MSB";
-    for (int i = bitCount; i >= 1; --i) {
-        const double weight = std::pow(2.0, i - 1);
-        char bit = '0';
-        if (weight <= v) {
-            bit = '1';
-            v -= weight;
-            totalTime = AddTime(totalTime, oneTime);
-        } else {
-            totalTime = AddTime(totalTime, zeroTime);
-        }
-        if (msbFirst)
-            s += bit;
-        else
-            s.insert(s.begin(), bit);
-    }
-    return s;
-}
-
-void ResolveStopExtent(ProgramState& state, Host& host, int32_t average) {
-    std::string& stop = state.F.txtStop.Text;
-    if (stop.empty()) return;
-    const std::string startText = state.F.TxtStart.Text;
-    std::string_view start = startText;
+std::string ResolveStopExtent(const std::string& start, const std::string& stop, int32_t average, Host& host) {
+    if (stop.empty()) return stop;
+    std::string_view startTokens = start;
     int32_t startTime = 0;
-    while (!start.empty()) {
-        const std::string token = GetToken(start, " ");
+    while (!startTokens.empty()) {
+        const std::string token = GetToken(startTokens, " ");
         startTime = ToLong(startTime + std::abs(LeadingValue(token)));
     }
     const double frame = static_cast<double>(average) + startTime;
-    const std::string stopText = stop;
-    std::string_view tokens = stopText;
+    std::string_view tokens = stop;
     std::string result;
     while (!tokens.empty()) {
         const std::string token = GetToken(tokens, " ");
@@ -203,14 +136,12 @@ void ResolveStopExtent(ProgramState& state, Host& host, int32_t average) {
             result += token + " ";
         }
     }
-    stop = Trim(result);
+    return Trim(result);
 }
 
-std::string WriteSlinkFile(ProgramState& state, std::string& text, const std::string& name) {
-    const std::string folder = SlinkeLibrary(state);
+std::string WriteSlinkFile(const std::string& folder, const std::string& name, const std::string& text) {
     const std::string path = JoinPath(folder, name + ".cde");
     WriteFileReplacing(path, text + kCrLf, "The code file");
-    text.clear();
     return path;
 }
 

@@ -4,6 +4,7 @@
 
 #include "defs/Subroutines.h"
 #include "details/Details.h"
+#include "generate/Expand.h"
 #include "host/Files.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
@@ -119,7 +120,7 @@ void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields
     std::string& text = run->Text;
     run->FileName = CleanFileName(f.txtdescr.Text);
     state.SlinkFilePath.clear();
-    const std::string folder = SlinkeLibrary(state);
+    const std::string folder = SlinkeLibrary(state.ProgramFolder, state.SlinkeFolder);
     const std::string target = JoinPath(folder, run->FileName + ".cde");
     if (state.AskBeforeReplacing && FileExists(target) &&
         host.MsgBox(target + " Already exists\r\nDo you wish to write Over it?", MsgButtons::YesNo) != MsgAnswer::Yes)
@@ -169,8 +170,38 @@ void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields
         ShowRunResult(state, done + " done; no code file written", {});
         return;
     }
-    state.SlinkFilePath = WriteSlinkFile(state, text, run->FileName);
+    state.SlinkFilePath = WriteSlinkFile(folder, run->FileName, text);
+    text.clear();
     ShowRunResult(state, done + " written to " + state.SlinkFilePath, folder);
+}
+
+void AddRawKeyLine(ProgramState& state, Host& host, std::string& text, const std::string& label,
+                   const std::function<void()>& showDetails) {
+    text += RawKeyLine(state.CurrentSequence, label);
+    F& f = state.F;
+    f.slinkkeyname.Text = label;
+    f.SlinkEntryCount.Text = std::to_string(ToLong(LeadingValue(f.SlinkEntryCount.Text)) + 1);
+    host.ProcessEvents();
+    if (f.Check1.Value && showDetails) showDetails();
+}
+
+void WriteCdjFile(ProgramState& state, Host& host, std::string& text, const std::string& name) {
+    F& f = state.F;
+    // The options as the user left them: they may have been edited since the
+    // protocol filled them in.
+    CdjHeader header{f.txtcarrier.Text, f.TxtRpt.Text, f.TxtZero.Text, f.TxtOne.Text, f.TxtStart.Text, f.txtStop.Text};
+    const ProtocolLibrary library = LibraryOf(state);
+    Expansion x{state.ProtocolDef, state.Codes, library, {}, {}};
+    const CdjKeyLines lines = BuildCdjKeyLines(x, state.KeyTable, header, host, [&](int i, const std::string& label) {
+        f.SlinkEntryCount.Text = std::to_string(i);
+        f.slinkkeyname.Text = label;
+    });
+    if (lines.Failed) return;
+    header.Stop = ResolveStopExtent(header.Start, header.Stop, lines.AverageTime, host);
+    f.txtStop.Text = header.Stop;
+    text += CdjFile(header, lines.Text);
+    state.SlinkFilePath = WriteSlinkFile(SlinkeLibrary(state.ProgramFolder, state.SlinkeFolder), name, text);
+    text.clear();
 }
 
 }  // namespace corvale

@@ -91,7 +91,8 @@ TEST_F(Expansion, NumbersLabelsAndCounts) {
         {"E:4", Bits("1010")},  // device 4 + 1
         {"UNKNOWN:8,R*,_,*,R_", {}},
         {"1:1, 0:1", Bits("10")},
-        {"D:2.5", Bits("00")},  // 2.5 bits round to 2; the mask uses 2.5 in MSB order only
+        {"1:1,,0:1,", Bits("10")},  // blank items send nothing
+        {"D:2.5", Bits("00")},      // 2.5 bits round to 2; the mask uses 2.5 in MSB order only
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form);

@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
+#include "generate/Expand.h"
 #include "shell/InputSelection.h"
 #include "shell/runs/SlinkeRun.h"
 #include "slinke/Slinke.h"
@@ -23,8 +25,6 @@ struct Slinke : test::LibraryTest {
     void SetUp() override {
         test::LibraryTest::SetUp();
         state.ProgramFolder = dir.MakeFolder("program");
-        state.F.TxtOne.Text = "560 1690";
-        state.F.TxtZero.Text = "560 560";
     }
     void Sequence(std::vector<int32_t> durations) {
         state.CurrentSequence = BurstSequence{};
@@ -38,13 +38,18 @@ struct Slinke : test::LibraryTest {
         dir.Write("Device Library/p.irp", content);
         ASSERT_TRUE(LoadProtocol(state, host, "P"));
     }
-    std::string Bits(const std::string& form, int32_t device, int32_t function) {
+    std::optional<std::string> Encode(const std::string& form, int32_t device, int32_t function, int32_t& total) {
         state.Codes.CurrentDevice = device;
         state.Codes.CurrentFunction = function;
-        int32_t total = 0;
-        return EncodeCdjForm(state, host, form, total, failed);
+        const ProtocolLibrary library = LibraryOf(state);
+        Expansion x{state.ProtocolDef, state.Codes, library, {}, {}};
+        return EncodeCdjForm(x, host, header, form, total);
     }
-    bool failed = false;  // set by a form the CDJ form cannot write
+    std::string Bits(const std::string& form, int32_t device, int32_t function) {
+        int32_t total = 0;
+        return Encode(form, device, function, total).value_or("(failed)");
+    }
+    CdjHeader header{"38000.00", "1", "560 560", "560 1690", "", ""};
 };
 
 TEST_F(Slinke, RawKeyLines) {
@@ -75,20 +80,23 @@ TEST_F(Slinke, CdjBitStrings) {
         {"UNKNOWN:4", "0000"},
         {"D:8,UNKNOWN:4",
          "10000000"
-         "1000"},  // the previous value, once more
+         "1000"},                        // the previous value, once more
+        {"D:4,,F:4", "10000100"},        // a blank item adds nothing
+        {"D:4,~UNKNOWN:4", "10000111"},  // the previous value complemented
+        {"D:4,R:3", "1000100"},          // a last raw-data label takes the previous value
     };
     for (const auto& c : lsb) {
         SCOPED_TRACE(c.form);
         EXPECT_EQ(Bits(c.form, 1, 2), c.bits);
     }
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_FALSE(failed);
-    Protocol("D:8,F:8", "MSB");
+    Protocol("D:8,F:8", "MSB", {"DEFINE N = -5"});
     EXPECT_EQ(Bits("D:8,F:8", 1, 2), "0000000100000010");
     EXPECT_EQ(Bits("~D:8", 1, 2), "11111110");
-    int32_t total = 0;
-    EXPECT_EQ(EncodeCdjBits(state, -5, 3, total, "MSB"), "000");
-    EXPECT_EQ(total, 3 * 1120);
+    // A negative value gives zeros; each bit adds the time of its "on off" text.
+    int32_t total = 100;
+    EXPECT_EQ(Encode("N:3,1:2", 1, 2, total), "00001");
+    EXPECT_EQ(total, 100 + 4 * 1120 + 2250);
 }
 
 TEST_F(Slinke, RawDataOrTimingInsideAFormFails) {
@@ -100,13 +108,17 @@ TEST_F(Slinke, RawDataOrTimingInsideAFormFails) {
         {"R,D:8", "Nirvis CDJ format can not handle embedded raw data"},
         {"E,D:8", "Nirvis CDJ format can not handle embedded timing"},
         {"D:8,[1 -1],D:8", "Nirvis CDJ format can not handle embedded raw data"},
+        // The ends are the first and the last item as written, blank or not.
+        {",[1 -1],D:8", "Nirvis CDJ format can not handle embedded raw data"},
+        {"D:8,[1 -1],,", "Nirvis CDJ format can not handle embedded raw data"},
+        {"D:8,E:2,,", "Nirvis CDJ format can not handle embedded timing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form);
         host.messages.clear();
-        failed = false;
-        Bits(c.form, 1, 2);
-        EXPECT_TRUE(failed);
+        int32_t total = 0;
+        EXPECT_EQ(Encode(c.form, 1, 2, total), std::nullopt);
+        EXPECT_EQ(total, 0);
         EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
     }
 }
@@ -128,10 +140,7 @@ TEST_F(Slinke, StopExtentsBecomeTheGapThatCompletesTheFrame) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stop);
         host.messages.clear();
-        state.F.TxtStart.Text = c.start;
-        state.F.txtStop.Text = c.stop;
-        ResolveStopExtent(state, host, c.average);
-        EXPECT_EQ(state.F.txtStop.Text, c.resolved);
+        EXPECT_EQ(ResolveStopExtent(c.start, c.stop, c.average, host), c.resolved);
         EXPECT_EQ(host.messages.size(), c.message ? 1u : 0u);
     }
 }
@@ -177,6 +186,36 @@ TEST_F(SlinkeRun, GoldenFilesOfTwoDevicesInBothForms) {
                                "slinke/" + std::string(device) + (output == 1 ? ".cde" : ".cdj.cde"));
         }
     }
+}
+
+TEST_F(SlinkeRun, TheCdjHeaderIsTheOptionsAsTheUserLeftThem) {
+    Choose("NEC TV", 2);
+    ASSERT_EQ(state.F.txtStop.Text, "564 ^108000");
+    F& f = state.F;
+    f.txtcarrier.Text = "40000.00";
+    f.TxtZero.Text = "1000 1000";
+    f.TxtOne.Text = "1000 -1000";
+    f.TxtStart.Text = "9000 -4500";
+    cmdSlinkXqt_Click(state, host);
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+    // 32 bits of 2000 us a key and the start's 13500 us leave a gap of 30500.
+    const std::string text = ReadFile(state.SlinkFilePath);
+    EXPECT_NE(text.find("\r\ncarrier=40000.00\r\nrepeat=1\r\npause=\r\nzero=1000 1000\r\none=1000 -1000\r\n"
+                        "start=9000 -4500\r\nstop=564 -30500\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(f.txtStop.Text, "564 -30500");
+}
+
+TEST_F(SlinkeRun, ACdjPassThatFailsWritesNothingAndKeepsTheOptions) {
+    Choose("PHILIPS DVD", 2);
+    const std::string stop = state.F.txtStop.Text;
+    cmdSlinkXqt_Click(state, host);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Nirvis CDJ format can not handle embedded raw data"});
+    EXPECT_TRUE(state.SlinkFilePath.empty());
+    EXPECT_EQ(state.F.txtStop.Text, stop);
+    EXPECT_EQ(state.F.SlinkEntryCount.Text, "1");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("program/Slinke Library/PHILIPS-RC6 DEMO.cde")));
 }
 
 TEST_F(SlinkeRun, DescriptionFileNameAndHeader) {

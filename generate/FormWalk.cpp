@@ -1,0 +1,54 @@
+#include "generate/FormWalk.h"
+
+#include <utility>
+
+namespace corvale {
+
+std::vector<RawWord> ParseRawText(std::string_view rest) {
+    std::vector<RawWord> words;
+    while (!rest.empty()) {
+        std::string word = GetToken(rest, " ");
+        if (word.empty()) continue;
+        if (word[0] == '^')
+            words.push_back({RawWord::ExtentWord, LeadingValue(std::string_view(word).substr(1)), {}});
+        else if (IsNumberText(word))
+            words.push_back({RawWord::NumberWord, LeadingValue(word), {}});
+        else
+            words.push_back({RawWord::NameWord, 0, std::move(word)});
+    }
+    return words;
+}
+
+std::vector<FormItem> ParseForm(std::string_view items) {
+    std::vector<FormItem> parsed;
+    while (!items.empty()) {
+        std::string item = GetToken(items, ",");
+        FormItem result;
+        if (item.empty()) {
+            result.Kind = FormItem::BlankItem;
+            parsed.push_back(std::move(result));
+            continue;
+        }
+        if (item[0] == '[') {
+            result.Raw = ParseRawText(std::string_view(item).substr(1, item.size() >= 2 ? item.size() - 2 : 0));
+            parsed.push_back(std::move(result));
+            continue;
+        }
+        result.Complement = item[0] == '-' || item[0] == '~';
+        if (result.Complement) item.erase(0, 1);
+        std::string name = GetToken(item, ":");
+        result.Count = LeadingValue(item);
+        result.CountIsNumber = IsNumberText(item);
+        if (IsNumberText(name)) {
+            result.Kind = FormItem::NumberItem;
+            result.Number = LeadingValue(name);
+        } else {
+            result.Kind = FormItem::LabelItem;
+            result.Name = std::move(name);
+        }
+        parsed.push_back(std::move(result));
+    }
+    return parsed;
+}
+
+}  // namespace corvale
