@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "defs/Subroutines.h"
+#include "formats/flipper/FlipperProtocols.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
 #include "shell/InputSelection.h"
@@ -57,7 +58,7 @@ void MakeExportKey(ExportKey& key, ProgramState& state, int k, const BurstSequen
     key.Flipper.reset();
     key.RcCode.reset();
     const std::string& protocol = state.ProtocolDef.ProtocolName;
-    const bool rc = protocol == "RC5" || protocol == "RC6";
+    const bool rc = ShortProntoOf(protocol).has_value();
     if (!state.ExportFlipperEntries) state.ExportFlipperEntries = IsFlipperFormat(protocol);
     if (!isKey) {
         if (rc) key.RcCode = {{state.Codes.CurrentDevice, state.Codes.CurrentFunction}};
@@ -111,7 +112,7 @@ ExportDevice DeviceFields(const ProgramState& state) {
     device.Type = f.Device.Text;
     // A RAW device names no carrier; its codes are taken as the usual 38 kHz.
     device.Frequency = f.format.Text == "RAW" && protocol.Frequency <= 0 ? kRawCarrier : protocol.Frequency;
-    if (protocol.ProtocolName == "RC5" || protocol.ProtocolName == "RC6") device.RcProtocol = protocol.ProtocolName;
+    device.Short = ShortProntoOf(protocol.ProtocolName);
     // A Long's smallest value has no 32-bit length: it counts as the largest.
     auto length = [](int32_t d) { return static_cast<int32_t>(std::min<int64_t>(Magnitude(d), INT32_MAX)); };
     if (Normalize(protocol.Modulation) == "PWM")

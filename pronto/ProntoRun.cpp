@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "defs/Subroutines.h"
+#include "formats/prontohex/ShortPronto.h"
 #include "pronto/DBaccess.h"
 #include "pronto/Database.h"
 #include "pronto/Pronto.h"
@@ -117,7 +118,7 @@ public:
     ExpansionOptions Options() const override { return {true, false}; }
     void Take(Host& host, int k, const std::string& formatName, const std::function<void()>& showDetails) override {
         const std::string& protocol = state_.ProtocolDef.ProtocolName;
-        if (protocol != "RC5" && protocol != "RC6") {
+        if (!ShortProntoOf(protocol)) {
             EncodeProntoCode(state_, host, formatName, showDetails);
             return;
         }

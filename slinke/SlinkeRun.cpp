@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "defs/Subroutines.h"
+#include "formats/prontohex/ShortPronto.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
 #include "shell/InputSelection.h"
@@ -127,7 +128,7 @@ void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields
     }
 
     ProtocolDef& protocol = state.ProtocolDef;
-    const bool rc = protocol.ProtocolName == "RC5" || protocol.ProtocolName == "RC6";
+    const bool rc = ShortProntoOf(protocol.ProtocolName).has_value();
     state.SlinkText = "Desc=" + Trim(f.txtdescr.Text) + (rc ? "(RC5)" : "") + kCrLf;
     state.SlinkText += std::string("type=irtxonly") + kCrLf + "sleep=0" + kCrLf;
 

@@ -11,6 +11,11 @@
 #include "defs/Subroutines.h"
 #include "export/Export.h"
 #include "export/ExportRun.h"
+#include "formats/broadlink/Broadlink.h"
+#include "formats/flipper/Flipper.h"
+#include "formats/flipper/FlipperProtocols.h"
+#include "formats/lircd/Lircd.h"
+#include "formats/prontohex/ProntoHex.h"
 #include "import/Import.h"
 #include "shell/InputSelection.h"
 #include "shell/Library.h"
@@ -382,7 +387,9 @@ TEST(Export, BroadlinkPacketBytes) {
 TEST(Export, ABroadlinkPacketTooLongForItsLengthIsRefused) {
     for (const bool smartIr : {false, true}) {
         ExportDevice device;
-        device.Keys.push_back({"FITS", Durations(21845, 9024), {}, std::nullopt, std::nullopt});
+        ExportKey& fits = device.Keys.emplace_back();
+        fits.Name = "FITS";
+        fits.Once = Durations(21845, 9024);
         for (size_t i = 1; i < device.Keys[0].Once.size(); i += 2) device.Keys[0].Once[i] = -9024;
         EXPECT_EQ(BroadlinkPacket(device.Keys[0].Once).size(), 4 + 0xFFFFu + 2);
         device.Keys.push_back(device.Keys[0]);
@@ -424,7 +431,9 @@ TEST(Export, SmartIrJsonNamesAreUtf8) {
         ExportDevice device;
         device.Manufacturer = c.name;
         device.Model = c.name;
-        device.Keys.push_back({c.name, {9024, -564}, {}, std::nullopt, std::nullopt});
+        ExportKey& key = device.Keys.emplace_back();
+        key.Name = c.name;
+        key.Once = {9024, -564};
         const std::string json = WriteBroadlink(device, true);
         EXPECT_NE(json.find("\"manufacturer\": " + std::string(c.json) + ","), std::string::npos) << json;
         EXPECT_NE(json.find("\"supportedModels\": [" + std::string(c.json) + "]"), std::string::npos) << json;
@@ -454,7 +463,7 @@ TEST(Export, ProntoHexDecodesToTheRenderedDurationsWithinACarrierPeriod) {
             EXPECT_EQ(words[1], static_cast<unsigned>(std::lround(1e6 / (device->Frequency * 0.241246))));
             if (words[0] == 0x5000 || words[0] == 0x6000) {
                 // The short form: one code of the key, device and function.
-                EXPECT_EQ(words[0], device->RcProtocol == "RC5" ? 0x5000u : 0x6000u);
+                EXPECT_EQ(words[0], device->Short == ShortPronto::Rc5 ? 0x5000u : 0x6000u);
                 ASSERT_EQ(words.size(), 6u);
                 EXPECT_EQ(words[3], 1u);
                 ASSERT_TRUE(key.RcCode);

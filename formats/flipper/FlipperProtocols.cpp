@@ -1,4 +1,4 @@
-#include "import/FlipperProtocols.h"
+#include "formats/flipper/FlipperProtocols.h"
 
 #include <charconv>
 #include <cstdio>

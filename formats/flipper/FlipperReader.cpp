@@ -1,14 +1,15 @@
 #include <sstream>
 
 #include "defs/Subroutines.h"
-#include "import/FlipperProtocols.h"
-#include "import/ReaderSupport.h"
+#include "formats/ReaderSupport.h"
+#include "formats/flipper/Flipper.h"
+#include "formats/flipper/FlipperProtocols.h"
 
 namespace corvale {
 
 namespace {
 
-using import::Shown;
+using formats::Shown;
 
 constexpr uint64_t kMaxFrequency = 1000000;
 
@@ -26,15 +27,15 @@ bool ReadBytes(const std::string& text, uint32_t& value) {
     int n = 0;
     while (in >> byte) {
         uint64_t b = 0;
-        if (n == 4 || byte.size() != 2 || !import::ParseUnsigned(byte, 0xFF, b, 16)) return false;
+        if (n == 4 || byte.size() != 2 || !formats::ParseUnsigned(byte, 0xFF, b, 16)) return false;
         value |= static_cast<uint32_t>(b) << (8 * n++);
     }
     return n > 0;
 }
 
-bool ReadRaw(const Entry& e, ImportedKey& key, std::string& problem) {
+bool ReadRaw(const Entry& e, KeySignal& key, std::string& problem) {
     uint64_t frequency = 0;
-    if (!import::ParseUnsigned(Trim(e.frequency), kMaxFrequency, frequency) || frequency == 0) {
+    if (!formats::ParseUnsigned(Trim(e.frequency), kMaxFrequency, frequency) || frequency == 0) {
         problem = "the raw signal " + Shown(e.name) + " has no frequency between 1 and 1000000 Hz";
         return false;
     }
@@ -44,7 +45,7 @@ bool ReadRaw(const Entry& e, ImportedKey& key, std::string& problem) {
     bool mark = true;
     while (in >> word) {
         uint64_t d = 0;
-        if (!import::ParseUnsigned(word, kMaxDuration, d)) {
+        if (!formats::ParseUnsigned(word, kMaxDuration, d)) {
             problem = "the raw signal " + Shown(e.name) + " has \"" + Shown(word) + "\" among its durations (whole " +
                       "microseconds up to " + std::to_string(kMaxDuration) + ")";
             return false;
@@ -64,7 +65,7 @@ bool ReadRaw(const Entry& e, ImportedKey& key, std::string& problem) {
     return true;
 }
 
-bool ReadParsed(const Entry& e, ImportedKey& key, std::string& problem) {
+bool ReadParsed(const Entry& e, KeySignal& key, std::string& problem) {
     uint32_t address = 0, command = 0;
     if (!ReadBytes(e.address, address) || !ReadBytes(e.command, command)) {
         problem = "the signal " + Shown(e.name) + " has no address and command of up to four bytes (\"07 00 00 00\")";
@@ -83,10 +84,9 @@ bool ReadParsed(const Entry& e, ImportedKey& key, std::string& problem) {
 
 }  // namespace
 
-std::vector<ImportedRemote> ReadFlipperFile(const std::string& text, const std::string& path,
-                                            ImportMessages& messages) {
-    ImportedRemote remote;
-    import::HeaderFromPath(path, remote);
+std::vector<KeyRemote> ReadFlipperFile(const std::string& text, const std::string& path, ImportMessages& messages) {
+    KeyRemote remote;
+    formats::HeaderFromPath(path, remote);
     remote.Source = "Flipper IR signals";
     SourceFile file(text);
     std::vector<Entry> entries;
@@ -141,7 +141,7 @@ std::vector<ImportedRemote> ReadFlipperFile(const std::string& text, const std::
     }
     if (!header) messages.Add(1, "the file has no \"Filetype: IR signals file\" line");
     for (const Entry& e : entries) {
-        ImportedKey key;
+        KeySignal key;
         key.Name = e.name;
         std::string problem;
         bool ok = false;
@@ -158,6 +158,17 @@ std::vector<ImportedRemote> ReadFlipperFile(const std::string& text, const std::
         remote.Keys.push_back(std::move(key));
     }
     return {remote};
+}
+
+int RecogniseFlipper(const std::string& text) {
+    SourceFile file(text);
+    while (!file.AtEnd()) {
+        const std::string line = Trim(file.ReadLine());
+        if (line.empty()) continue;
+        // The first line names the file's type.
+        return line.size() >= 9 && formats::Lower(line.substr(0, 9)) == "filetype:" ? 2 : 0;
+    }
+    return 0;
 }
 
 }  // namespace corvale

@@ -3,14 +3,16 @@
 #include <sstream>
 
 #include "defs/Subroutines.h"
-#include "import/ReaderSupport.h"
+#include "formats/ReaderSupport.h"
+#include "formats/lircd/Lircd.h"
+#include "import/Import.h"
 
 namespace corvale {
 
 namespace {
 
-using import::Lower;
-using import::Shown;
+using formats::Lower;
+using formats::Shown;
 
 constexpr const char* kCrLf = "\r\n";
 constexpr int kMaxDataBits = 62;  // two fields of 31 bits: the device and function codes
@@ -41,8 +43,8 @@ bool HasFlag(const Remote& r, const char* flag) {
 // A number of lircd.conf: decimal, or hexadecimal after 0x.
 bool ReadNumber(const std::string& word, uint64_t& value) {
     if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X'))
-        return import::ParseUnsigned(std::string_view(word).substr(2), UINT64_MAX, value, 16);
-    return import::ParseUnsigned(word, UINT64_MAX, value);
+        return formats::ParseUnsigned(std::string_view(word).substr(2), UINT64_MAX, value, 16);
+    return formats::ParseUnsigned(word, UINT64_MAX, value);
 }
 
 class Problem : public std::runtime_error {
@@ -166,7 +168,7 @@ uint64_t ShiftLeft(uint64_t v, int n) { return n >= 64 ? 0 : v << n; }
 uint64_t ShiftRight(uint64_t v, int n) { return n >= 64 ? 0 : v >> n; }
 
 // The learned keys of a raw_codes remote: each signal, its gap, repeated.
-void RawRemote(const Remote& r, ImportedRemote& out, int32_t frequency, uint64_t minRepeat) {
+void RawRemote(const Remote& r, KeyRemote& out, int32_t frequency, uint64_t minRepeat) {
     const int64_t gap = Duration(r, "gap");
     const bool constLength = HasFlag(r, "CONST_LENGTH");
     for (const auto& [name, signal] : r.raw) {
@@ -186,7 +188,7 @@ void RawRemote(const Remote& r, ImportedRemote& out, int32_t frequency, uint64_t
             else
                 frame.push_back(static_cast<int32_t>(-space));
         }
-        ImportedKey key;
+        KeySignal key;
         key.Name = name;
         key.Frequency = frequency;
         for (uint64_t i = 0; i <= minRepeat && key.Once.size() + frame.size() <= kMaxKeyDurations; ++i)
@@ -199,9 +201,9 @@ void RawRemote(const Remote& r, ImportedRemote& out, int32_t frequency, uint64_t
     }
 }
 
-ImportedRemote Convert(const Remote& r, const std::string& path) {
-    ImportedRemote out;
-    import::HeaderFromPath(path, out);
+KeyRemote Convert(const Remote& r, const std::string& path) {
+    KeyRemote out;
+    formats::HeaderFromPath(path, out);
     out.Model = r.name;
     out.Source = "lircd.conf";
     for (const auto& f : r.flags)
@@ -360,7 +362,7 @@ ImportedRemote Convert(const Remote& r, const std::string& path) {
     out.Protocol.Name = "LIRC " + MendName(r.name);
     out.ExtraHeader = std::string("NUMBERBASE=HEX") + kCrLf;
     for (size_t k = 0; k < r.codes.size(); ++k) {
-        ImportedKey key;
+        KeySignal key;
         key.Name = r.codes[k].first;
         key.Format = out.Protocol.Name;
         const uint64_t v = data[k];
@@ -376,8 +378,8 @@ ImportedRemote Convert(const Remote& r, const std::string& path) {
 
 }  // namespace
 
-std::vector<ImportedRemote> ReadLircdConf(const std::string& text, const std::string& path, ImportMessages& messages) {
-    std::vector<ImportedRemote> remotes;
+std::vector<KeyRemote> ReadLircdConf(const std::string& text, const std::string& path, ImportMessages& messages) {
+    std::vector<KeyRemote> remotes;
     SourceFile file(text);
     std::optional<Remote> remote;
     enum { Outside, Header, Codes, RawCodes } where = Outside;
@@ -481,7 +483,7 @@ std::vector<ImportedRemote> ReadLircdConf(const std::string& text, const std::st
             auto& signal = remote->raw.back().second;
             for (const auto& w : words) {
                 uint64_t d = 0;
-                if (!import::ParseUnsigned(w, kMaxDuration, d)) {
+                if (!formats::ParseUnsigned(w, kMaxDuration, d)) {
                     messages.Add(at, "\"" + Shown(w) + "\" is not a duration of up to " + std::to_string(kMaxDuration) +
                                          " us; the button " + Shown(remote->raw.back().first) + " is left out");
                     remote->raw.pop_back();
@@ -504,6 +506,15 @@ std::vector<ImportedRemote> ReadLircdConf(const std::string& text, const std::st
         finish();
     }
     return remotes;
+}
+
+int RecogniseLircd(const std::string& text) {
+    SourceFile file(text);
+    while (!file.AtEnd()) {
+        const std::string line = Trim(file.ReadLine());
+        if (line.size() >= 12 && Lower(line.substr(0, 12)) == "begin remote") return 1;
+    }
+    return 0;
 }
 
 }  // namespace corvale

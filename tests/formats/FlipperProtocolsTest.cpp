@@ -7,7 +7,7 @@
 #include <set>
 
 #include "defs/Subroutines.h"
-#include "import/FlipperProtocols.h"
+#include "formats/flipper/FlipperProtocols.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
 #include "shell/InputSelection.h"

@@ -2,24 +2,17 @@
 #include <sstream>
 
 #include "defs/Subroutines.h"
-#include "import/ReaderSupport.h"
+#include "formats/ReaderSupport.h"
+#include "formats/prontohex/ProntoHex.h"
 #include "pronto/Pronto.h"
 
 namespace corvale {
 
 namespace {
 
-using import::Shown;
+using formats::Shown;
 
-// The bundled RC5 and RC6 protocols' field widths (device, function).
-struct BiPhase {
-    const char* format;
-    uint32_t deviceMax, functionMax;
-};
-constexpr BiPhase kRc5{"RC5", 31, 63};
-constexpr BiPhase kRc6{"RC6", 255, 255};
-
-bool ReadKey(const std::string& line, int number, ImportedKey& key, std::string& problem) {
+bool ReadKey(const std::string& line, int number, KeySignal& key, std::string& problem) {
     std::string code = line;
     const size_t split = line.find_last_of(":\t");
     if (split != std::string::npos) {
@@ -33,7 +26,7 @@ bool ReadKey(const std::string& line, int number, ImportedKey& key, std::string&
     std::string word;
     while (in >> word) {
         uint64_t value = 0;
-        if (word.size() != 4 || !import::ParseUnsigned(word, 0xFFFF, value, 16)) {
+        if (word.size() != 4 || !formats::ParseUnsigned(word, 0xFFFF, value, 16)) {
             problem = "\"" + Shown(word) + "\" is not a word of a Pronto code (four hexadecimal digits)";
             return false;
         }
@@ -74,26 +67,11 @@ bool ReadKey(const std::string& line, int number, ImportedKey& key, std::string&
         }
         return true;
     }
-    if (type == 0x5000 || type == 0x6000) {
-        const BiPhase& p = type == 0x5000 ? kRc5 : kRc6;
+    if (const auto form = ShortProntoOfType(type)) {
         const std::vector<uint32_t> data(words.begin() + 4, words.end());
         uint32_t device = 0, function = 0;
-        if (data.size() == 2) {
-            device = data[0];
-            function = data[1];
-        } else if (data.size() == 4 && data[0] == 0 && data[2] == 0) {
-            device = data[1];
-            function = data[3];
-        } else {
-            problem = std::string("the ") + p.format + " Pronto code does not hold one device and one function word";
-            return false;
-        }
-        if (device > p.deviceMax || function > p.functionMax) {
-            problem = std::string("the ") + p.format + " code " + std::to_string(device) + "," +
-                      std::to_string(function) + " is wider than the bundled " + p.format + " protocol's fields";
-            return false;
-        }
-        key.Format = p.format;
+        if (!ReadShortPronto(*form, data, device, function, problem)) return false;
+        key.Format = ShortProntoProtocol(*form);
         key.Codes = std::to_string(device) + "," + std::to_string(function);
         return true;
     }
@@ -105,16 +83,16 @@ bool ReadKey(const std::string& line, int number, ImportedKey& key, std::string&
 
 }  // namespace
 
-std::vector<ImportedRemote> ReadProntoHex(const std::string& text, const std::string& path, ImportMessages& messages) {
-    ImportedRemote remote;
-    import::HeaderFromPath(path, remote);
+std::vector<KeyRemote> ReadProntoHex(const std::string& text, const std::string& path, ImportMessages& messages) {
+    KeyRemote remote;
+    formats::HeaderFromPath(path, remote);
     remote.Source = "Pronto hex";
     SourceFile file(text);
     int number = 0;
     while (!file.AtEnd()) {
         const std::string line = Trim(file.ReadLine());
         if (line.empty() || line[0] == '#') continue;
-        ImportedKey key;
+        KeySignal key;
         std::string problem;
         if (!ReadKey(line, ++number, key, problem)) {
             messages.Add(file.LineNumber(), problem + "; the line is left out");
@@ -128,6 +106,28 @@ std::vector<ImportedRemote> ReadProntoHex(const std::string& text, const std::st
         remote.Keys.push_back(std::move(key));
     }
     return {remote};
+}
+
+int RecogniseProntoHex(const std::string& text) {
+    SourceFile file(text);
+    while (!file.AtEnd()) {
+        const std::string line = Trim(file.ReadLine());
+        // A line ending in at least four words of four hexadecimal digits.
+        int words = 0;
+        size_t i = line.size();
+        while (i >= 4) {
+            size_t j = i;
+            while (j > 0 && std::isxdigit(static_cast<unsigned char>(line[j - 1]))) --j;
+            if (i - j != 4) break;
+            ++words;
+            if (j == 0) break;
+            if (line[j - 1] != ' ') break;
+            i = j;
+            while (i > 0 && line[i - 1] == ' ') --i;
+        }
+        if (words >= 4) return 1;
+    }
+    return 0;
 }
 
 }  // namespace corvale

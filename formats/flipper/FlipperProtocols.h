@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "formats/KeySignal.h"
+
 namespace corvale {
 
 struct FlipperCode {
@@ -25,13 +27,6 @@ struct FlipperCode {
 // wider than the protocol allows.
 std::optional<FlipperCode> FlipperKeyCode(const std::string& protocol, uint32_t address, uint32_t command,
                                           std::string& error);
-
-struct FlipperMessage {
-    std::string Protocol;  // as the Flipper writes it
-    uint32_t Address = 0;
-    uint32_t Command = 0;
-    bool operator==(const FlipperMessage&) const = default;
-};
 
 // The Flipper entry that sends exactly what a key with these codes sends on a
 // device of this FORMAT; nothing when there is none.

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "import/Import.h"
+#include "formats/Formats.h"
 
-namespace corvale::import {
+namespace corvale::formats {
 
 // A whole unsigned number of at most `max`, decimal or (hex) hexadecimal.
 inline bool ParseUnsigned(std::string_view text, uint64_t max, uint64_t& value, int base = 10) {
@@ -21,7 +21,7 @@ inline bool ParseUnsigned(std::string_view text, uint64_t max, uint64_t& value, 
 
 // The header a file gives by its place: model the file's name, manufacturer
 // its folder, type the folder above.
-inline void HeaderFromPath(const std::string& path, ImportedRemote& remote) {
+inline void HeaderFromPath(const std::string& path, KeyRemote& remote) {
     const std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(path)).lexically_normal();
     remote.Model = p.stem().string();
     remote.Manufacturer = p.parent_path().filename().string();
@@ -37,4 +37,4 @@ inline std::string Lower(std::string text) {
 // A line shown in a message, cut short when long.
 inline std::string Shown(const std::string& line) { return line.size() > 60 ? line.substr(0, 57) + "..." : line; }
 
-}  // namespace corvale::import
+}  // namespace corvale::formats
