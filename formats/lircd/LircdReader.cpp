@@ -1,10 +1,10 @@
-#include <map>
 #include <optional>
 #include <sstream>
 
 #include "defs/Subroutines.h"
 #include "formats/ReaderSupport.h"
 #include "formats/lircd/Lircd.h"
+#include "formats/lircd/LircdRemote.h"
 #include "import/Import.h"
 
 namespace corvale {
@@ -23,22 +23,7 @@ struct Pair {
     bool Given() const { return pulse != 0 || space != 0; }
 };
 
-struct Remote {
-    int line = 0;
-    std::string name;
-    std::vector<std::string> flags;
-    std::map<std::string, std::vector<std::string>> values;  // parameter -> its words
-    std::vector<std::pair<std::string, std::string>> codes;  // button, first code
-    std::vector<std::pair<std::string, std::vector<int64_t>>> raw;
-    bool rawSection = false;
-    bool full = false;  // holds kMaxKeys buttons: the rest is not read
-};
-
-bool HasFlag(const Remote& r, const char* flag) {
-    for (const auto& f : r.flags)
-        if (f == flag) return true;
-    return false;
-}
+using lircd::Remote;
 
 // A number of lircd.conf: decimal, or hexadecimal after 0x.
 bool ReadNumber(const std::string& word, uint64_t& value) {
@@ -53,11 +38,11 @@ public:
 };
 
 uint64_t Number(const Remote& r, const std::string& key, size_t index = 0, uint64_t fallback = 0) {
-    auto it = r.values.find(key);
-    if (it == r.values.end() || it->second.size() <= index) return fallback;
+    const std::vector<std::string>* words = r.Parameter(key);
+    if (words == nullptr || words->size() <= index) return fallback;
     uint64_t v = 0;
-    if (!ReadNumber(it->second[index], v))
-        throw Problem("its " + key + " \"" + Shown(it->second[index]) + "\" is not a number");
+    if (!ReadNumber((*words)[index], v))
+        throw Problem("its " + key + " \"" + Shown((*words)[index]) + "\" is not a number");
     return v;
 }
 
@@ -170,7 +155,7 @@ uint64_t ShiftRight(uint64_t v, int n) { return n >= 64 ? 0 : v >> n; }
 // The learned keys of a raw_codes remote: each signal, its gap, repeated.
 void RawRemote(const Remote& r, KeyRemote& out, int32_t frequency, uint64_t minRepeat) {
     const int64_t gap = Duration(r, "gap");
-    const bool constLength = HasFlag(r, "CONST_LENGTH");
+    const bool constLength = r.Has(lircd::kConstLength);
     for (const auto& [name, signal] : r.raw) {
         std::vector<int32_t> frame;
         int64_t sum = 0;
@@ -206,10 +191,7 @@ KeyRemote Convert(const Remote& r, const std::string& path) {
     formats::HeaderFromPath(path, out);
     out.Model = r.name;
     out.Source = "lircd.conf";
-    for (const auto& f : r.flags)
-        if (f != "SPACE_ENC" && f != "SHIFT_ENC" && f != "RC5" && f != "RC6" && f != "CONST_LENGTH" && f != "REVERSE" &&
-            f != "NO_HEAD_REP" && f != "NO_FOOT_REP" && f != "REPEAT_HEADER" && f != "RAW_CODES")
-            throw Problem("its flag " + f + " is an encoding Corvale cannot express");
+    if (!r.unknownFlag.empty()) throw Problem("its flag " + r.unknownFlag + " is an encoding Corvale cannot express");
     for (const char* unsupported : {"repeat_mask", "toggle_mask", "two", "three", "serial_mode", "baud"})
         if (Number(r, unsupported) != 0)
             throw Problem(std::string("its ") + unsupported + " is a feature Corvale cannot express");
@@ -218,12 +200,12 @@ KeyRemote Convert(const Remote& r, const std::string& path) {
     if (frequency == 0) frequency = 38000;
     if (frequency > 1000000) throw Problem("its frequency " + std::to_string(frequency) + " is over 1000000 Hz");
     const uint64_t minRepeat = std::min<uint64_t>(Number(r, "min_repeat"), 1000);
-    if (r.rawSection || HasFlag(r, "RAW_CODES")) {
+    if (r.rawSection || r.Has(lircd::kRawCodes)) {
         RawRemote(r, out, static_cast<int32_t>(frequency), minRepeat);
         return out;
     }
 
-    const bool biphase = HasFlag(r, "RC5") || HasFlag(r, "SHIFT_ENC") || HasFlag(r, "RC6");
+    const bool biphase = r.Has(lircd::kRc5) || r.Has(lircd::kShiftEnc) || r.Has(lircd::kRc6);
     const Pair one = ReadPair(r, "one"), zero = ReadPair(r, "zero");
     if (!one.Given() && !zero.Given()) throw Problem("it has no IR timing (one and zero are 0)");
     if (one.pulse == 0 || one.space == 0 || zero.pulse == 0 || zero.space == 0)
@@ -235,8 +217,8 @@ KeyRemote Convert(const Remote& r, const std::string& path) {
     if (preBits > 64 || postBits > 64 || preBits + bits + postBits > 128)
         throw Problem("its pre_data_bits and post_data_bits are more than 64 each");
     const int total = preBits + bits + postBits;
-    const bool lsb = HasFlag(r, "REVERSE");
-    const bool constLength = HasFlag(r, "CONST_LENGTH");
+    const bool lsb = r.Has(lircd::kReverse);
+    const bool constLength = r.Has(lircd::kConstLength);
 
     // The toggle bits of one press, over pre data, data and post data.
     uint64_t toggle = Number(r, "toggle_bit_mask");
@@ -275,7 +257,7 @@ KeyRemote Convert(const Remote& r, const std::string& path) {
     const int64_t plead = Duration(r, "plead"), ptrail = Duration(r, "ptrail"), gap = Duration(r, "gap");
     // A repeat code's frames end with their own gap when one is given.
     const int64_t repeatGap = repeat.Given() && Duration(r, "repeat_gap") != 0 ? Duration(r, "repeat_gap") : 0;
-    const uint64_t doubled = HasFlag(r, "RC6") ? Number(r, "rc6_mask") : 0;
+    const uint64_t doubled = r.Has(lircd::kRc6) ? Number(r, "rc6_mask") : 0;
     const int lowBits = std::min(bits, 31), highBits = bits - lowBits;
 
     // Without CONST_LENGTH the gap takes the place of a trailing space: the
@@ -315,7 +297,7 @@ KeyRemote Convert(const Remote& r, const std::string& path) {
     };
     auto repeatFrame = [&] {
         if (repeat.Given()) {
-            if (HasFlag(r, "REPEAT_HEADER")) b.Raw({header.pulse, -header.space});
+            if (r.Has(lircd::kRepeatHeader)) b.Raw({header.pulse, -header.space});
             b.Raw({plead, repeat.pulse, -repeat.space, ptrail});
             const int64_t space = constLength || ptrail != 0 ? 0 : repeat.space;
             if (repeatGap != 0)
@@ -323,7 +305,7 @@ KeyRemote Convert(const Remote& r, const std::string& path) {
             else
                 b.Gap(gap - space, constLength);
         } else {
-            frame(!HasFlag(r, "NO_HEAD_REP"), !HasFlag(r, "NO_FOOT_REP"));
+            frame(!r.Has(lircd::kNoHeadRep), !r.Has(lircd::kNoFootRep));
         }
     };
     frame(true, true);
@@ -449,12 +431,9 @@ std::vector<KeyRemote> ReadLircdConf(const std::string& text, const std::string&
             else if (first == "flags" && words.size() > 1) {
                 std::string flags = words[1];
                 for (size_t i = 2; i < words.size(); ++i) flags += words[i];
-                std::string flag;
-                std::istringstream split(flags);
-                while (std::getline(split, flag, '|'))
-                    if (!Trim(flag).empty()) remote->flags.push_back(UpperCase(Trim(flag)));
+                remote->AddFlags(flags);
             } else
-                remote->values[first].assign(words.begin() + 1, words.end());
+                remote->Set(first, std::vector<std::string>(words.begin() + 1, words.end()));
         } else if (remote->full) {
             continue;
         } else if ((where == Codes || first == "name") && remote->codes.size() + remote->raw.size() == kMaxKeys) {

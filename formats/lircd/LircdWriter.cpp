@@ -3,6 +3,7 @@
 #include "formats/WriterSupport.h"
 #include "formats/lircd/Lircd.h"
 #include "formats/lircd/LircdFit.h"
+#include "formats/lircd/LircdRemote.h"
 
 namespace corvale {
 
@@ -30,20 +31,32 @@ std::string HexCode(uint64_t code) {
     return out;
 }
 
-void Line(std::string& out, const std::string& name, const std::string& value) {
-    out += "  " + name + " " + value + "\n";
+std::vector<std::string> Words(std::initializer_list<int64_t> values) {
+    std::vector<std::string> words;
+    for (const int64_t v : values) words.push_back(std::to_string(v));
+    return words;
 }
 
-std::string Pair(int32_t a, int32_t b) { return std::to_string(a) + " " + std::to_string(b); }
+// The remote of this program's files: named MANUFACTURER-MODEL, with
+// lircd's usual tolerances.
+lircd::Remote WrittenRemote(const KeyRemote& device, uint32_t flags) {
+    lircd::Remote remote;
+    remote.name = LircName(DeviceName(device));
+    remote.flags = flags;
+    remote.Set("eps", {"30"});
+    remote.Set("aeps", {"100"});
+    return remote;
+}
 
-// The end of a parametric remote: its gap and repeats, carrier and the
+// The end of a parametric remote: its gap and repeats, carrier, and the
 // codes of the keys named.
-void EndLircRemote(std::string& out, const KeyRemote& device, int32_t gap, int frames, const KeyNames& names,
-                   const std::vector<uint64_t>& codes) {
-    Line(out, "gap", std::to_string(gap));
-    if (frames > 1) Line(out, "min_repeat", std::to_string(frames - 1));
-    Line(out, "toggle_bit_mask", "0x0");
-    Line(out, "frequency", std::to_string(device.Frequency));
+std::string EndLircRemote(lircd::Remote& remote, const KeyRemote& device, int32_t gap, int frames,
+                          const KeyNames& names, const std::vector<uint64_t>& codes) {
+    remote.Set("gap", Words({gap}));
+    if (frames > 1) remote.Set("min_repeat", Words({frames - 1}));
+    remote.Set("toggle_bit_mask", {"0x0"});
+    remote.Set("frequency", Words({device.Frequency}));
+    std::string out = lircd::RemoteHead(remote);
     out += "\n  begin codes\n";
     // A line is its name and at most 24 characters more.
     out.reserve(out.size() + names.TextSize() + 24 * codes.size() + 32);
@@ -55,44 +68,35 @@ void EndLircRemote(std::string& out, const KeyRemote& device, int32_t gap, int f
         out += '\n';
     }
     out += "  end codes\nend remote\n";
+    return out;
 }
 
 std::string LircParametric(const KeyRemote& device, const LircModel& m, const KeyNames& names,
                            const std::vector<uint64_t>& codes) {
-    std::string out = "begin remote\n";
-    Line(out, "name", LircName(DeviceName(device)));
-    Line(out, "bits", std::to_string(m.bitCount));
-    std::string flags = "SPACE_ENC";
-    if (m.constLength) flags += "|CONST_LENGTH";
-    if (m.repeat == LircModel::Repeat::NoHead) flags += "|NO_HEAD_REP";
-    Line(out, "flags", flags);
-    Line(out, "eps", "30");
-    Line(out, "aeps", "100");
-    if (m.header) Line(out, "header", Pair(m.phead, m.shead));
-    Line(out, "one", Pair(m.bits.OneMark, m.bits.OneSpace));
-    Line(out, "zero", Pair(m.bits.ZeroMark, m.bits.ZeroSpace));
-    if (m.ptrail) Line(out, "ptrail", std::to_string(m.ptrailMark));
-    if (m.repeat == LircModel::Repeat::Code) Line(out, "repeat", Pair(m.prepeat, m.srepeat));
-    EndLircRemote(out, device, m.gap, m.frames, names, codes);
-    return out;
+    uint32_t flags = lircd::kSpaceEnc;
+    if (m.constLength) flags |= lircd::kConstLength;
+    if (m.repeat == LircModel::Repeat::NoHead) flags |= lircd::kNoHeadRep;
+    lircd::Remote remote = WrittenRemote(device, flags);
+    remote.Set("bits", Words({m.bitCount}));
+    if (m.header) remote.Set("header", Words({m.phead, m.shead}));
+    remote.Set("one", Words({m.bits.OneMark, m.bits.OneSpace}));
+    remote.Set("zero", Words({m.bits.ZeroMark, m.bits.ZeroSpace}));
+    if (m.ptrail) remote.Set("ptrail", Words({m.ptrailMark}));
+    if (m.repeat == LircModel::Repeat::Code) remote.Set("repeat", Words({m.prepeat, m.srepeat}));
+    return EndLircRemote(remote, device, m.gap, m.frames, names, codes);
 }
 
 std::string LircBiphase(const KeyRemote& device, const BiphaseModel& m, const KeyNames& names,
                         const std::vector<uint64_t>& codes) {
-    std::string out = "begin remote\n";
-    Line(out, "name", LircName(DeviceName(device)));
-    Line(out, "bits", std::to_string(m.bitCount));
-    const std::string flags = m.header ? "RC6" : "RC5";
-    Line(out, "flags", m.constLength ? flags + "|CONST_LENGTH" : flags);
-    Line(out, "eps", "30");
-    Line(out, "aeps", "100");
-    if (m.header) Line(out, "header", Pair(m.phead, m.shead));
-    Line(out, "one", Pair(m.half, m.half));
-    Line(out, "zero", Pair(m.half, m.half));
-    if (m.plead) Line(out, "plead", std::to_string(m.half));
-    if (m.mask) Line(out, "rc6_mask", HexCode(m.mask));
-    EndLircRemote(out, device, m.gap, m.frames, names, codes);
-    return out;
+    lircd::Remote remote =
+        WrittenRemote(device, (m.header ? lircd::kRc6 : lircd::kRc5) | (m.constLength ? lircd::kConstLength : 0));
+    remote.Set("bits", Words({m.bitCount}));
+    if (m.header) remote.Set("header", Words({m.phead, m.shead}));
+    remote.Set("one", Words({m.half, m.half}));
+    remote.Set("zero", Words({m.half, m.half}));
+    if (m.plead) remote.Set("plead", Words({m.half}));
+    if (m.mask) remote.Set("rc6_mask", {HexCode(m.mask)});
+    return EndLircRemote(remote, device, m.gap, m.frames, names, codes);
 }
 
 std::string LircRaw(const KeyRemote& device, const std::vector<KeySignal>& keys) {
@@ -123,13 +127,10 @@ std::string LircRaw(const KeyRemote& device, const std::vector<KeySignal>& keys)
     }
     if (gap <= 0 || gap > INT32_MAX) gap = 100000, constLength = false;
 
-    std::string out = "begin remote\n";
-    Line(out, "name", LircName(DeviceName(device)));
-    Line(out, "flags", constLength ? "RAW_CODES|CONST_LENGTH" : "RAW_CODES");
-    Line(out, "eps", "30");
-    Line(out, "aeps", "100");
-    Line(out, "gap", std::to_string(gap));
-    Line(out, "frequency", std::to_string(device.Frequency));
+    lircd::Remote remote = WrittenRemote(device, lircd::kRawCodes | (constLength ? lircd::kConstLength : 0));
+    remote.Set("gap", Words({gap}));
+    remote.Set("frequency", Words({device.Frequency}));
+    std::string out = lircd::RemoteHead(remote);
     out += "\n  begin raw_codes\n";
     for (size_t k = 0; k < parts.size(); ++k) {
         if (parts[k].empty()) continue;  // lircd takes no code without a pulse
