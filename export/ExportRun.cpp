@@ -30,22 +30,6 @@ bool OwnProtocol(const ProgramState& state, const KeyCode& code) {
     return code.Protocol.empty() || Normalize(code.Protocol) == Normalize(state.ProtocolDef.ProtocolName);
 }
 
-// The key line's codes as the device file would give them: once codes, the
-// key's label assignments, and the repeat codes it gives.
-std::string KeyCodesText(const KeyEntry& key) {
-    auto codes = [](std::span<const KeyCode> list) {
-        std::string out;
-        for (size_t i = 0; i < list.size(); ++i)
-            out += (i > 0 ? "/" : "") + std::to_string(list[i].DeviceCode) + "," +
-                   std::to_string(list[i].FunctionCode) + "," + std::to_string(list[i].Count);
-        return out;
-    };
-    std::string text = codes(key.OnceCodes());
-    for (const std::string& define : key.KeyDefines) text += "," + define;
-    if (key.HasRepeat()) text += ";" + codes(key.RepeatCodes());
-    return text;
-}
-
 // Code k of the run as the writers take it, made in `key` (whose room it
 // keeps): its name and durations, and the forms of its codes that some
 // formats write. `label` is the code's own.
@@ -67,7 +51,7 @@ void MakeExportKey(ExportKey& key, ProgramState& state, int k, const BurstSequen
         const KeyEntry& entry = state.KeyTable[static_cast<size_t>(k)];
         bool own = true;
         for (const KeyCode& code : entry.Codes) own = own && OwnProtocol(state, code);
-        if (own && *state.ExportFlipperEntries) key.Flipper = FlipperMessageOf(protocol, KeyCodesText(entry));
+        if (own && *state.ExportFlipperEntries) key.Flipper = FlipperMessageOf(protocol, entry);
         if (own && rc && entry.OnceCount == 1) key.RcCode = {{entry.Codes[0].DeviceCode, entry.Codes[0].FunctionCode}};
     }
 }

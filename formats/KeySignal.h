@@ -63,10 +63,10 @@ struct KeyRemote {
     int32_t HalfBit = 0;
 
     // What a reader gives for the library: how the file was read (for the
-    // device file's comment), header lines the key lines need (NUMBERBASE
-    // ...), and the protocol it made for the remote.
+    // device file's comment), whether the key lines' numbers are hexadecimal,
+    // and the protocol it made for the remote.
     std::string Source;
-    std::string ExtraHeader;
+    bool HexNumbers = false;
     ProtocolFile Protocol;
 };
 

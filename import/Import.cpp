@@ -9,6 +9,7 @@
 #include <iterator>
 #include <unordered_set>
 
+#include "defs/DeviceText.h"
 #include "defs/ProtocolIndex.h"
 #include "defs/Subroutines.h"
 #include "formats/ReaderSupport.h"
@@ -52,16 +53,6 @@ std::string MendHeader(const std::string& value) {
     return out;
 }
 
-std::string DurationList(const std::vector<int32_t>& durations) {
-    std::string out;
-    out.reserve(durations.size() * 6);
-    for (int32_t d : durations) {
-        if (!out.empty()) out += ' ';
-        out += std::to_string(d);
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string MendName(const std::string& name) {
@@ -83,19 +74,16 @@ std::string MendName(const std::string& name) {
     return out;
 }
 
-std::string LearnedKeyCodes(int number, const std::vector<int32_t>& once, const std::vector<int32_t>& repeat) {
-    return std::to_string(number) + ", O=[" + DurationList(once) + "], R=[" + DurationList(repeat) + "]";
-}
-
 ProtocolFile LearnedProtocol(int32_t frequency) {
     const std::string hz = std::to_string(frequency);
-    ProtocolFile p;
-    p.Name = "LEARNED " + hz;
-    p.Text = std::string("' Learned keys on a ") + hz + " Hz carrier: each key line gives its own durations" + kCrLf +
-             "' (microseconds, marks positive) as the raw data of O, sent once, and R," + kCrLf +
-             "' sent while the key is held." + kCrLf + "FREQUENCY=" + hz + kCrLf + "MODULATION=PWM" + kCrLf +
-             "REPEAT=1" + kCrLf + "DEFINE O = []" + kCrLf + "DEFINE R = []" + kCrLf + "FORM=O;R" + kCrLf;
-    return p;
+    ProtocolLines lines;
+    lines.Comments = {"Learned keys on a " + hz + " Hz carrier: each key line gives its own durations",
+                      "(microseconds, marks positive) as the raw data of O, sent once, and R,",
+                      "sent while the key is held."};
+    lines.Settings = {{"FREQUENCY", hz}, {"MODULATION", "PWM"}, {"REPEAT", "1"}};
+    lines.Defines = {"O = []", "R = []"};
+    lines.Form = "O;R";
+    return ProtocolFile{"LEARNED " + hz, ProtocolBodyText(lines)};
 }
 
 LibraryWriter::LibraryWriter(std::string library) : library_(std::move(library)) {
@@ -157,7 +145,7 @@ void LibraryWriter::WriteFile(const std::string& base, const std::string& extens
 std::string LibraryWriter::ProtocolFor(const ProtocolFile& protocol, ImportResult& result) {
     for (int n = 1;; ++n) {
         const std::string name = n == 1 ? protocol.Name : protocol.Name + " " + std::to_string(n);
-        const std::string text = "PROTOCOL=" + name + kCrLf + protocol.Text;
+        const std::string text = ProtocolFileText(name, protocol.Text);
         const std::string key = Normalize(name);
         auto same = std::find_if(protocols_.begin(), protocols_.end(), [&](const auto& p) { return p.first == key; });
         if (same != protocols_.end()) {
@@ -204,9 +192,14 @@ void LibraryWriter::Write(const std::vector<KeyRemote>& remotes, const ImportOpt
             const std::string format =
                 first.Format.empty() ? ProtocolFor(LearnedProtocol(first.Frequency), result) : groups[g].first;
             const std::string groupModel = groups.size() == 1 ? model : model + " (" + format + ")";
-            std::string text = "' Imported from " + MendName(source) + " (" + remote.Source + ")" + kCrLf;
-            text += "MANUFACTURER=" + manufacturer + kCrLf + "DEVICE=" + type + kCrLf + "MODEL=" + groupModel + kCrLf +
-                    "FORMAT=" + format + kCrLf + remote.ExtraHeader + "[KEYCODES]" + kCrLf;
+            DeviceHeader header;
+            header.Comments = {"Imported from " + MendName(source) + " (" + remote.Source + ")"};
+            header.Manufacturer = manufacturer;
+            header.Device = type;
+            header.Model = groupModel;
+            header.Format = format;
+            header.HexNumbers = remote.HexNumbers;
+            std::vector<std::string> lines;
             std::unordered_set<std::string> used;
             int number = 0;
             for (const KeySignal* key : keys) {
@@ -216,9 +209,11 @@ void LibraryWriter::Write(const std::vector<KeyRemote>& remotes, const ImportOpt
                 for (int n = 2; used.count(UpperCase(name)) != 0; ++n) name = wanted + " " + std::to_string(n);
                 used.insert(UpperCase(name));
                 ++number;
-                text += name + "=" +
-                        (key->Format.empty() ? LearnedKeyCodes(number, key->Once, key->Repeat) : key->Codes) + kCrLf;
+                lines.push_back(KeyLineText(name, key->Format.empty()
+                                                      ? KeyCodesText(LearnedKeyCodes(number, key->Once, key->Repeat))
+                                                      : key->Codes));
             }
+            const std::string text = DeviceFileText(header, lines);
             const std::string base = manufacturer.empty() ? groupModel : manufacturer + " " + groupModel;
             WriteFile(base, ".dvc", text, result);
         }

@@ -46,8 +46,8 @@ ImportResult ImportFiles(const ImportOptions& options, const std::vector<std::st
 // A key name the device-file syntax can hold, recognisably the same.
 std::string MendName(const std::string& name);
 
-// Learned durations as a key line's text: "n, O=[...], R=[...]".
-std::string LearnedKeyCodes(int number, const std::vector<int32_t>& once, const std::vector<int32_t>& repeat);
+// The protocol of the learned keys on a carrier: each key line gives its
+// durations (defs/DeviceText.h: LearnedKeyCodes).
 ProtocolFile LearnedProtocol(int32_t frequency);
 
 }  // namespace corvale

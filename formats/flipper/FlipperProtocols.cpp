@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "defs/Device.h"
+#include "defs/DeviceText.h"
 #include "defs/Subroutines.h"
 
 namespace corvale {
@@ -125,6 +127,53 @@ std::optional<Item> ParseItem(std::string text, const Variant& v) {
     return item;
 }
 
+// The entry that sends what a key of one code (and one held code, or none)
+// with these label assignments sends.
+std::optional<FlipperMessage> MessageOf(const Variant& variant, Item once, const Item* repeat,
+                                        const std::vector<std::string>& assignments) {
+    const Variant* v = &variant;
+    std::optional<uint32_t> extension;
+    for (const std::string& field : assignments) {
+        const size_t equals = field.find('=');
+        if (v->layout != Layout::Sirc20 || UpperCase(Trim(field.substr(0, equals))) != "S" || extension)
+            return std::nullopt;
+        extension = Number(field.substr(equals + 1));
+        if (!extension || *extension > 0xFF) return std::nullopt;
+    }
+    // Without its own S the key would send whatever S an earlier key left.
+    if (v->layout == Layout::Sirc20 && !extension) return std::nullopt;
+
+    // A count of 0 is the format's REPEAT.
+    if (once.count == 0) once.count = static_cast<uint32_t>(v->pressFrames);
+    if (once.device > 0x7FFFFFFF || once.function > 0x7FFFFFFF) return std::nullopt;
+    if (once.count != static_cast<uint32_t>(v->pressFrames)) return std::nullopt;
+    if (repeat == nullptr) {
+        if (!v->repeatForm) return std::nullopt;
+    } else {
+        const uint32_t count = repeat->count == 0 ? static_cast<uint32_t>(v->pressFrames) : repeat->count;
+        if (repeat->device != once.device || repeat->function != once.function || count != 1) return std::nullopt;
+    }
+
+    FlipperMessage message{v->protocol, once.device, once.function};
+    if (v->layout == Layout::Sirc20) {
+        if (once.device > 0x1F) return std::nullopt;
+        message.Address = once.device | *extension << 5;
+    } else if (v->layout == Layout::Kaseikyo) {
+        if (once.device > 0xFFFFFF || once.function > 0xFFFFFF) return std::nullopt;
+        const uint32_t d = once.device, f = once.function;
+        const uint8_t b2 = (d >> 16) & 0xFF, b3 = f & 0xFF, b4 = (f >> 8) & 0xFF;
+        message.Address = (static_cast<uint32_t>(b4 >> 6) << 24) | (d & 0xFFFF) << 8 | (b2 >> 4) << 4 | (b3 & 0xF);
+        message.Command = (b3 >> 4) | (b4 & 0x3F) << 4;
+        // Parity and check byte must be the ones the Flipper works out.
+        uint8_t bytes[6];
+        KaseikyoBytes(message.Address, message.Command, bytes);
+        if (Bytes(bytes) != d || Bytes(bytes + 3) != f) return std::nullopt;
+    }
+    if ((message.Address & ~Mask(v->addressBits)) != 0 || (message.Command & ~Mask(v->commandBits)) != 0)
+        return std::nullopt;
+    return message;
+}
+
 }  // namespace
 
 std::optional<FlipperCode> FlipperKeyCode(const std::string& protocol, uint32_t address, uint32_t command,
@@ -144,18 +193,19 @@ std::optional<FlipperCode> FlipperKeyCode(const std::string& protocol, uint32_t 
         return std::nullopt;
     }
     uint32_t device = address, function = command;
-    std::string assignment;
+    KeyCodes codes;
     if (v->layout == Layout::Sirc20) {
         device = address & 0x1F;
-        assignment = ",S=" + std::to_string(address >> 5);
+        codes.Assignments.emplace_back("S", std::to_string(address >> 5));
     } else if (v->layout == Layout::Kaseikyo) {
         uint8_t bytes[6];
         KaseikyoBytes(address, command, bytes);
         device = Bytes(bytes);
         function = Bytes(bytes + 3);
     }
-    const std::string code = std::to_string(device) + "," + std::to_string(function);
-    return FlipperCode{v->format, code + "," + std::to_string(v->pressFrames) + assignment + ";" + code + ",1"};
+    codes.Once.push_back({"", device, function, v->pressFrames});
+    codes.Repeat.push_back({"", device, function, 1});
+    return FlipperCode{v->format, KeyCodesText(codes)};
 }
 
 std::optional<FlipperMessage> FlipperMessageOf(const std::string& format, const std::string& keyCodes) {
@@ -168,56 +218,47 @@ std::optional<FlipperMessage> FlipperMessageOf(const std::string& format, const 
 
     // Label assignments stand between the once part's commas.
     std::string onceCode;
-    std::optional<uint32_t> extension;
+    std::vector<std::string> assignments;
     size_t start = 0;
     while (start <= oncePart.size()) {
         const size_t comma = oncePart.find(',', start);
         const std::string field =
             oncePart.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        const size_t equals = field.find('=');
-        if (equals == std::string::npos) {
+        if (field.find('=') == std::string::npos)
             onceCode += (onceCode.empty() ? "" : ",") + field;
-        } else {
-            if (v->layout != Layout::Sirc20 || UpperCase(Trim(field.substr(0, equals))) != "S" || extension)
-                return std::nullopt;
-            extension = Number(field.substr(equals + 1));
-            if (!extension || *extension > 0xFF) return std::nullopt;
-        }
+        else
+            assignments.push_back(field);
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
-    // Without its own S the key would send whatever S an earlier key left.
-    if (v->layout == Layout::Sirc20 && !extension) return std::nullopt;
     if (onceCode.find('/') != std::string::npos || repeatPart.find('/') != std::string::npos) return std::nullopt;
 
     const auto once = ParseItem(onceCode, *v);
-    if (!once || once->count != static_cast<uint32_t>(v->pressFrames)) return std::nullopt;
-    if (repeatPart.empty()) {
-        if (!v->repeatForm) return std::nullopt;
-    } else {
-        const auto repeat = ParseItem(repeatPart, *v);
-        if (!repeat || repeat->device != once->device || repeat->function != once->function || repeat->count != 1)
-            return std::nullopt;
+    if (!once) return std::nullopt;
+    std::optional<Item> repeat;
+    if (!repeatPart.empty()) {
+        repeat = ParseItem(repeatPart, *v);
+        if (!repeat) return std::nullopt;
     }
+    return MessageOf(*v, *once, repeat ? &*repeat : nullptr, assignments);
+}
 
-    FlipperMessage message{v->protocol, once->device, once->function};
-    if (v->layout == Layout::Sirc20) {
-        if (once->device > 0x1F) return std::nullopt;
-        message.Address = once->device | *extension << 5;
-    } else if (v->layout == Layout::Kaseikyo) {
-        if (once->device > 0xFFFFFF || once->function > 0xFFFFFF) return std::nullopt;
-        const uint32_t d = once->device, f = once->function;
-        const uint8_t b2 = (d >> 16) & 0xFF, b3 = f & 0xFF, b4 = (f >> 8) & 0xFF;
-        message.Address = (static_cast<uint32_t>(b4 >> 6) << 24) | (d & 0xFFFF) << 8 | (b2 >> 4) << 4 | (b3 & 0xF);
-        message.Command = (b3 >> 4) | (b4 & 0x3F) << 4;
-        // Parity and check byte must be the ones the Flipper works out.
-        uint8_t bytes[6];
-        KaseikyoBytes(message.Address, message.Command, bytes);
-        if (Bytes(bytes) != d || Bytes(bytes + 3) != f) return std::nullopt;
+std::optional<FlipperMessage> FlipperMessageOf(const std::string& format, const KeyEntry& key) {
+    const Variant* v = FindFormat(format);
+    if (v == nullptr || key.OnceCount != 1 || key.Codes.size() > 2) return std::nullopt;
+    auto item = [](const KeyCode& code) -> std::optional<Item> {
+        if (code.DeviceCode < 0 || code.FunctionCode < 0 || code.Count < 0) return std::nullopt;
+        return Item{static_cast<uint32_t>(code.DeviceCode), static_cast<uint32_t>(code.FunctionCode),
+                    static_cast<uint32_t>(code.Count)};
+    };
+    const auto once = item(key.Codes[0]);
+    if (!once) return std::nullopt;
+    std::optional<Item> repeat;
+    if (key.HasRepeat()) {
+        repeat = item(key.Codes[1]);
+        if (!repeat) return std::nullopt;
     }
-    if ((message.Address & ~Mask(v->addressBits)) != 0 || (message.Command & ~Mask(v->commandBits)) != 0)
-        return std::nullopt;
-    return message;
+    return MessageOf(*v, *once, repeat ? &*repeat : nullptr, key.KeyDefines);
 }
 
 bool IsFlipperFormat(const std::string& format) { return FindFormat(format) != nullptr; }

@@ -17,6 +17,8 @@
 
 namespace corvale {
 
+struct KeyEntry;
+
 struct FlipperCode {
     std::string Format;    // the FORMAT of the device file
     std::string KeyCodes;  // the key line's text after "NAME="
@@ -31,6 +33,8 @@ std::optional<FlipperCode> FlipperKeyCode(const std::string& protocol, uint32_t 
 // The Flipper entry that sends exactly what a key with these codes sends on a
 // device of this FORMAT; nothing when there is none.
 std::optional<FlipperMessage> FlipperMessageOf(const std::string& format, const std::string& keyCodes);
+// The same of a key line as read.
+std::optional<FlipperMessage> FlipperMessageOf(const std::string& format, const KeyEntry& key);
 // Whether a key of a device of this FORMAT can have a Flipper entry at all.
 bool IsFlipperFormat(const std::string& format);
 

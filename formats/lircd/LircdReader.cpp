@@ -1,6 +1,7 @@
 #include <optional>
 #include <sstream>
 
+#include "defs/DeviceText.h"
 #include "defs/Subroutines.h"
 #include "formats/ReaderSupport.h"
 #include "formats/lircd/Lircd.h"
@@ -14,7 +15,6 @@ namespace {
 using formats::Lower;
 using formats::Shown;
 
-constexpr const char* kCrLf = "\r\n";
 constexpr int kMaxDataBits = 62;  // two fields of 31 bits: the device and function codes
 constexpr int kMaxFieldBits = 16;
 
@@ -87,7 +87,7 @@ public:
                 ++n;
             const int low = lsb_ ? sent : bits - sent - n;
             Flush();
-            items_.push_back(std::to_string((value >> low) & ((uint64_t{1} << n) - 1)) + ":" + std::to_string(n));
+            items_.push_back(FieldItem(std::to_string((value >> low) & ((uint64_t{1} << n) - 1)), n));
             sent += n;
         }
     }
@@ -95,7 +95,7 @@ public:
         for (int i = 0; i < bits; ++i)
             if (Doubled(position + i)) throw Problem("a double-length bit (rc6_mask) falls among the key's own bits");
         Flush();
-        items_.push_back(label + ":" + std::to_string(bits));
+        items_.push_back(FieldItem(label, bits));
     }
     void Gap(int64_t gap, bool constLength, const char* label = "G") {
         if (gap == 0) return;
@@ -126,9 +126,7 @@ private:
     }
     void Flush() {
         if (raw_.empty()) return;
-        std::string item = "[";
-        for (size_t i = 0; i < raw_.size(); ++i) item += (i ? " " : "") + std::to_string(raw_[i]);
-        items_.push_back(item + "]");
+        items_.push_back(RawList(raw_));
         raw_.clear();
     }
 
@@ -139,12 +137,6 @@ private:
     std::vector<int64_t> raw_;
     std::vector<std::string> items_;
 };
-
-std::string Hex(uint64_t v) {
-    std::ostringstream out;
-    out << std::hex << std::uppercase << v;
-    return out.str();
-}
 
 uint64_t Mask(int bits) { return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1; }
 
@@ -326,33 +318,38 @@ KeyRemote Convert(const Remote& r, const std::string& path) {
                       " durations a code can hold");
 
     const std::string hz = std::to_string(frequency);
-    std::string& t = out.Protocol.Text;
-    t = "' The remote " + r.name + " of " + MendName(std::filesystem::path(path).filename().string()) +
-        ", as its lircd.conf times it." + kCrLf;
-    t += "FREQUENCY=" + hz + kCrLf + "MODULATION=PPM" + kCrLf + "BITORDER=" + (lsb ? "LSB" : "MSB") + kCrLf +
-         "REPEAT=1" + kCrLf;
+    ProtocolLines lines;
+    lines.Comments = {"The remote " + r.name + " of " + MendName(std::filesystem::path(path).filename().string()) +
+                      ", as its lircd.conf times it."};
+    lines.Settings = {{"FREQUENCY", hz}, {"MODULATION", "PPM"}, {"BITORDER", lsb ? "LSB" : "MSB"}, {"REPEAT", "1"}};
     if (biphase)
-        t += "ONE=" + std::to_string(-one.space) + "," + std::to_string(-one.pulse) + kCrLf;
+        lines.Settings.emplace_back("ONE", std::to_string(-one.space) + "," + std::to_string(-one.pulse));
     else
-        t += "ONE=" + std::to_string(one.pulse) + "," + std::to_string(one.space) + kCrLf;
-    t += "ZERO=" + std::to_string(zero.pulse) + "," + std::to_string(zero.space) + kCrLf;
-    t += std::string("DEFINE D AS DEVICE") + kCrLf + "DEFINE F AS FUNCTION" + kCrLf;
-    if (perKeyGap) t += std::string("DEFINE T = []") + kCrLf;
-    if (constLength && gap != 0) t += "DEFINE G = ^" + std::to_string(gap) + kCrLf;
-    if (constLength && repeatGap != 0) t += "DEFINE H = ^" + std::to_string(repeatGap) + kCrLf;
-    t += "FORM=" + once + ";" + again + kCrLf;
+        lines.Settings.emplace_back("ONE", std::to_string(one.pulse) + "," + std::to_string(one.space));
+    lines.Settings.emplace_back("ZERO", std::to_string(zero.pulse) + "," + std::to_string(zero.space));
+    lines.Defines = {"D AS DEVICE", "F AS FUNCTION"};
+    if (perKeyGap) lines.Defines.push_back("T = []");
+    if (constLength && gap != 0) lines.Defines.push_back("G = ^" + std::to_string(gap));
+    if (constLength && repeatGap != 0) lines.Defines.push_back("H = ^" + std::to_string(repeatGap));
+    lines.Form = once + ";" + again;
+    out.Protocol.Text = ProtocolBodyText(lines);
     out.Protocol.Name = "LIRC " + MendName(r.name);
-    out.ExtraHeader = std::string("NUMBERBASE=HEX") + kCrLf;
+    out.HexNumbers = true;
     for (size_t k = 0; k < r.codes.size(); ++k) {
         KeySignal key;
         key.Name = r.codes[k].first;
         key.Format = out.Protocol.Name;
         const uint64_t v = data[k];
-        key.Codes = highBits > 0 ? Hex(v >> lowBits) + "," + Hex(v & Mask(lowBits)) : Hex(v);
+        KeyCodes codes;
+        CodeItem& item = codes.Once.emplace_back();
+        if (highBits > 0) item.Device = static_cast<int64_t>(v >> lowBits);
+        item.Function = static_cast<int64_t>(highBits > 0 ? v & Mask(lowBits) : v);
         if (perKeyGap) {
             const bool last = (v >> (lsb ? bits - 1 : 0)) & 1;
-            key.Codes += ", T=[-" + std::to_string(std::max<int64_t>(gap - spaceOf(last), 0)) + "]";
+            // A space: its length negated (a gap of 0 stays "-0").
+            codes.Assignments.emplace_back("T", "[-" + std::to_string(std::max<int64_t>(gap - spaceOf(last), 0)) + "]");
         }
+        key.Codes = KeyCodesText(codes, true);
         out.Keys.push_back(std::move(key));
     }
     return out;

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "defs/DeviceText.h"
 #include "defs/Subroutines.h"
 #include "formats/ReaderSupport.h"
 #include "formats/prontohex/ProntoHex.h"
@@ -72,7 +73,9 @@ bool ReadKey(const std::string& line, int number, KeySignal& key, std::string& p
         uint32_t device = 0, function = 0;
         if (!ReadShortPronto(*form, data, device, function, problem)) return false;
         key.Format = ShortProntoProtocol(*form);
-        key.Codes = std::to_string(device) + "," + std::to_string(function);
+        KeyCodes codes;
+        codes.Once.push_back({"", device, function, 0});
+        key.Codes = KeyCodesText(codes);
         return true;
     }
     std::ostringstream hex;

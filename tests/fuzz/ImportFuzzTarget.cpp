@@ -1,5 +1,6 @@
 #include <string>
 
+#include "defs/DeviceText.h"
 #include "formats/flipper/Flipper.h"
 #include "formats/lircd/Lircd.h"
 #include "formats/prontohex/ProntoHex.h"
@@ -23,7 +24,7 @@ void Importers(const uint8_t* data, size_t size) {
             const std::string name = MendName(key.Name);
             if (key.Format.empty() && key.Once.size() + key.Repeat.size() > kMaxKeyDurations) __builtin_trap();
             const std::string line =
-                name + "=" + (key.Format.empty() ? LearnedKeyCodes(1, key.Once, key.Repeat) : key.Codes);
+                name + "=" + (key.Format.empty() ? KeyCodesText(LearnedKeyCodes(1, key.Once, key.Repeat)) : key.Codes);
             if (line.find('\n') != std::string::npos) __builtin_trap();
         }
 }
