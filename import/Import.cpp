@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
 constexpr size_t kMaxFileBytes = 64u << 20;
 constexpr size_t kMaxNameLength = 80;
 
