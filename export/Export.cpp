@@ -18,7 +18,7 @@ const std::vector<std::string>& ExportFormatEntries() {
     return kEntries;
 }
 
-std::string WriteExport(const ExportDevice& device, ExportFormat format, bool smartIr) {
+std::string WriteExport(const KeyRemote& device, ExportFormat format, bool smartIr) {
     return WriteFormat(device, format, smartIr);
 }
 

@@ -13,7 +13,8 @@
 
 namespace corvale {
 
-// The export run's names for the values the writers take.
+// The export run's names (export/ExportRun.*, the program state) for the
+// values the writers take.
 using ExportKey = KeySignal;
 using ExportDevice = KeyRemote;
 
@@ -23,7 +24,7 @@ std::optional<ExportFormat> ExportFormatNamed(const std::string& word);
 // The entries of the frame's list, in ExportFormat's order.
 const std::vector<std::string>& ExportFormatEntries();
 
-std::string WriteExport(const ExportDevice& device, ExportFormat format, bool smartIr);
+std::string WriteExport(const KeyRemote& device, ExportFormat format, bool smartIr);
 
 // A file written from the keys of a run as they come, its text handed to
 // `sink` in pieces: a run of thousands of keys holds neither its whole text
@@ -33,10 +34,10 @@ class ExportWriter {
 public:
     using Sink = SignalWriter::Sink;
     // `device` gives what the file says of the device; its keys are not read.
-    ExportWriter(const ExportDevice& device, ExportFormat format, bool smartIr, Sink sink)
+    ExportWriter(const KeyRemote& device, ExportFormat format, bool smartIr, Sink sink)
         : writer_(FormatOf(format).MakeWriter(device, smartIr, std::move(sink))) {}
 
-    void Add(const ExportKey& key) { writer_->Add(key); }
+    void Add(const KeySignal& key) { writer_->Add(key); }
     // Hands on the rest of the text; nothing is added after it.
     void Finish() { writer_->Finish(); }
 
