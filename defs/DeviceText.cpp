@@ -10,6 +10,7 @@ namespace corvale {
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
+constexpr size_t kMaxMendedName = 80;
 
 std::string Number(int64_t value, bool hex) {
     if (!hex || value < 0) return std::to_string(value);
@@ -31,6 +32,25 @@ std::string Items(const std::vector<CodeItem>& items, bool hex) {
 }
 
 }  // namespace
+
+std::string MendName(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            out += ' ';
+        else if (c == '=')
+            out += '_';
+        else if (c == '\'' || c == '"')
+            out += '`';
+        else
+            out += c;
+    }
+    out = Trim(out);
+    if (out.size() > kMaxMendedName) out = Trim(out.substr(0, kMaxMendedName));
+    if (!out.empty() && out[0] == ';') out[0] = '_';
+    return out;
+}
 
 std::string KeyCodesText(const KeyCodes& codes, bool hex) {
     std::string out = Items(codes.Once, hex);

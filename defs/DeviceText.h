@@ -13,6 +13,11 @@ namespace corvale {
 
 struct DeviceFile;
 
+// A name the device-file syntax can hold (a key's, a header's, a protocol's),
+// recognisably the same: "=" becomes "_", quotes "`", a leading ";" "_",
+// control characters blanks; no outer blanks, at most 80 characters.
+std::string MendName(const std::string& name);
+
 // One code item of a key line: [(PROTOCOL):][device,]function[,count].
 struct CodeItem {
     std::string Protocol;           // empty: the device's FORMAT

@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kMaxFileBytes = 64u << 20;
-constexpr size_t kMaxNameLength = 80;
 
 using formats::Lower;
 
@@ -53,25 +52,6 @@ std::string MendHeader(const std::string& value) {
 }
 
 }  // namespace
-
-std::string MendName(const std::string& name) {
-    std::string out;
-    for (char c : name) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F)
-            out += ' ';
-        else if (c == '=')
-            out += '_';
-        else if (c == '\'' || c == '"')
-            out += '`';
-        else
-            out += c;
-    }
-    out = Trim(out);
-    if (out.size() > kMaxNameLength) out = Trim(out.substr(0, kMaxNameLength));
-    if (!out.empty() && out[0] == ';') out[0] = '_';
-    return out;
-}
 
 ProtocolFile LearnedProtocol(int32_t frequency) {
     const std::string hz = std::to_string(frequency);

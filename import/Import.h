@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "defs/DeviceText.h"
 #include "formats/Formats.h"
 
 namespace corvale {
@@ -42,9 +43,6 @@ private:
 };
 
 ImportResult ImportFiles(const ImportOptions& options, const std::vector<std::string>& files);
-
-// A key name the device-file syntax can hold, recognisably the same.
-std::string MendName(const std::string& name);
 
 // The protocol of the learned keys on a carrier: each key line gives its
 // durations (defs/DeviceText.h: LearnedKeyCodes).

@@ -6,7 +6,6 @@
 #include "formats/ReaderSupport.h"
 #include "formats/lircd/Lircd.h"
 #include "formats/lircd/LircdRemote.h"
-#include "import/Import.h"
 
 namespace corvale {
 
