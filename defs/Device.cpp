@@ -98,6 +98,7 @@ bool ReadHeaderLine(DeviceLoad& load, std::string line) {
     const std::string keyword = SplitKeyword(line, "=");
     std::string value = line;
     if (keyword == "FORMAT" || keyword == "PROTOCOL") {
+        device.ProtocolSettings.clear();
         if (UpperCase(value) == "RAW") {
             device.RawListed = true;
             device.FormatChoice = "RAW";
@@ -146,6 +147,7 @@ bool ReadHeaderLine(DeviceLoad& load, std::string line) {
     } else if (keyword == "BIGENDIAN") {
         load.bigEndian = UpperCase(value) == "TRUE";
     } else {
+        device.ProtocolSettings.push_back(keyword + "=" + value);
         ProtocolDef& protocol = device.Protocol;
         ParseProtocolKeyword(protocol, host, keyword, value, load.factors, true);
         // ONE and ZERO here adjust the protocol in force with its time base.

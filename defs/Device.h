@@ -70,6 +70,10 @@ struct DeviceFile {
     std::optional<std::string> FormatChoice;
     // The name of a FORMAT line that no protocol file has (the last word).
     std::string MissingFormat;
+    // The header lines after the last FORMAT line that set its protocol's
+    // keywords (DEFINE=, ONE= ...), as written: what writing the file again
+    // needs of them.
+    std::vector<std::string> ProtocolSettings;
     corvale::KeyTable KeyTable = corvale::KeyTable(1);
     SwitchState Switches;
     bool Stopped = false;  // the load was aborted; the device is not chosen

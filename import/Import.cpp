@@ -9,10 +9,11 @@
 #include <iterator>
 #include <unordered_set>
 
+#include "defs/DeviceText.h"
 #include "defs/ProtocolIndex.h"
 #include "defs/Subroutines.h"
+#include "formats/ReaderSupport.h"
 #include "host/Files.h"
-#include "import/ReaderSupport.h"
 
 namespace corvale {
 
@@ -20,16 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
 constexpr size_t kMaxFileBytes = 64u << 20;
-constexpr size_t kMaxNameLength = 80;
-constexpr size_t kMaxMessages = 100;  // of one file
 
-using import::Lower;
-
-bool HasPrefixNoCase(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == prefix;
-}
+using formats::Lower;
 
 std::string ReadWholeFile(const std::string& path, std::string& problem) {
     std::error_code ec;
@@ -58,110 +52,18 @@ std::string MendHeader(const std::string& value) {
     return out;
 }
 
-std::string DurationList(const std::vector<int32_t>& durations) {
-    std::string out;
-    out.reserve(durations.size() * 6);
-    for (int32_t d : durations) {
-        if (!out.empty()) out += ' ';
-        out += std::to_string(d);
-    }
-    return out;
-}
-
 }  // namespace
 
-void ImportMessages::Add(int line, const std::string& problem) {
-    if (Lines.size() < kMaxMessages) {
-        Lines.push_back(line > 0 ? File + ", line " + std::to_string(line) + ": " + problem : File + ": " + problem);
-        return;
-    }
-    ++Unlisted;
-    const std::string count = File + ": " + std::to_string(Unlisted) +
-                              (Unlisted == 1 ? " more problem is not listed" : " more problems are not listed");
-    if (Lines.size() == kMaxMessages)
-        Lines.push_back(count);
-    else
-        Lines.back() = count;
-}
-
-std::string MendName(const std::string& name) {
-    std::string out;
-    for (char c : name) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F)
-            out += ' ';
-        else if (c == '=')
-            out += '_';
-        else if (c == '\'' || c == '"')
-            out += '`';
-        else
-            out += c;
-    }
-    out = Trim(out);
-    if (out.size() > kMaxNameLength) out = Trim(out.substr(0, kMaxNameLength));
-    if (!out.empty() && out[0] == ';') out[0] = '_';
-    return out;
-}
-
-std::string LearnedKeyCodes(int number, const std::vector<int32_t>& once, const std::vector<int32_t>& repeat) {
-    return std::to_string(number) + ", O=[" + DurationList(once) + "], R=[" + DurationList(repeat) + "]";
-}
-
-ImportedProtocol LearnedProtocol(int32_t frequency) {
+ProtocolFile LearnedProtocol(int32_t frequency) {
     const std::string hz = std::to_string(frequency);
-    ImportedProtocol p;
-    p.Name = "LEARNED " + hz;
-    p.Text = std::string("' Learned keys on a ") + hz + " Hz carrier: each key line gives its own durations" + kCrLf +
-             "' (microseconds, marks positive) as the raw data of O, sent once, and R," + kCrLf +
-             "' sent while the key is held." + kCrLf + "FREQUENCY=" + hz + kCrLf + "MODULATION=PWM" + kCrLf +
-             "REPEAT=1" + kCrLf + "DEFINE O = []" + kCrLf + "DEFINE R = []" + kCrLf + "FORM=O;R" + kCrLf;
-    return p;
-}
-
-ImportFormat RecogniseFormat(const std::string& text) {
-    if (text.find('\0') != std::string::npos) return ImportFormat::Unknown;
-    SourceFile file(text);
-    bool first = true;
-    bool pronto = false;
-    while (!file.AtEnd()) {
-        const std::string line = Trim(file.ReadLine());
-        if (line.empty()) continue;
-        if (first && HasPrefixNoCase(line, "filetype:")) return ImportFormat::Flipper;
-        first = false;
-        if (HasPrefixNoCase(line, "begin remote")) return ImportFormat::Lircd;
-        if (!pronto) {
-            // A line ending in at least four words of four hexadecimal digits.
-            int words = 0;
-            size_t i = line.size();
-            while (i >= 4) {
-                size_t j = i;
-                while (j > 0 && std::isxdigit(static_cast<unsigned char>(line[j - 1]))) --j;
-                if (i - j != 4) break;
-                ++words;
-                if (j == 0) break;
-                if (line[j - 1] != ' ') break;
-                i = j;
-                while (i > 0 && line[i - 1] == ' ') --i;
-            }
-            pronto = words >= 4;
-        }
-    }
-    return pronto ? ImportFormat::ProntoHex : ImportFormat::Unknown;
-}
-
-std::vector<ImportedRemote> ReadImportFile(const std::string& text, const std::string& path, ImportMessages& messages) {
-    switch (RecogniseFormat(text)) {
-        case ImportFormat::ProntoHex:
-            return ReadProntoHex(text, path, messages);
-        case ImportFormat::Flipper:
-            return ReadFlipperFile(text, path, messages);
-        case ImportFormat::Lircd:
-            return ReadLircdConf(text, path, messages);
-        case ImportFormat::Unknown:
-            break;
-    }
-    messages.Add(0, "is neither a Flipper .ir file, a lircd.conf nor Pronto hex codes");
-    return {};
+    ProtocolLines lines;
+    lines.Comments = {"Learned keys on a " + hz + " Hz carrier: each key line gives its own durations",
+                      "(microseconds, marks positive) as the raw data of O, sent once, and R,",
+                      "sent while the key is held."};
+    lines.Settings = {{"FREQUENCY", hz}, {"MODULATION", "PWM"}, {"REPEAT", "1"}};
+    lines.Defines = {"O = []", "R = []"};
+    lines.Form = "O;R";
+    return ProtocolFile{"LEARNED " + hz, ProtocolBodyText(lines)};
 }
 
 LibraryWriter::LibraryWriter(std::string library) : library_(std::move(library)) {
@@ -220,10 +122,10 @@ void LibraryWriter::WriteFile(const std::string& base, const std::string& extens
     }
 }
 
-std::string LibraryWriter::ProtocolFor(const ImportedProtocol& protocol, ImportResult& result) {
+std::string LibraryWriter::ProtocolFor(const ProtocolFile& protocol, ImportResult& result) {
     for (int n = 1;; ++n) {
         const std::string name = n == 1 ? protocol.Name : protocol.Name + " " + std::to_string(n);
-        const std::string text = "PROTOCOL=" + name + kCrLf + protocol.Text;
+        const std::string text = ProtocolFileText(name, protocol.Text);
         const std::string key = Normalize(name);
         auto same = std::find_if(protocols_.begin(), protocols_.end(), [&](const auto& p) { return p.first == key; });
         if (same != protocols_.end()) {
@@ -236,9 +138,9 @@ std::string LibraryWriter::ProtocolFor(const ImportedProtocol& protocol, ImportR
     }
 }
 
-void LibraryWriter::Write(const std::vector<ImportedRemote>& remotes, const ImportOptions& options,
+void LibraryWriter::Write(const std::vector<KeyRemote>& remotes, const ImportOptions& options,
                           const std::string& source, ImportResult& result, ImportMessages& messages) {
-    for (const ImportedRemote& remote : remotes) {
+    for (const KeyRemote& remote : remotes) {
         const std::string manufacturer =
             MendHeader(options.Manufacturer.empty() ? remote.Manufacturer : options.Manufacturer);
         const std::string type = MendHeader(options.Type.empty() ? remote.Type : options.Type);
@@ -252,13 +154,13 @@ void LibraryWriter::Write(const std::vector<ImportedRemote>& remotes, const Impo
 
         // One device per protocol in force: a device file has one FORMAT,
         // and its carrier is that protocol's.
-        std::vector<std::pair<std::string, std::vector<const ImportedKey*>>> groups;
-        for (const ImportedKey& key : remote.Keys) {
+        std::vector<std::pair<std::string, std::vector<const KeySignal*>>> groups;
+        for (const KeySignal& key : remote.Keys) {
             std::string format = key.Format.empty() ? LearnedProtocol(key.Frequency).Name : key.Format;
             if (!remote.Protocol.Name.empty() && format == remote.Protocol.Name) format = ownProtocol;
             auto at = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == format; });
             if (at == groups.end()) {
-                groups.emplace_back(format, std::vector<const ImportedKey*>{});
+                groups.emplace_back(format, std::vector<const KeySignal*>{});
                 at = groups.end() - 1;
             }
             at->second.push_back(&key);
@@ -266,25 +168,32 @@ void LibraryWriter::Write(const std::vector<ImportedRemote>& remotes, const Impo
         for (size_t g = 0; g < groups.size(); ++g) {
             const auto& keys = groups[g].second;
             // A group's keys are all learned or all of one protocol.
-            const ImportedKey& first = *keys.front();
+            const KeySignal& first = *keys.front();
             const std::string format =
                 first.Format.empty() ? ProtocolFor(LearnedProtocol(first.Frequency), result) : groups[g].first;
             const std::string groupModel = groups.size() == 1 ? model : model + " (" + format + ")";
-            std::string text = "' Imported from " + MendName(source) + " (" + remote.Source + ")" + kCrLf;
-            text += "MANUFACTURER=" + manufacturer + kCrLf + "DEVICE=" + type + kCrLf + "MODEL=" + groupModel + kCrLf +
-                    "FORMAT=" + format + kCrLf + remote.ExtraHeader + "[KEYCODES]" + kCrLf;
+            DeviceHeader header;
+            header.Comments = {"Imported from " + MendName(source) + " (" + remote.Source + ")"};
+            header.Manufacturer = manufacturer;
+            header.Device = type;
+            header.Model = groupModel;
+            header.Format = format;
+            header.HexNumbers = remote.HexNumbers;
+            std::vector<std::string> lines;
             std::unordered_set<std::string> used;
             int number = 0;
-            for (const ImportedKey* key : keys) {
+            for (const KeySignal* key : keys) {
                 std::string name = MendName(key->Name);
                 if (name.empty()) name = "KEY " + std::to_string(number + 1);
                 const std::string wanted = name;
                 for (int n = 2; used.count(UpperCase(name)) != 0; ++n) name = wanted + " " + std::to_string(n);
                 used.insert(UpperCase(name));
                 ++number;
-                text += name + "=" +
-                        (key->Format.empty() ? LearnedKeyCodes(number, key->Once, key->Repeat) : key->Codes) + kCrLf;
+                lines.push_back(KeyLineText(name, key->Format.empty()
+                                                      ? KeyCodesText(LearnedKeyCodes(number, key->Once, key->Repeat))
+                                                      : key->Codes));
             }
+            const std::string text = DeviceFileText(header, lines);
             const std::string base = manufacturer.empty() ? groupModel : manufacturer + " " + groupModel;
             WriteFile(base, ".dvc", text, result);
         }

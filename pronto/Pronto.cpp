@@ -5,6 +5,7 @@
 
 #include "defs/Device.h"
 #include "defs/Subroutines.h"
+#include "formats/prontohex/ShortPronto.h"
 
 namespace corvale {
 
@@ -65,7 +66,7 @@ void ComputeRC5RC6Code(IRCodeRecord& r, const KeyEntry& key, const std::string& 
     r.Label = key.Label;
     const int n = static_cast<int>(key.OnceCount);
     r.OnceCounter = ToInteger(n);
-    r.Details = "0x" + std::to_string((protocolName == "RC5" ? 5000 : 6000) + n - 1);
+    r.Details = "0x" + std::to_string((ShortProntoOf(protocolName) == ShortPronto::Rc5 ? 5000 : 6000) + n - 1);
     r.RepeatCounter = 0;
     r.Carrier = 0;
     r.IRcode.clear();

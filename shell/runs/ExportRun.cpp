@@ -6,6 +6,8 @@
 
 #include "defs/Subroutines.h"
 #include "details/Details.h"
+#include "formats/flipper/FlipperProtocols.h"
+#include "formats/prontohex/ShortPronto.h"
 #include "host/Files.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
@@ -31,22 +33,6 @@ bool OwnProtocol(const ProgramState& state, const KeyCode& code) {
     return code.Protocol.empty() || Normalize(code.Protocol) == Normalize(state.ProtocolDef.ProtocolName);
 }
 
-// The key line's codes as the device file would give them: once codes, the
-// key's label assignments, and the repeat codes it gives.
-std::string KeyCodesText(const KeyEntry& key) {
-    auto codes = [](std::span<const KeyCode> list) {
-        std::string out;
-        for (size_t i = 0; i < list.size(); ++i)
-            out += (i > 0 ? "/" : "") + std::to_string(list[i].DeviceCode) + "," +
-                   std::to_string(list[i].FunctionCode) + "," + std::to_string(list[i].Count);
-        return out;
-    };
-    std::string text = codes(key.OnceCodes());
-    for (const std::string& define : key.KeyDefines) text += "," + define;
-    if (key.HasRepeat()) text += ";" + codes(key.RepeatCodes());
-    return text;
-}
-
 }  // namespace
 
 void ExportTarget::MakeKey(ExportKey& key, int k, const BurstSequence& sequence, const std::string& label) {
@@ -58,7 +44,7 @@ void ExportTarget::MakeKey(ExportKey& key, int k, const BurstSequence& sequence,
     key.Flipper.reset();
     key.RcCode.reset();
     const std::string& protocol = state.ProtocolDef.ProtocolName;
-    const bool rc = protocol == "RC5" || protocol == "RC6";
+    const bool rc = ShortProntoOf(protocol).has_value();
     if (!FlipperEntries) FlipperEntries = IsFlipperFormat(protocol);
     if (!isKey) {
         if (rc) key.RcCode = {{state.Codes.CurrentDevice, state.Codes.CurrentFunction}};
@@ -67,7 +53,7 @@ void ExportTarget::MakeKey(ExportKey& key, int k, const BurstSequence& sequence,
         const KeyEntry& entry = state.KeyTable[static_cast<size_t>(k)];
         bool own = true;
         for (const KeyCode& code : entry.Codes) own = own && OwnProtocol(state, code);
-        if (own && *FlipperEntries) key.Flipper = FlipperMessageOf(protocol, KeyCodesText(entry));
+        if (own && *FlipperEntries) key.Flipper = FlipperMessageOf(protocol, entry);
         if (own && rc && entry.OnceCount == 1) key.RcCode = {{entry.Codes[0].DeviceCode, entry.Codes[0].FunctionCode}};
     }
 }
@@ -102,7 +88,7 @@ ExportDevice DeviceFields(const ProgramState& state) {
     device.Type = f.Device.Text;
     // A RAW device names no carrier; its codes are taken as the usual 38 kHz.
     device.Frequency = f.format.Text == "RAW" && protocol.Frequency <= 0 ? kRawCarrier : protocol.Frequency;
-    if (protocol.ProtocolName == "RC5" || protocol.ProtocolName == "RC6") device.RcProtocol = protocol.ProtocolName;
+    device.Short = ShortProntoOf(protocol.ProtocolName);
     // A Long's smallest value has no 32-bit length: it counts as the largest.
     auto length = [](int32_t d) { return static_cast<int32_t>(std::min<int64_t>(Magnitude(d), INT32_MAX)); };
     if (Normalize(protocol.Modulation) == "PWM")

@@ -9,6 +9,7 @@
 
 #include "defs/Subroutines.h"
 #include "details/Details.h"
+#include "formats/prontohex/ShortPronto.h"
 #include "host/Files.h"
 #include "pronto/Database.h"
 #include "pronto/Pronto.h"
@@ -129,7 +130,7 @@ public:
     ExpansionOptions Options() const override { return {true, false}; }
     void Take(const Code&, Host& host, int k, const std::string& formatName) override {
         const std::string& protocol = state_.ProtocolDef.ProtocolName;
-        if (protocol != "RC5" && protocol != "RC6") {
+        if (!ShortProntoOf(protocol)) {
             EncodeProntoCode(state_, host, formatName, [&] { ShowCodeDetails(state_, host, formatName); });
             return;
         }

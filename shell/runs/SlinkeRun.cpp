@@ -4,6 +4,7 @@
 
 #include "defs/Subroutines.h"
 #include "details/Details.h"
+#include "formats/prontohex/ShortPronto.h"
 #include "generate/Expand.h"
 #include "host/Files.h"
 #include "shell/Corvale.h"
@@ -134,7 +135,7 @@ void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields
     }
 
     ProtocolDef& protocol = state.ProtocolDef;
-    const bool rc = protocol.ProtocolName == "RC5" || protocol.ProtocolName == "RC6";
+    const bool rc = ShortProntoOf(protocol.ProtocolName).has_value();
     text = "Desc=" + Trim(f.txtdescr.Text) + (rc ? "(RC5)" : "") + kCrLf;
     text += std::string("type=irtxonly") + kCrLf + "sleep=0" + kCrLf;
 

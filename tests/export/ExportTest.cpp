@@ -10,6 +10,11 @@
 
 #include "defs/Subroutines.h"
 #include "export/Export.h"
+#include "formats/broadlink/Broadlink.h"
+#include "formats/flipper/Flipper.h"
+#include "formats/flipper/FlipperProtocols.h"
+#include "formats/lircd/Lircd.h"
+#include "formats/prontohex/ProntoHex.h"
 #include "import/Import.h"
 #include "shell/InputSelection.h"
 #include "shell/Library.h"
@@ -24,7 +29,7 @@ namespace {
 
 using Durations = std::vector<int32_t>;
 
-std::optional<ExportDevice> Collect(const std::string& device, const std::string& library = test::BundledLibrary()) {
+std::optional<KeyRemote> Collect(const std::string& device, const std::string& library = test::BundledLibrary()) {
     ProgramState state;
     test::ScriptedHost host;
     state.DeviceLibraryPath = library;
@@ -151,9 +156,9 @@ TEST(Export, TheCommandLinesRunWritesWhatTheWindowsRunCollects) {
 
 // A parametric remote sends its press (min_repeat + 1 frames) and, held,
 // one repeat frame exactly as rendered.
-void ExpectParametricSendsRendered(const ExportDevice& device, const std::string& conf) {
+void ExpectParametricSendsRendered(const KeyRemote& device, const std::string& conf) {
     const int64_t minRepeat = Setting(conf, "min_repeat");
-    for (const ExportKey& key : device.Keys) {
+    for (const KeySignal& key : device.Keys) {
         SCOPED_TRACE(key.Name);
         const int count = static_cast<int>(minRepeat > 0 ? minRepeat + 1 : 1) + (key.Repeat.empty() ? 0 : 1);
         EXPECT_EQ(IrSimSend(conf, LircName(key.Name), count), Join(key.Once, key.Repeat));
@@ -175,10 +180,10 @@ Durations Joined(const Durations& durations) {
 // A raw code is the key's once part. irsimsend, as lircd, ends it with the
 // remote's gap (with CONST_LENGTH: what completes a frame of that length)
 // instead of the key's own last space, so that space is compared with it.
-void ExpectRawSendsRendered(const ExportDevice& device, const std::string& conf) {
+void ExpectRawSendsRendered(const KeyRemote& device, const std::string& conf) {
     const int64_t gap = Setting(conf, "gap");
     const bool constLength = conf.find("RAW_CODES|CONST_LENGTH") != std::string::npos;
-    for (const ExportKey& key : device.Keys) {
+    for (const KeySignal& key : device.Keys) {
         SCOPED_TRACE(key.Name);
         Durations expected = Joined(RawPart(key));
         ASSERT_FALSE(expected.empty());
@@ -229,10 +234,10 @@ TEST(Export, LircdConfRawFormSendsWhatIsRenderedForEveryBundledDevice) {
 // Marks of many half bits are no bi-phase levels: the key is raw, found so
 // without a level for each half bit of its marks (here a thousand million).
 TEST(Export, LircdConfOfLongMarksUnderAShortHalfBitIsRaw) {
-    ExportDevice device;
+    KeyRemote device;
     device.Frequency = 38000;
     device.HalfBit = 1;
-    ExportKey& key = device.Keys.emplace_back();
+    KeySignal& key = device.Keys.emplace_back();
     key.Name = "POWER";
     for (int i = 0; i < 5; ++i) key.Once.insert(key.Once.end(), {200000000, -1});
     key.Once.back() = -1000;
@@ -381,8 +386,10 @@ TEST(Export, BroadlinkPacketBytes) {
 // not written with a wrong length.
 TEST(Export, ABroadlinkPacketTooLongForItsLengthIsRefused) {
     for (const bool smartIr : {false, true}) {
-        ExportDevice device;
-        device.Keys.push_back({"FITS", Durations(21845, 9024), {}, std::nullopt, std::nullopt});
+        KeyRemote device;
+        KeySignal& fits = device.Keys.emplace_back();
+        fits.Name = "FITS";
+        fits.Once = Durations(21845, 9024);
         for (size_t i = 1; i < device.Keys[0].Once.size(); i += 2) device.Keys[0].Once[i] = -9024;
         EXPECT_EQ(BroadlinkPacket(device.Keys[0].Once).size(), 4 + 0xFFFFu + 2);
         device.Keys.push_back(device.Keys[0]);
@@ -421,10 +428,12 @@ TEST(Export, SmartIrJsonNamesAreUtf8) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ExportDevice device;
+        KeyRemote device;
         device.Manufacturer = c.name;
         device.Model = c.name;
-        device.Keys.push_back({c.name, {9024, -564}, {}, std::nullopt, std::nullopt});
+        KeySignal& key = device.Keys.emplace_back();
+        key.Name = c.name;
+        key.Once = {9024, -564};
         const std::string json = WriteBroadlink(device, true);
         EXPECT_NE(json.find("\"manufacturer\": " + std::string(c.json) + ","), std::string::npos) << json;
         EXPECT_NE(json.find("\"supportedModels\": [" + std::string(c.json) + "]"), std::string::npos) << json;
@@ -447,14 +456,14 @@ TEST(Export, ProntoHexDecodesToTheRenderedDurationsWithinACarrierPeriod) {
         const auto lines = NamedLines(WriteProntoHex(*device));
         ASSERT_EQ(lines.size(), device->Keys.size());
         for (size_t k = 0; k < lines.size(); ++k) {
-            const ExportKey& key = device->Keys[k];
+            const KeySignal& key = device->Keys[k];
             SCOPED_TRACE(key.Name);
             const std::vector<unsigned> words = Words(lines[k].second);
             ASSERT_GE(words.size(), 4u);
             EXPECT_EQ(words[1], static_cast<unsigned>(std::lround(1e6 / (device->Frequency * 0.241246))));
             if (words[0] == 0x5000 || words[0] == 0x6000) {
                 // The short form: one code of the key, device and function.
-                EXPECT_EQ(words[0], device->RcProtocol == "RC5" ? 0x5000u : 0x6000u);
+                EXPECT_EQ(words[0], device->Short == ShortPronto::Rc5 ? 0x5000u : 0x6000u);
                 ASSERT_EQ(words.size(), 6u);
                 EXPECT_EQ(words[3], 1u);
                 ASSERT_TRUE(key.RcCode);
@@ -479,7 +488,7 @@ TEST(Export, ProntoHexDecodesToTheRenderedDurationsWithinACarrierPeriod) {
 // what the key sends pressed and held that long. Only the very last space
 // is left out: the text may end with a space of one period, or a repeat's
 // gap that the rendered once part carries at the start of the next.
-void ExpectProntoSendsRendered(const std::vector<unsigned>& words, const ExportKey& key) {
+void ExpectProntoSendsRendered(const std::vector<unsigned>& words, const KeySignal& key) {
     ASSERT_GE(words.size(), 4u);
     ASSERT_EQ(words[0], 0u);
     ASSERT_EQ(words.size(), 4 + 2 * (words[2] + words[3]));

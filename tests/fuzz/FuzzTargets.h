@@ -15,6 +15,9 @@ void DeviceReader(const uint8_t* data, size_t size);
 // Reads the bytes as each format the import takes (Pronto hex, Flipper .ir,
 // lircd.conf) and as whatever the content is recognised as.
 void Importers(const uint8_t* data, size_t size);
+// Makes a remote of keys of the bytes, writes it in every foreign format and
+// reads back what a format has a reader for.
+void Writers(const uint8_t* data, size_t size);
 // Reads the bytes as a protocol and evaluates each of its labels.
 void Expression(const uint8_t* data, size_t size);
 // A protocol text, then optionally "[KEYCODES]" and key lines of a device of

@@ -29,6 +29,7 @@ void Replay(const char* folder, void (*target)(const uint8_t*, size_t)) {
 TEST(FuzzRegressions, ProtocolReader) { Replay("protocol", fuzz::ProtocolReader); }
 TEST(FuzzRegressions, DeviceReader) { Replay("device", fuzz::DeviceReader); }
 TEST(FuzzRegressions, Importers) { Replay("import", fuzz::Importers); }
+TEST(FuzzRegressions, Writers) { Replay("writers", fuzz::Writers); }
 TEST(FuzzRegressions, Expression) { Replay("expression", fuzz::Expression); }
 TEST(FuzzRegressions, Expansion) { Replay("expansion", fuzz::Expansion); }
 TEST(FuzzRegressions, LirReader) { Replay("lir", fuzz::LirReader); }

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "import/FlipperProtocols.h"
+#include "formats/flipper/FlipperProtocols.h"
 #include "import/Import.h"
 #include "tests/import/ImportSupport.h"
 #include "tests/support/RunCommand.h"
@@ -248,11 +248,11 @@ TEST(Import, TheLibraryIsNeverOverwritten) {
 TEST(Import, ALearnedKeyWithoutACarrierGetsItsLearnedProtocol) {
     test::TempDir dir;
     const std::string library = dir.MakeFolder("lib");
-    ImportedRemote remote;
+    KeyRemote remote;
     remote.Manufacturer = "Acme";
     remote.Model = "dc";
     remote.Source = "test";
-    ImportedKey key;
+    KeySignal key;
     key.Name = "A";
     key.Once = {500, -500};
     remote.Keys.push_back(key);
@@ -271,7 +271,7 @@ TEST(Import, AFileMadeMeanwhileIsNotOverwritten) {
     test::TempDir dir;
     const std::string library = dir.MakeFolder("lib");
     ImportMessages messages;
-    const std::vector<ImportedRemote> remotes = ReadImportFile(
+    const std::vector<KeyRemote> remotes = ReadImportFile(
         std::string(test::kFlipperHeader) + test::FlipperRaw("A", 38000, "1 2"), dir.Path("x/Acme/fan.ir"), messages);
     LibraryWriter writer(library);
     dir.Write("lib/Acme fan.dvc", "MODEL=mine\r\n");
@@ -402,7 +402,7 @@ TEST(Import, ReadersStopAtTheKeysARemoteHolds) {
         SCOPED_TRACE(c.name);
         ImportMessages messages;
         messages.File = "f";
-        const std::vector<ImportedRemote> remotes = ReadImportFile(c.text, "a/b/c", messages);
+        const std::vector<KeyRemote> remotes = ReadImportFile(c.text, "a/b/c", messages);
         EXPECT_EQ(messages.Lines, std::vector<std::string>{"f" + c.message});
         ASSERT_EQ(remotes.size(), 1u);
         EXPECT_EQ(remotes[0].Keys.size(), kMaxKeys);

@@ -1,0 +1,69 @@
+#include "formats/Formats.h"
+
+#include "formats/WriterSupport.h"
+#include "formats/broadlink/Broadlink.h"
+#include "formats/flipper/Flipper.h"
+#include "formats/lircd/Lircd.h"
+#include "formats/prontohex/ProntoHex.h"
+
+namespace corvale {
+
+namespace {
+
+constexpr size_t kMaxMessages = 100;  // of one file
+
+}  // namespace
+
+void ImportMessages::Add(int line, const std::string& problem) {
+    if (Lines.size() < kMaxMessages) {
+        Lines.push_back(line > 0 ? File + ", line " + std::to_string(line) + ": " + problem : File + ": " + problem);
+        return;
+    }
+    ++Unlisted;
+    const std::string count = File + ": " + std::to_string(Unlisted) +
+                              (Unlisted == 1 ? " more problem is not listed" : " more problems are not listed");
+    if (Lines.size() == kMaxMessages)
+        Lines.push_back(count);
+    else
+        Lines.back() = count;
+}
+
+const std::vector<ForeignFormat>& ForeignFormats() {
+    static const std::vector<ForeignFormat> kFormats = {
+        {ExportFormat::Lircd, "lircd", "LIRC lircd.conf", RecogniseLircd, ReadLircdConf, MakeLircdWriter},
+        {ExportFormat::Flipper, "flipper", "Flipper Zero .ir", RecogniseFlipper, ReadFlipperFile, MakeFlipperWriter},
+        {ExportFormat::Broadlink, "broadlink", "Broadlink (base64)", nullptr, nullptr, MakeBroadlinkWriter},
+        {ExportFormat::ProntoHex, "pronto-hex", "Pronto hex text", RecogniseProntoHex, ReadProntoHex,
+         MakeProntoHexWriter},
+    };
+    return kFormats;
+}
+
+const ForeignFormat& FormatOf(ExportFormat format) { return ForeignFormats()[static_cast<size_t>(format)]; }
+
+const ForeignFormat* RecogniseFormat(const std::string& text) {
+    if (text.find('\0') != std::string::npos) return nullptr;
+    const ForeignFormat* best = nullptr;
+    int sure = 0;
+    for (const ForeignFormat& format : ForeignFormats()) {
+        const int own = format.Recognise != nullptr ? format.Recognise(text) : 0;
+        if (own > sure) {
+            best = &format;
+            sure = own;
+        }
+    }
+    return best;
+}
+
+std::vector<KeyRemote> ReadImportFile(const std::string& text, const std::string& path, ImportMessages& messages) {
+    if (const ForeignFormat* format = RecogniseFormat(text)) return format->Read(text, path, messages);
+    messages.Add(0, "is neither a Flipper .ir file, a lircd.conf nor Pronto hex codes");
+    return {};
+}
+
+std::string WriteFormat(const KeyRemote& remote, ExportFormat format, bool smartIr) {
+    return formats::WriteWhole(
+        remote, [&](SignalWriter::Sink sink) { return FormatOf(format).MakeWriter(remote, smartIr, sink); });
+}
+
+}  // namespace corvale

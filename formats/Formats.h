@@ -1,0 +1,75 @@
+// The foreign formats: one table of them, each with what it reads and what
+// it writes (formats/lircd/, flipper/, prontohex/, broadlink/, one folder a
+// format). A new format is one folder and one entry of the table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/KeySignal.h"
+
+namespace corvale {
+
+// What the readers report: a problem, its file and line. After the first
+// hundred, one last line counts the others.
+struct ImportMessages {
+    std::string File;
+    std::vector<std::string> Lines;
+    size_t Unlisted = 0;
+    void Add(int line, const std::string& problem);
+};
+
+// The largest number of durations of one key (once and repeat part together).
+constexpr size_t kMaxKeyDurations = 1000;
+constexpr size_t kMaxKeys = 10000;  // keys of one remote
+// A longer duration cannot be summed a thousand times within 32 bits.
+constexpr int32_t kMaxDuration = 2000000;
+
+// A file written from keys as they come, its text handed to a sink in
+// pieces: a run of thousands of keys holds neither its whole text nor its
+// keys.
+class SignalWriter {
+public:
+    using Sink = std::function<void(std::string_view)>;
+    virtual ~SignalWriter() = default;
+    virtual void Add(const KeySignal& key) = 0;
+    // Hands on the rest of the text; nothing is added after it.
+    virtual void Finish() = 0;
+};
+
+// The formats a file is written in, in the order of the table (and of the
+// export frame's list).
+enum class ExportFormat { Lircd, Flipper, Broadlink, ProntoHex };
+
+struct ForeignFormat {
+    ExportFormat Export;
+    const char* Word;   // of the command line's --to
+    const char* Entry;  // of the export frame's list
+    // How sure the content is of this format: 0 not, 1 by its lines, 2 by a
+    // header naming it; null for a format that is only written.
+    int (*Recognise)(const std::string& text);
+    // The remotes of a file's text; `path` names the file in messages and
+    // gives the header its folders name.
+    std::vector<KeyRemote> (*Read)(const std::string& text, const std::string& path, ImportMessages& messages);
+    // `remote` gives what the file says of the device; its keys are not
+    // read. `smartIr` asks Broadlink for SmartIR's JSON.
+    std::unique_ptr<SignalWriter> (*MakeWriter)(const KeyRemote& remote, bool smartIr, SignalWriter::Sink sink);
+};
+
+const std::vector<ForeignFormat>& ForeignFormats();
+const ForeignFormat& FormatOf(ExportFormat format);
+
+// The format a text is recognised as; null when none.
+const ForeignFormat* RecogniseFormat(const std::string& text);
+// Reads a file of any format that has a reader, recognised from the content.
+std::vector<KeyRemote> ReadImportFile(const std::string& text, const std::string& path, ImportMessages& messages);
+
+// The whole text of a remote in the format.
+std::string WriteFormat(const KeyRemote& remote, ExportFormat format, bool smartIr);
+
+}  // namespace corvale

@@ -1,0 +1,131 @@
+// Pieces the writers share: durations made alternating, numbers written in
+// place, and the text handed on in pieces.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats/Formats.h"
+
+namespace corvale::formats {
+
+using Durations = std::vector<int32_t>;
+
+// Marks and spaces in turn, starting with a mark: zeros dropped, neighbours
+// of one sign joined, a leading space dropped. Most codes already are, and
+// are given back as they are; others are made in `out`.
+inline const Durations& Alternating(const Durations& in, Durations& out) {
+    bool alternating = in.empty() || in[0] > 0;
+    for (size_t i = 0; alternating && i < in.size(); ++i)
+        alternating = in[i] != 0 && (i == 0 || (in[i - 1] < 0) != (in[i] < 0));
+    if (alternating) return in;
+    out.clear();
+    for (int32_t d : in) {
+        if (d == 0) continue;
+        if (out.empty() && d < 0) continue;
+        if (!out.empty() && (out.back() < 0) == (d < 0))
+            out.back() = static_cast<int32_t>(
+                std::clamp<int64_t>(int64_t{out.back()} + d, -int64_t{INT32_MAX}, int64_t{INT32_MAX}));
+        else
+            out.push_back(d);
+    }
+    return out;
+}
+
+// What `make` gives for a duration, kept for the durations met last (by a
+// hash of the duration): the codes of a file repeat a few lengths thousands
+// of times, and each is worked out once.
+template <typename Value>
+class LengthMemo {
+public:
+    template <typename Make>
+    const Value& Of(int32_t duration, Make make) {
+        Entry& entry = entries_[(static_cast<uint32_t>(duration) * 2654435761u) >> 26];
+        if (!entry.used || entry.duration != duration) entry = {duration, true, make(duration)};
+        return entry.value;
+    }
+
+private:
+    struct Entry {
+        int32_t duration = 0;
+        bool used = false;
+        Value value{};
+    };
+    std::array<Entry, 64> entries_{};
+};
+
+inline void AppendNumber(std::string& out, int64_t value) {
+    char buffer[24];
+    out.append(buffer, static_cast<size_t>(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer));
+}
+
+// Four upper-case hexadecimal digits, written at `at`: a file of thousands
+// of codes spends its time here otherwise.
+inline char* PutHex4(char* at, unsigned value) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    at[0] = kDigits[(value >> 12) & 15];
+    at[1] = kDigits[(value >> 8) & 15];
+    at[2] = kDigits[(value >> 4) & 15];
+    at[3] = kDigits[value & 15];
+    return at + 4;
+}
+
+inline void AppendHex4(std::string& out, unsigned value) {
+    char word[4];
+    out.append(word, static_cast<size_t>(PutHex4(word, value) - word));
+}
+
+// The name of a "NAME: code" line: a colon of its own (as in an Auto
+// Generate label, "Function: 007") would end it early, so colons are dropped.
+inline std::string LineName(const std::string& name) {
+    std::string out;
+    for (char c : name)
+        if (c != ':') out += c;
+    return out;
+}
+
+// A writer whose text grows key by key, handed on a piece at a time.
+class TextWriter : public SignalWriter {
+public:
+    explicit TextWriter(Sink sink) : sink_(std::move(sink)) {}
+    void Finish() override {
+        End(text_);
+        if (!text_.empty()) sink_(text_);
+        text_.clear();
+    }
+
+protected:
+    // After each key's text.
+    void Added() {
+        if (text_.size() >= kPiece) {
+            sink_(text_);
+            text_.clear();
+        }
+    }
+    // What the file ends with.
+    virtual void End(std::string&) {}
+
+    std::string text_;  // not handed on yet
+
+private:
+    static constexpr size_t kPiece = 1 << 16;  // the text handed on at a time
+    Sink sink_;
+};
+
+// The whole text of a remote's keys in a writer made by `make`.
+template <typename Make>
+std::string WriteWhole(const KeyRemote& remote, Make make) {
+    std::string out;
+    std::unique_ptr<SignalWriter> writer = make([&](std::string_view text) { out += text; });
+    for (const KeySignal& key : remote.Keys) writer->Add(key);
+    writer->Finish();
+    return out;
+}
+
+}  // namespace corvale::formats

@@ -1,0 +1,158 @@
+#include "formats/broadlink/Broadlink.h"
+
+#include <cmath>
+
+#include "defs/Errors.h"
+#include "defs/Subroutines.h"
+#include "formats/WriterSupport.h"
+
+namespace corvale {
+
+namespace {
+
+using formats::Durations;
+using formats::LengthMemo;
+
+constexpr double kBroadlinkTick = 32.84;  // microseconds, as python-broadlink counts
+
+// The bytes of a length in a Broadlink packet: its ticks, a value above 255
+// as 0x00 and two bytes big-endian.
+struct TickBytes {
+    uint8_t size = 0;
+    uint8_t bytes[3] = {};
+};
+
+// The learned-code packet of the durations, made in `packet`: 0x26, the
+// repeat byte 0, the number of duration bytes (16-bit little-endian), the
+// durations, then 0x0D 0x05. False, with no packet, when its bytes do not
+// fit its 16-bit length.
+bool MakeBroadlinkPacket(std::vector<uint8_t>& packet, const Durations& durations, Durations& joined,
+                         LengthMemo<TickBytes>& ticks) {
+    const Durations& alternating = formats::Alternating(durations, joined);
+    // Three bytes at most a duration, and the head and tail.
+    packet.resize(6 + 3 * alternating.size());
+    packet[0] = 0x26;
+    packet[1] = 0x00;
+    uint8_t* at = packet.data() + 4;
+    for (int32_t d : alternating) {
+        const TickBytes& length = ticks.Of(d, [](int32_t value) {
+            const double count = std::nearbyint(std::abs(static_cast<double>(value)) / kBroadlinkTick);
+            const auto t = static_cast<unsigned>(std::clamp(count, 1.0, 65535.0));
+            TickBytes made;
+            if (t > 255) {
+                made.bytes[made.size++] = 0x00;
+                made.bytes[made.size++] = static_cast<uint8_t>(t >> 8);
+            }
+            made.bytes[made.size++] = static_cast<uint8_t>(t & 0xFF);
+            return made;
+        });
+        std::memcpy(at, length.bytes, sizeof length.bytes);
+        at += length.size;
+    }
+    packet.resize(static_cast<size_t>(at - packet.data()));
+    const size_t length = packet.size() - 4;
+    if (length > 0xFFFF) {
+        packet.clear();
+        return false;
+    }
+    packet[2] = static_cast<uint8_t>(length & 0xFF);
+    packet[3] = static_cast<uint8_t>(length >> 8);
+    packet.push_back(0x0D);
+    packet.push_back(0x05);
+    return true;
+}
+
+void AppendBase64(std::string& out, const std::vector<uint8_t>& bytes) {
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const size_t start = out.size();
+    out.resize(start + (bytes.size() + 2) / 3 * 4);
+    char* at = out.data() + start;
+    size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const uint32_t n =
+            static_cast<uint32_t>(bytes[i]) << 16 | static_cast<uint32_t>(bytes[i + 1]) << 8 | bytes[i + 2];
+        at[0] = kAlphabet[(n >> 18) & 63];
+        at[1] = kAlphabet[(n >> 12) & 63];
+        at[2] = kAlphabet[(n >> 6) & 63];
+        at[3] = kAlphabet[n & 63];
+        at += 4;
+    }
+    if (i < bytes.size()) {
+        // One or two bytes left: padded with '='.
+        const bool two = i + 1 < bytes.size();
+        const uint32_t n = static_cast<uint32_t>(bytes[i]) << 16 | (two ? static_cast<uint32_t>(bytes[i + 1]) << 8 : 0);
+        at[0] = kAlphabet[(n >> 18) & 63];
+        at[1] = kAlphabet[(n >> 12) & 63];
+        at[2] = two ? kAlphabet[(n >> 6) & 63] : '=';
+        at[3] = '=';
+    }
+}
+
+class BroadlinkWriter : public formats::TextWriter {
+public:
+    BroadlinkWriter(const KeyRemote& remote, bool smartIr, Sink sink) : TextWriter(std::move(sink)), smartIr_(smartIr) {
+        if (smartIr_)
+            text_ = "{\n  \"manufacturer\": " + JsonString(Utf8(remote.Manufacturer)) + ",\n  \"supportedModels\": [" +
+                    JsonString(Utf8(remote.Model)) + "],\n  \"supportedController\": \"Broadlink\",\n" +
+                    "  \"commandsEncoding\": \"Base64\",\n  \"commands\": {";
+    }
+
+    void Add(const KeySignal& key) override {
+        if (!MakeBroadlinkPacket(packet_, RawPart(key), joined_, ticks_))
+            throw CapacityError("The Broadlink packet would pass 65535 bytes for the key " + key.Name +
+                                "; the run stops");
+        if (smartIr_) {
+            text_ += keys_ ? ",\n    " : "\n    ";
+            text_ += JsonString(Utf8(key.Name));
+            text_ += ": \"";
+            AppendBase64(text_, packet_);
+            text_ += '"';
+        } else {
+            text_ += formats::LineName(key.Name);
+            text_ += ": ";
+            AppendBase64(text_, packet_);
+            text_ += '\n';
+        }
+        ++keys_;
+        Added();
+    }
+
+private:
+    void End(std::string& text) override {
+        if (smartIr_) text += "\n  }\n}\n";
+    }
+
+    bool smartIr_;
+    size_t keys_ = 0;
+    Durations joined_;             // room for a key's durations, joined
+    std::vector<uint8_t> packet_;  // room for a packet
+    LengthMemo<TickBytes> ticks_;  // of the packets' lengths
+};
+
+}  // namespace
+
+std::vector<uint8_t> BroadlinkPacket(const std::vector<int32_t>& durations) {
+    std::vector<uint8_t> packet;
+    Durations joined;
+    LengthMemo<TickBytes> ticks;
+    if (!MakeBroadlinkPacket(packet, durations, joined, ticks))
+        throw CapacityError("The Broadlink packet would pass 65535 bytes");
+    return packet;
+}
+
+std::string Base64(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    AppendBase64(out, bytes);
+    return out;
+}
+
+std::unique_ptr<SignalWriter> MakeBroadlinkWriter(const KeyRemote& remote, bool smartIr, SignalWriter::Sink sink) {
+    return std::make_unique<BroadlinkWriter>(remote, smartIr, std::move(sink));
+}
+
+std::string WriteBroadlink(const KeyRemote& remote, bool smartIr) {
+    return formats::WriteWhole(remote,
+                               [&](SignalWriter::Sink sink) { return MakeBroadlinkWriter(remote, smartIr, sink); });
+}
+
+}  // namespace corvale

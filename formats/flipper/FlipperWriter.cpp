@@ -1,0 +1,93 @@
+#include <cstdio>
+
+#include "formats/WriterSupport.h"
+#include "formats/flipper/Flipper.h"
+
+namespace corvale {
+
+namespace {
+
+using formats::Durations;
+using formats::LengthMemo;
+
+std::string FlipperName(const std::string& name) {
+    std::string out = name;
+    for (char& c : out)
+        if (c == ' ' || c == '\t') c = '_';
+    return out.empty() ? "_" : out;
+}
+
+std::string FlipperBytes(uint32_t value) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02X %02X %02X %02X", value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF,
+                  value >> 24);
+    return buffer;
+}
+
+// The decimal digits of a length.
+struct Decimal {
+    uint8_t size = 0;
+    char digits[11] = {};
+};
+
+// The lengths of the durations, each after a blank, appended: written in
+// place, as a file of thousands of codes spends its time here otherwise.
+void AppendLengths(std::string& out, const Durations& durations, LengthMemo<Decimal>& decimals) {
+    const size_t start = out.size();
+    out.resize(start + 12 * durations.size());  // a blank and at most 11 digits each
+    char* at = out.data() + start;
+    for (const int32_t d : durations) {
+        const Decimal& length = decimals.Of(d, [](int32_t value) {
+            Decimal made;
+            const auto magnitude = static_cast<uint32_t>(std::abs(static_cast<int64_t>(value)));
+            made.size = static_cast<uint8_t>(std::to_chars(made.digits, made.digits + 11, magnitude).ptr - made.digits);
+            return made;
+        });
+        *at++ = ' ';
+        std::memcpy(at, length.digits, sizeof length.digits);  // all of them: a copy of a fixed size is quick
+        at += length.size;
+    }
+    out.resize(static_cast<size_t>(at - out.data()));
+}
+
+class FlipperWriter : public formats::TextWriter {
+public:
+    FlipperWriter(const KeyRemote& remote, Sink sink)
+        : TextWriter(std::move(sink)),
+          rawHead_("type: raw\nfrequency: " + std::to_string(remote.Frequency) + "\nduty_cycle: 0.330000\ndata:") {
+        text_ = "Filetype: IR signals file\nVersion: 1\n";
+    }
+
+    void Add(const KeySignal& key) override {
+        text_ += "#\nname: ";
+        text_ += FlipperName(key.Name);
+        text_ += '\n';
+        if (key.Flipper) {
+            text_ += "type: parsed\nprotocol: " + key.Flipper->Protocol +
+                     "\naddress: " + FlipperBytes(key.Flipper->Address) +
+                     "\ncommand: " + FlipperBytes(key.Flipper->Command) + "\n";
+        } else {
+            text_ += rawHead_;
+            AppendLengths(text_, formats::Alternating(RawPart(key), joined_), decimals_);
+            text_ += '\n';
+        }
+        Added();
+    }
+
+private:
+    std::string rawHead_;           // the lines of a raw entry before its durations
+    Durations joined_;              // room for a key's durations, joined
+    LengthMemo<Decimal> decimals_;  // of the lengths
+};
+
+}  // namespace
+
+std::unique_ptr<SignalWriter> MakeFlipperWriter(const KeyRemote& remote, bool, SignalWriter::Sink sink) {
+    return std::make_unique<FlipperWriter>(remote, std::move(sink));
+}
+
+std::string WriteFlipper(const KeyRemote& remote) {
+    return formats::WriteWhole(remote, [&](SignalWriter::Sink sink) { return MakeFlipperWriter(remote, false, sink); });
+}
+
+}  // namespace corvale

@@ -1,0 +1,496 @@
+#include <optional>
+#include <sstream>
+
+#include "defs/DeviceText.h"
+#include "defs/Subroutines.h"
+#include "formats/ReaderSupport.h"
+#include "formats/lircd/Lircd.h"
+#include "formats/lircd/LircdRemote.h"
+#include "host/Files.h"
+
+namespace corvale {
+
+namespace {
+
+using formats::Lower;
+using formats::Shown;
+
+constexpr int kMaxDataBits = 62;  // two fields of 31 bits: the device and function codes
+constexpr int kMaxFieldBits = 16;
+
+struct Pair {
+    int64_t pulse = 0, space = 0;
+    bool Given() const { return pulse != 0 || space != 0; }
+};
+
+using lircd::Remote;
+
+// A number of lircd.conf: decimal, or hexadecimal after 0x.
+bool ReadNumber(const std::string& word, uint64_t& value) {
+    if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X'))
+        return formats::ParseUnsigned(std::string_view(word).substr(2), UINT64_MAX, value, 16);
+    return formats::ParseUnsigned(word, UINT64_MAX, value);
+}
+
+class Problem : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+uint64_t Number(const Remote& r, const std::string& key, size_t index = 0, uint64_t fallback = 0) {
+    const std::vector<std::string>* words = r.Parameter(key);
+    if (words == nullptr || words->size() <= index) return fallback;
+    uint64_t v = 0;
+    if (!ReadNumber((*words)[index], v))
+        throw Problem("its " + key + " \"" + Shown((*words)[index]) + "\" is not a number");
+    return v;
+}
+
+int64_t Duration(const Remote& r, const std::string& key, size_t index = 0) {
+    const uint64_t v = Number(r, key, index);
+    if (v > static_cast<uint64_t>(kMaxDuration))
+        throw Problem("its " + key + " of " + std::to_string(v) + " us is longer than " + std::to_string(kMaxDuration));
+    return static_cast<int64_t>(v);
+}
+
+Pair ReadPair(const Remote& r, const std::string& key) { return Pair{Duration(r, key, 0), Duration(r, key, 1)}; }
+
+// Builds the form of one remote: items in the order they are sent.
+class FormBuilder {
+public:
+    FormBuilder(bool biphase, bool lsbFirst, Pair one, Pair zero, uint64_t doubled, int totalBits)
+        : biphase_(biphase), lsb_(lsbFirst), one_(one), zero_(zero), doubled_(doubled), total_(totalBits) {}
+
+    void Raw(std::initializer_list<int64_t> durations) {
+        for (int64_t d : durations)
+            if (d != 0) raw_.push_back(d);
+    }
+    // Constant bits: `position` is the place of the field's lowest bit in
+    // the whole code, for the double-length bits.
+    void Constant(uint64_t value, int bits, int position) {
+        int sent = 0;
+        while (sent < bits) {
+            const int i = lsb_ ? sent : bits - 1 - sent;  // the bit that goes out next
+            if (Doubled(position + i)) {
+                const bool bit = (value >> i) & 1;
+                const Pair p = bit ? one_ : zero_;
+                if (bit && biphase_)
+                    Raw({-2 * p.space, 2 * p.pulse});
+                else
+                    Raw({2 * p.pulse, -2 * p.space});
+                ++sent;
+                continue;
+            }
+            // A run of ordinary bits as one field of at most 16 bits.
+            int n = 0;
+            while (sent + n < bits && n < kMaxFieldBits && !Doubled(position + (lsb_ ? sent + n : bits - 1 - sent - n)))
+                ++n;
+            const int low = lsb_ ? sent : bits - sent - n;
+            Flush();
+            items_.push_back(FieldItem(std::to_string((value >> low) & ((uint64_t{1} << n) - 1)), n));
+            sent += n;
+        }
+    }
+    void Field(const std::string& label, int bits, int position) {
+        for (int i = 0; i < bits; ++i)
+            if (Doubled(position + i)) throw Problem("a double-length bit (rc6_mask) falls among the key's own bits");
+        Flush();
+        items_.push_back(FieldItem(label, bits));
+    }
+    void Gap(int64_t gap, bool constLength, const char* label = "G") {
+        if (gap == 0) return;
+        if (!constLength) {
+            Raw({-gap});
+            return;
+        }
+        // The empty raw item keeps a trailing space, which the gap joins.
+        raw_.push_back(0);
+        Flush();
+        items_.push_back(label);
+    }
+    void Label(const std::string& label) {
+        Flush();
+        items_.push_back(label);
+    }
+    std::string Take() {
+        Flush();
+        std::string out;
+        for (const auto& item : items_) out += (out.empty() ? "" : ",") + item;
+        items_.clear();
+        return out;
+    }
+
+private:
+    bool Doubled(int positionFromLow) const {
+        return positionFromLow < 64 && (doubled_ >> positionFromLow) & 1 && positionFromLow < total_;
+    }
+    void Flush() {
+        if (raw_.empty()) return;
+        items_.push_back(RawList(raw_));
+        raw_.clear();
+    }
+
+    bool biphase_, lsb_;
+    Pair one_, zero_;
+    uint64_t doubled_;
+    int total_;
+    std::vector<int64_t> raw_;
+    std::vector<std::string> items_;
+};
+
+uint64_t Mask(int bits) { return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1; }
+
+// Shifts that leave nothing of a 64-bit value when moved all the way out.
+uint64_t ShiftLeft(uint64_t v, int n) { return n >= 64 ? 0 : v << n; }
+uint64_t ShiftRight(uint64_t v, int n) { return n >= 64 ? 0 : v >> n; }
+
+// The learned keys of a raw_codes remote: each signal, its gap, repeated.
+void RawRemote(const Remote& r, KeyRemote& out, int32_t frequency, uint64_t minRepeat) {
+    const int64_t gap = Duration(r, "gap");
+    const bool constLength = r.Has(lircd::kConstLength);
+    for (const auto& [name, signal] : r.raw) {
+        std::vector<int32_t> frame;
+        int64_t sum = 0;
+        for (size_t i = 0; i < signal.size(); ++i) {
+            if (signal[i] > kMaxDuration)
+                throw Problem("the button " + Shown(name) + " has a duration over " + std::to_string(kMaxDuration) +
+                              " us");
+            frame.push_back(static_cast<int32_t>(i % 2 == 0 ? signal[i] : -signal[i]));
+            sum += signal[i];
+        }
+        const int64_t space = constLength ? gap - sum : gap;
+        if (space > 0) {
+            if (!frame.empty() && frame.back() < 0)
+                frame.back() = static_cast<int32_t>(frame.back() - space);
+            else
+                frame.push_back(static_cast<int32_t>(-space));
+        }
+        KeySignal key;
+        key.Name = name;
+        key.Frequency = frequency;
+        for (uint64_t i = 0; i <= minRepeat && key.Once.size() + frame.size() <= kMaxKeyDurations; ++i)
+            key.Once.insert(key.Once.end(), frame.begin(), frame.end());
+        key.Repeat = frame;
+        if (key.Once.size() + key.Repeat.size() > kMaxKeyDurations)
+            throw Problem("the button " + Shown(name) + " would have more than the " +
+                          std::to_string(kMaxKeyDurations) + " durations a code can hold");
+        out.Keys.push_back(std::move(key));
+    }
+}
+
+KeyRemote Convert(const Remote& r, const std::string& path) {
+    KeyRemote out;
+    formats::HeaderFromPath(path, out);
+    out.Model = r.name;
+    out.Source = "lircd.conf";
+    if (!r.unknownFlag.empty()) throw Problem("its flag " + r.unknownFlag + " is an encoding Corvale cannot express");
+    for (const char* unsupported : {"repeat_mask", "toggle_mask", "two", "three", "serial_mode", "baud"})
+        if (Number(r, unsupported) != 0)
+            throw Problem(std::string("its ") + unsupported + " is a feature Corvale cannot express");
+    // LIRC itself takes a frequency of 0 as its default carrier.
+    uint64_t frequency = Number(r, "frequency", 0, 38000);
+    if (frequency == 0) frequency = 38000;
+    if (frequency > 1000000) throw Problem("its frequency " + std::to_string(frequency) + " is over 1000000 Hz");
+    const uint64_t minRepeat = std::min<uint64_t>(Number(r, "min_repeat"), 1000);
+    if (r.rawSection || r.Has(lircd::kRawCodes)) {
+        RawRemote(r, out, static_cast<int32_t>(frequency), minRepeat);
+        return out;
+    }
+
+    const bool biphase = r.Has(lircd::kRc5) || r.Has(lircd::kShiftEnc) || r.Has(lircd::kRc6);
+    const Pair one = ReadPair(r, "one"), zero = ReadPair(r, "zero");
+    if (!one.Given() && !zero.Given()) throw Problem("it has no IR timing (one and zero are 0)");
+    if (one.pulse == 0 || one.space == 0 || zero.pulse == 0 || zero.space == 0)
+        throw Problem("a one or zero of zero length is an encoding Corvale cannot express");
+    const int bits = static_cast<int>(std::min<uint64_t>(Number(r, "bits"), 1000));
+    const int preBits = static_cast<int>(std::min<uint64_t>(Number(r, "pre_data_bits"), 1000));
+    const int postBits = static_cast<int>(std::min<uint64_t>(Number(r, "post_data_bits"), 1000));
+    if (bits < 1 || bits > kMaxDataBits) throw Problem("its " + std::to_string(bits) + " bits are not 1 to 62");
+    if (preBits > 64 || postBits > 64 || preBits + bits + postBits > 128)
+        throw Problem("its pre_data_bits and post_data_bits are more than 64 each");
+    const int total = preBits + bits + postBits;
+    const bool lsb = r.Has(lircd::kReverse);
+    const bool constLength = r.Has(lircd::kConstLength);
+
+    // The toggle bits of one press, over pre data, data and post data.
+    uint64_t toggle = Number(r, "toggle_bit_mask");
+    for (const char* key : {"toggle_bit", "repeat_bit"}) {
+        const uint64_t bit = Number(r, key);
+        if (bit > 0 && bit <= static_cast<uint64_t>(total) && total <= 64) toggle |= uint64_t{1} << (total - bit);
+    }
+    if (total > 64 && toggle != 0) throw Problem("a toggle over more than 64 bits cannot be expressed");
+    const uint64_t pre = Number(r, "pre_data") & Mask(preBits), post = Number(r, "post_data") & Mask(postBits);
+    uint64_t sentPre = pre, sentPost = post;
+    std::vector<uint64_t> data;
+    for (size_t k = 0; k < r.codes.size(); ++k) {
+        uint64_t code = 0;
+        if (!ReadNumber(r.codes[k].second, code))
+            throw Problem("the code \"" + Shown(r.codes[k].second) + "\" of " + Shown(r.codes[k].first) +
+                          " is not a number");
+        code &= Mask(bits);
+        if (toggle != 0) {
+            const uint64_t whole = ShiftLeft(pre, bits + postBits) | (code << postBits) | post;
+            // What LIRC sends for one press: a single toggle bit set; toggle
+            // bits of a wider mask set when all are clear, else cleared.
+            const bool single = (toggle & (toggle - 1)) == 0;
+            const uint64_t sent = single || (whole & toggle) == 0 ? whole | toggle : whole & ~toggle;
+            const uint64_t p = ShiftRight(sent, bits + postBits) & Mask(preBits), q = sent & Mask(postBits);
+            if (k > 0 && (p != sentPre || q != sentPost))
+                throw Problem("its toggle changes the pre or post data from key to key");
+            sentPre = p;
+            sentPost = q;
+            code = (sent >> postBits) & Mask(bits);
+        }
+        data.push_back(code);
+    }
+
+    const Pair header = ReadPair(r, "header"), prePair = ReadPair(r, "pre"), postPair = ReadPair(r, "post"),
+               foot = ReadPair(r, "foot"), repeat = ReadPair(r, "repeat");
+    const int64_t plead = Duration(r, "plead"), ptrail = Duration(r, "ptrail"), gap = Duration(r, "gap");
+    // A repeat code's frames end with their own gap when one is given.
+    const int64_t repeatGap = repeat.Given() && Duration(r, "repeat_gap") != 0 ? Duration(r, "repeat_gap") : 0;
+    const uint64_t doubled = r.Has(lircd::kRc6) ? Number(r, "rc6_mask") : 0;
+    const int lowBits = std::min(bits, 31), highBits = bits - lowBits;
+
+    // Without CONST_LENGTH the gap takes the place of a trailing space: the
+    // space a frame ends with, -1 when it is the key's own last bit's.
+    auto spaceOf = [&](bool bit) { return bit ? (biphase ? 0 : one.space) : zero.space; };
+    auto trailing = [&](bool withFoot) -> int64_t {
+        if (ptrail != 0 || (withFoot && foot.pulse != 0)) return 0;
+        if (withFoot && foot.space != 0) return foot.space;
+        if (postPair.Given()) return postPair.space;
+        if (postBits > 0) return spaceOf((sentPost >> (lsb ? postBits - 1 : 0)) & 1);
+        return -1;
+    };
+    FormBuilder b(biphase, lsb, one, zero, doubled, total);
+    bool perKeyGap = false;
+    auto endFrame = [&](bool withFoot) {
+        const int64_t space = constLength ? 0 : trailing(withFoot);
+        if (space < 0) {
+            perKeyGap = true;
+            b.Label("T");
+        } else {
+            b.Gap(std::max<int64_t>(gap - space, 0), constLength);
+        }
+    };
+    auto frame = [&](bool withHeader, bool withFoot) {
+        if (withHeader) b.Raw({header.pulse, -header.space});
+        b.Raw({plead});
+        b.Constant(sentPre, preBits, bits + postBits);
+        b.Raw({prePair.pulse, -prePair.space});
+        if (highBits > 0 && !lsb) b.Field("D", highBits, postBits + lowBits);
+        b.Field("F", lowBits, postBits);
+        if (highBits > 0 && lsb) b.Field("D", highBits, postBits + lowBits);
+        b.Raw({postPair.pulse, -postPair.space});
+        b.Constant(sentPost, postBits, 0);
+        b.Raw({ptrail});
+        if (withFoot) b.Raw({-foot.space, foot.pulse});
+        endFrame(withFoot);
+    };
+    auto repeatFrame = [&] {
+        if (repeat.Given()) {
+            if (r.Has(lircd::kRepeatHeader)) b.Raw({header.pulse, -header.space});
+            b.Raw({plead, repeat.pulse, -repeat.space, ptrail});
+            const int64_t space = constLength || ptrail != 0 ? 0 : repeat.space;
+            if (repeatGap != 0)
+                b.Gap(repeatGap - space, constLength, "H");
+            else
+                b.Gap(gap - space, constLength);
+        } else {
+            frame(!r.Has(lircd::kNoHeadRep), !r.Has(lircd::kNoFootRep));
+        }
+    };
+    frame(true, true);
+    const std::string first = b.Take();
+    repeatFrame();
+    const std::string again = b.Take();
+    std::string once = first;
+    for (uint64_t i = 0; i < minRepeat; ++i) once += "," + again;
+    // An upper bound of the durations of a key: two per bit and per raw number.
+    auto count = [](const std::string& form) {
+        size_t n = 0;
+        for (size_t i = 0; i < form.size(); ++i)
+            if (form[i] == ' ' || form[i] == '[' || form[i] == ',') ++n;
+        return n;
+    };
+    if (2 * (total + 8) * (minRepeat + 2) > kMaxKeyDurations || count(once) + count(again) > kMaxKeyDurations)
+        throw Problem("its keys would have more than the " + std::to_string(kMaxKeyDurations) +
+                      " durations a code can hold");
+
+    const std::string hz = std::to_string(frequency);
+    ProtocolLines lines;
+    lines.Comments = {"The remote " + r.name + " of " + MendName(std::filesystem::path(path).filename().string()) +
+                      ", as its lircd.conf times it."};
+    lines.Settings = {{"FREQUENCY", hz}, {"MODULATION", "PPM"}, {"BITORDER", lsb ? "LSB" : "MSB"}, {"REPEAT", "1"}};
+    if (biphase)
+        lines.Settings.emplace_back("ONE", std::to_string(-one.space) + "," + std::to_string(-one.pulse));
+    else
+        lines.Settings.emplace_back("ONE", std::to_string(one.pulse) + "," + std::to_string(one.space));
+    lines.Settings.emplace_back("ZERO", std::to_string(zero.pulse) + "," + std::to_string(zero.space));
+    lines.Defines = {"D AS DEVICE", "F AS FUNCTION"};
+    if (perKeyGap) lines.Defines.push_back("T = []");
+    if (constLength && gap != 0) lines.Defines.push_back("G = ^" + std::to_string(gap));
+    if (constLength && repeatGap != 0) lines.Defines.push_back("H = ^" + std::to_string(repeatGap));
+    lines.Form = once + ";" + again;
+    out.Protocol.Text = ProtocolBodyText(lines);
+    out.Protocol.Name = "LIRC " + MendName(r.name);
+    out.HexNumbers = true;
+    for (size_t k = 0; k < r.codes.size(); ++k) {
+        KeySignal key;
+        key.Name = r.codes[k].first;
+        key.Format = out.Protocol.Name;
+        const uint64_t v = data[k];
+        KeyCodes codes;
+        CodeItem& item = codes.Once.emplace_back();
+        if (highBits > 0) item.Device = static_cast<int64_t>(v >> lowBits);
+        item.Function = static_cast<int64_t>(highBits > 0 ? v & Mask(lowBits) : v);
+        if (perKeyGap) {
+            const bool last = (v >> (lsb ? bits - 1 : 0)) & 1;
+            // A space: its length negated (a gap of 0 stays "-0").
+            codes.Assignments.emplace_back("T", "[-" + std::to_string(std::max<int64_t>(gap - spaceOf(last), 0)) + "]");
+        }
+        key.Codes = KeyCodesText(codes, true);
+        out.Keys.push_back(std::move(key));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<KeyRemote> ReadLircdConf(const std::string& text, const std::string& path, ImportMessages& messages) {
+    std::vector<KeyRemote> remotes;
+    SourceFile file(text);
+    std::optional<Remote> remote;
+    enum { Outside, Header, Codes, RawCodes } where = Outside;
+    std::string rawName;
+    bool skipping = false;  // the durations of a button already refused
+    int rawLine = 0;        // the line of the last raw button's name
+    // A raw button whose name no durations followed is left out.
+    auto endRawButton = [&] {
+        if (!remote || remote->raw.empty() || !remote->raw.back().second.empty()) return;
+        messages.Add(rawLine, "the button " + Shown(remote->raw.back().first) + " has no durations; it is left out");
+        remote->raw.pop_back();
+    };
+    auto finish = [&] {
+        if (!remote) return;
+        endRawButton();
+        try {
+            remotes.push_back(Convert(*remote, path));
+        } catch (const std::exception& e) {
+            messages.Add(remote->line, "the remote " + Shown(remote->name) + " cannot be expressed: " + e.what() +
+                                           "; nothing is written for it");
+        }
+        remote.reset();
+    };
+    while (!file.AtEnd()) {
+        const std::string line = Trim(file.ReadLine());
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string w; in >> w;) {
+            if (w[0] == '#') break;
+            words.push_back(w);
+        }
+        if (words.empty()) continue;
+        const std::string first = Lower(words[0]);
+        const std::string second = words.size() > 1 ? Lower(words[1]) : "";
+        const int at = file.LineNumber();
+        if (first == "begin" && second == "remote") {
+            if (remote) messages.Add(at, "a remote begins inside the remote " + Shown(remote->name));
+            finish();
+            remote.emplace();
+            remote->line = at;
+            where = Header;
+            continue;
+        }
+        if (!remote) {
+            messages.Add(at, "\"" + Shown(line) + "\" is outside any remote; it is left out");
+            continue;
+        }
+        if (first == "end" && second == "remote") {
+            finish();
+            where = Outside;
+            continue;
+        }
+        if (first == "begin" && (second == "codes" || second == "raw_codes")) {
+            where = second == "codes" ? Codes : RawCodes;
+            remote->rawSection = where == RawCodes;
+            continue;
+        }
+        if (first == "end" && (second == "codes" || second == "raw_codes")) {
+            endRawButton();
+            where = Header;
+            continue;
+        }
+        if (where == Header) {
+            if (first == "name" && words.size() > 1)
+                remote->name = words[1];
+            else if (first == "flags" && words.size() > 1) {
+                std::string flags = words[1];
+                for (size_t i = 2; i < words.size(); ++i) flags += words[i];
+                remote->AddFlags(flags);
+            } else
+                remote->Set(first, std::vector<std::string>(words.begin() + 1, words.end()));
+        } else if (remote->full) {
+            continue;
+        } else if ((where == Codes || first == "name") && remote->codes.size() + remote->raw.size() == kMaxKeys) {
+            messages.Add(at, "more than " + std::to_string(kMaxKeys) + " buttons in the remote " + Shown(remote->name) +
+                                 "; this and the following ones are left out");
+            remote->full = true;
+        } else if (where == Codes) {
+            if (words.size() < 2) {
+                messages.Add(at, "the button " + Shown(words[0]) + " has no code; it is left out");
+                continue;
+            }
+            remote->codes.emplace_back(words[0], words[1]);
+        } else {
+            if (first == "name") {
+                endRawButton();
+                skipping = false;
+                rawLine = at;
+                remote->raw.emplace_back(words.size() > 1 ? words[1] : "", std::vector<int64_t>{});
+                continue;
+            }
+            if (skipping) continue;
+            if (remote->raw.empty()) {
+                messages.Add(at, "durations before the first \"name\" of raw_codes are left out");
+                continue;
+            }
+            auto& signal = remote->raw.back().second;
+            for (const auto& w : words) {
+                uint64_t d = 0;
+                if (!formats::ParseUnsigned(w, kMaxDuration, d)) {
+                    messages.Add(at, "\"" + Shown(w) + "\" is not a duration of up to " + std::to_string(kMaxDuration) +
+                                         " us; the button " + Shown(remote->raw.back().first) + " is left out");
+                    remote->raw.pop_back();
+                    skipping = true;
+                    break;
+                }
+                if (signal.size() == kMaxKeyDurations) {
+                    messages.Add(at, "the button " + Shown(remote->raw.back().first) + " has more than " +
+                                         std::to_string(kMaxKeyDurations) + " durations; it is left out");
+                    remote->raw.pop_back();
+                    skipping = true;
+                    break;
+                }
+                signal.push_back(static_cast<int64_t>(d));
+            }
+        }
+    }
+    if (remote) {
+        messages.Add(file.LineNumber(), "the remote " + Shown(remote->name) + " has no \"end remote\"");
+        finish();
+    }
+    return remotes;
+}
+
+int RecogniseLircd(const std::string& text) {
+    SourceFile file(text);
+    while (!file.AtEnd()) {
+        const std::string line = Trim(file.ReadLine());
+        if (line.size() >= 12 && Lower(line.substr(0, 12)) == "begin remote") return 1;
+    }
+    return 0;
+}
+
+}  // namespace corvale

@@ -1,0 +1,119 @@
+#include <cmath>
+
+#include "formats/WriterSupport.h"
+#include "formats/prontohex/ProntoHex.h"
+#include "pronto/Pronto.h"
+
+namespace corvale {
+
+namespace {
+
+using formats::Durations;
+using formats::LengthMemo;
+using formats::PutHex4;
+
+unsigned ProntoUnits(int32_t duration, double period) {
+    const double units = std::nearbyint(std::abs(static_cast<double>(duration)) / period);
+    return static_cast<unsigned>(std::clamp(units, 1.0, 65535.0));
+}
+
+// The four digits of a Pronto word.
+struct HexWord {
+    char digits[4] = {};
+};
+
+// The Pronto hex words of one key (without its name), appended; `units`
+// are of the frequency's period.
+void AppendProntoHex(std::string& out, const KeySignal& key, int32_t frequency, std::optional<ShortPronto> shortForm,
+                     LengthMemo<HexWord>& units) {
+    const int word = ProntoFrequencyWord(frequency);
+    if (shortForm && key.RcCode) {
+        AppendShortPronto(out, *shortForm, word, key.RcCode->first, key.RcCode->second);
+        return;
+    }
+    const double period = word > 0 ? word * kProntoClockUnit : 1.0;
+    // Pairs of a mark and a space; a part ending on a mark gets a space of
+    // one carrier period.
+    Durations joinedOnce, joinedRepeat;
+    const Durations* oncePart = &formats::Alternating(key.Once, joinedOnce);
+    const Durations* repeatPart = &formats::Alternating(key.Repeat, joinedRepeat);
+    // A repeat part starting with a space (the gap before each repeat, which
+    // no pair starts with): the once part and each repeat end with it.
+    int64_t lead = 0;
+    for (const int32_t d : key.Repeat) {
+        if (d > 0) break;
+        lead -= d;
+    }
+    if (lead > 0) {
+        for (auto [part, made] : {std::pair{&oncePart, &joinedOnce}, std::pair{&repeatPart, &joinedRepeat}}) {
+            if ((*part)->empty()) continue;
+            if (*part != made) *made = **part;
+            *part = made;
+            if (made->back() < 0) {
+                made->back() = static_cast<int32_t>(std::max<int64_t>(int64_t{made->back()} - lead, -INT32_MAX));
+            } else {
+                made->push_back(static_cast<int32_t>(-std::min<int64_t>(lead, INT32_MAX)));
+            }
+        }
+    }
+    const Durations& once = *oncePart;
+    const Durations& repeat = *repeatPart;
+    const size_t oncePairs = (once.size() + 1) / 2, repeatPairs = (repeat.size() + 1) / 2;
+    const unsigned closing = ProntoUnits(static_cast<int32_t>(std::lround(period)), period);
+    const size_t start = out.size();
+    out.resize(start + 5 * (4 + 2 * (oncePairs + repeatPairs)) - 1);
+    char* at = out.data() + start;
+    at = PutHex4(at, 0);
+    for (const size_t n : {static_cast<size_t>(word), oncePairs, repeatPairs}) {
+        *at++ = ' ';
+        at = PutHex4(at, static_cast<unsigned>(n));
+    }
+    for (const Durations* part : {&once, &repeat}) {
+        for (const int32_t d : *part) {
+            *at++ = ' ';
+            const HexWord& units4 = units.Of(d, [period](int32_t value) {
+                HexWord made;
+                PutHex4(made.digits, ProntoUnits(value, period));
+                return made;
+            });
+            std::memcpy(at, units4.digits, 4);
+            at += 4;
+        }
+        if (part->size() % 2 == 1) {
+            *at++ = ' ';
+            at = PutHex4(at, closing);
+        }
+    }
+}
+
+class ProntoHexWriter : public formats::TextWriter {
+public:
+    ProntoHexWriter(const KeyRemote& remote, Sink sink)
+        : TextWriter(std::move(sink)), frequency_(remote.Frequency), short_(remote.Short) {}
+
+    void Add(const KeySignal& key) override {
+        text_ += formats::LineName(key.Name);
+        text_ += ": ";
+        AppendProntoHex(text_, key, frequency_, short_, words_);
+        text_ += '\n';
+        Added();
+    }
+
+private:
+    int32_t frequency_;
+    std::optional<ShortPronto> short_;
+    LengthMemo<HexWord> words_;  // of the Pronto words of lengths
+};
+
+}  // namespace
+
+std::unique_ptr<SignalWriter> MakeProntoHexWriter(const KeyRemote& remote, bool, SignalWriter::Sink sink) {
+    return std::make_unique<ProntoHexWriter>(remote, std::move(sink));
+}
+
+std::string WriteProntoHex(const KeyRemote& remote) {
+    return formats::WriteWhole(remote,
+                               [&](SignalWriter::Sink sink) { return MakeProntoHexWriter(remote, false, sink); });
+}
+
+}  // namespace corvale
