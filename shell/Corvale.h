@@ -2,6 +2,7 @@
 // ways the program ends.
 #pragma once
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -29,13 +30,16 @@ namespace corvale {
 // The outputs of "Generate For", in the order of its entries.
 enum class OutputKind { Pronto, SlinkeRaw, SlinkeCdj, Adi, Export };
 
-// The target of the run in progress, or of the last run, and the output it
-// is of; its data lasts until a run of another output begins. Shared, so
-// that a run's handler keeps its own target whatever the state holds
-// meanwhile.
+constexpr size_t kOutputKinds = 5;
+
+// The target of each output's run in progress, or of its last run: its data
+// lasts until that output's next run begins (the ADI record of the last key
+// stays for "Add" and "RPL" whatever the other outputs do meanwhile).
+// Shared, so that a run's handler keeps its own target whatever the state
+// holds meanwhile.
 struct OutputRun {
-    OutputKind Output = OutputKind::Pronto;
-    std::shared_ptr<CodeTarget> Target;
+    std::array<std::shared_ptr<CodeTarget>, kOutputKinds> Targets;
+    std::shared_ptr<CodeTarget>& Of(OutputKind kind) { return Targets[static_cast<size_t>(kind)]; }
 };
 
 struct ProgramState {
@@ -151,7 +155,7 @@ bool UnsavedRecordsSettled(ProgramState& state, Host& host);
 template <class Target>
 std::shared_ptr<Target> BeginRun(ProgramState& state, OutputKind kind) {
     auto target = std::make_shared<Target>(state);
-    state.Run = {kind, target};
+    state.Run.Of(kind) = target;
     return target;
 }
 

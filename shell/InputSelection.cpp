@@ -155,16 +155,16 @@ constexpr bool KeyedByKind() {
         if (static_cast<size_t>(kOutputs[i].kind) != i) return false;
     return true;
 }
-static_assert(KeyedByKind());
+static_assert(KeyedByKind() && std::size(kOutputs) == kOutputKinds);
 
 const OutputEntry& EntryOf(OutputKind kind) { return kOutputs[static_cast<size_t>(kind)]; }
 
 }  // namespace
 
 std::shared_ptr<CodeTarget> RunTarget(ProgramState& state) {
-    if (!state.Run.Target || state.Run.Output != state.Output)
-        state.Run = {state.Output, EntryOf(state.Output).make(state)};
-    return state.Run.Target;
+    std::shared_ptr<CodeTarget>& target = state.Run.Of(state.Output);
+    if (!target) target = EntryOf(state.Output).make(state);
+    return target;
 }
 
 void ShowTargetFrame(F& f, Frame& frame) {

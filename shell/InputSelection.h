@@ -14,9 +14,8 @@ struct Frame;
 struct F;
 struct ProgramState;
 
-// The target of the run in progress, or of the last run, when it is of the
-// output chosen; else a fresh target of the output chosen, which the state
-// then holds.
+// The target of the output chosen's run in progress, or of its last run;
+// else a fresh target of that output, which the state then holds.
 std::shared_ptr<CodeTarget> RunTarget(ProgramState& state);
 // Shows the frame of the output chosen and hides the others.
 void ShowTargetFrame(F& f, Frame& frame);

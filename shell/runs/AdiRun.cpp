@@ -42,9 +42,9 @@ private:
 std::shared_ptr<CodeTarget> MakeAdiTarget(ProgramState& state) { return std::make_shared<AdiTarget>(state); }
 
 LirRecord& AdiRecord(ProgramState& state) {
-    // The state's run is of the ADI output only with a target of this kind.
-    if (state.Run.Output != OutputKind::Adi || !state.Run.Target) BeginRun<AdiTarget>(state, OutputKind::Adi);
-    return static_cast<AdiTarget&>(*state.Run.Target).Record;
+    // The ADI output's slot holds only targets of this kind.
+    if (!state.Run.Of(OutputKind::Adi)) BeginRun<AdiTarget>(state, OutputKind::Adi);
+    return static_cast<AdiTarget&>(*state.Run.Of(OutputKind::Adi)).Record;
 }
 
 void ShowAdiOptions(ProgramState& state) {

@@ -11,6 +11,7 @@
 #include "details/Details.h"
 #include "shell/InputSelection.h"
 #include "shell/runs/AdiRun.h"
+#include "shell/runs/ExportRun.h"
 #include "shell/runs/LirEditor.h"
 #include "tests/support/Library.h"
 #include "tests/support/Render.h"
@@ -520,6 +521,21 @@ TEST_F(AdiRun, AllKeysAddsTheCurrentAndEveryFollowingKey) {
     WhenAsked("MUTE", cmdadiall_Click);
     cmdADIxqt_Click(state, host);
     EXPECT_EQ(state.LirRecords.size(), 8u);
+}
+
+TEST_F(AdiRun, AddAfterARunOfAnotherOutputStillAddsTheLastKeyGenerated) {
+    WhenAsked("POWER", cmdadiall_Click);
+    cmdADIxqt_Click(state, host);
+    const LirRecord last = state.LirRecords.back();
+    // An export run in between has its own target; the ADI record stays.
+    SelectOutput(state, 4);
+    ASSERT_TRUE(RunExport(state, host, AutoGenerateFieldsOf(state), ExportFormat::ProntoHex, false));
+    SelectOutput(state, 3);
+    host.answers.push_back(MsgAnswer::No);
+    cmdAdiNew_Click(state, host);
+    CmdADIadd_Click(state, host);
+    ASSERT_EQ(state.LirRecords.size(), 2u);
+    EXPECT_EQ(state.LirRecords[1], last);
 }
 
 TEST_F(AdiRun, WithDetailsSkipLeavesAKeyOutAndNextKeepsIt) {

@@ -151,7 +151,7 @@ TEST_F(ExportView, StopLeavesTheOlderFileAsItWas) {
     Click("cmdExportXqt");
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(test::ReadWholeFile(file), "an older file");
-    const auto* run = dynamic_cast<const ExportTarget*>(state.Run.Target.get());
+    const auto* run = dynamic_cast<const ExportTarget*>(state.Run.Of(OutputKind::Export).get());
     ASSERT_NE(run, nullptr);
     EXPECT_TRUE(run->Device.Keys.empty()) << "the keys of the stopped run are not kept";
     EXPECT_EQ(Find<QLineEdit>("status")->text().toStdString(), "Stopped: no export file written");
