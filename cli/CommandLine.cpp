@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
@@ -204,7 +206,6 @@ int Render(const Input& input, const std::string& target) {
     CurrentCodes codes;
     Expansion x{protocol, codes, library, output->Options(), deviceName};
     const bool never = false;
-    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     RunInput run{
         x, keys, formatName, !input.format.empty(), range, input.repeat, !input.repeat, output->TakesRawKeys(), never};
     const bool completed =
@@ -497,6 +498,11 @@ bool IsCommand(int argc, char** argv) {
 }
 
 int Run(int argc, char** argv) {
+    // Standard output goes out 64 KiB at a time (glibc's own buffer is 4 KiB:
+    // a large render made ten thousand writes), and line by line to a
+    // terminal, as before. Errors of its writes are told by OutputWritten.
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, sizeof buffer);
     const int status = RunCommand(argc, argv);
     if (!OutputWritten() && status == 0) return 1;
     return status;

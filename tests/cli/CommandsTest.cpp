@@ -75,6 +75,8 @@ TEST(Commands, AFailedWriteOfStandardOutputFailsTheCommand) {
     ASSERT_EQ(test::RunCorvale("adi " + Library() + " --file '" + file + "' 'NEC TV'").status, 0);
     const std::string commands[] = {
         "render " + Library() + " 'NEC TV'",
+        // Far more than the output's buffer: the writes fail during the run.
+        "render " + Library() + " --format NEC1 --device-code 4 --functions 0-2000",
         "adi --dump '" + file + "'",
         "pronto " + Library() + " --db '" + dir.Path("codes.mdb") + "' --new 'NEC TV'",
         "slinke " + Library() + " --out-dir '" + dir.Path() + "' 'NEC TV'",
