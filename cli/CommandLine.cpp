@@ -57,6 +57,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A command lists only the device it names, with its file found as a name
+// missing from the window's list is: the exact name, else the name in any
+// case, looked for in the pass over the folder that reads the protocol files.
+// A library of thousands of devices is not listed, nor read twice.
+void ListNamedDevice(ProgramState& state, const std::string& device) {
+    if (device.empty()) return;
+    const std::string file = device + ".dvc";
+    std::error_code ec;
+    const std::string found = std::filesystem::is_regular_file(JoinPath(state.DeviceLibraryPath, file), ec)
+                                  ? file
+                                  : state.ProtocolFiles.ReadFindingFile(state.DeviceLibraryPath, file);
+    if (found.empty()) return;
+    state.DeviceNames = {device};
+    state.DeviceFiles = {found};
+}
+
 // The program state of a command: its library and the output chosen.
 // False (after the message) when there is no library.
 bool OpenLibrary(ProgramState& state, HeadlessHost& host, const Input& input, int outputEntry) {
@@ -64,6 +80,7 @@ bool OpenLibrary(ProgramState& state, HeadlessHost& host, const Input& input, in
     state.DeviceLibraryPath = input.library;
     if (!LocateDeviceLibrary(state, host)) return false;
     state.ProtocolFiles.WatchForChanges(false);
+    ListNamedDevice(state, input.device);
     ListProtocolFiles(state);
     SelectOutput(state, outputEntry);
     if ((!input.format.empty()) == (!input.device.empty()))

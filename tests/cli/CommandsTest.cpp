@@ -115,6 +115,51 @@ TEST(Commands, DevicesWhoseNamesDifferOnlyInCaseAreChosenByTheirNames) {
     }
 }
 
+// A command finds the one device it names without listing the library: the
+// exact name first, else the name and its extension in any case (the first
+// such file in byte order), a folder or a link to none not being a device;
+// the protocol file's extension is taken in any case too.
+TEST(Commands, TheNamedDeviceIsFoundInAnyCase) {
+    test::TempDir dir;
+    std::filesystem::copy_file(test::BundledLibrary() + "/nec1.irp", dir.Path("nec1.IRP"));
+    auto device = [&](const std::string& file, int code) {
+        dir.Write(file, "FORMAT=NEC1\r\nDEVICECODE=" + std::to_string(code) + "\r\n[KEYCODES]\r\nPOWER=8\r\n");
+    };
+    device("Sony TV.DVC", 1);
+    device("twin.dvc", 2);
+    device("Twin.dvc", 3);
+    device("TWIN.Dvc", 4);
+    device("target.txt", 5);
+    std::filesystem::create_symlink(dir.Path("target.txt"), dir.Path("linked.dvc"));
+    std::filesystem::create_symlink(dir.Path("nowhere"), dir.Path("dangling.dvc"));
+    std::filesystem::create_directory(dir.Path("folder.dvc"));
+    const struct {
+        const char* name;
+        const char* device;  // the device code's field, empty when none is found
+    } cases[] = {
+        {"SONY TV", "\"device\":1,"},
+        {"sony tv", "\"device\":1,"},
+        {"twin", "\"device\":2,"},
+        {"Twin", "\"device\":3,"},
+        {"tWIN", "\"device\":4,"},
+        {"LINKED", "\"device\":5,"},
+        {"dangling", ""},
+        {"FOLDER", ""},
+        {"nothing", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = test::RunCorvale("render --library '" + dir.Path() + "' '" + c.name + "'");
+        if (*c.device == '\0') {
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, "No device " + std::string(c.name) + " in " + dir.Path() + "\n");
+            continue;
+        }
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find(c.device), std::string::npos) << result.out;
+    }
+}
+
 TEST(Commands, AdiRefusesAKeyFileAnotherRunHolds) {
     test::TempDir dir;
     const std::string file = dir.Write("keys.lir", std::string(256, 'k'));
