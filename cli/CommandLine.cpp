@@ -373,6 +373,9 @@ bool OutputWritten() {
     return false;
 }
 
+// The commands, in the order the help lists them.
+constexpr std::string_view kCommands[] = {"render", "pronto", "slinke", "adi", "export", "import"};
+
 // The window toolkit's own options (of QGuiApplication and QApplication);
 // the toolkit takes "--name" as "-name".
 const std::set<std::string> kWindowOptionsWithValue = {
@@ -383,83 +386,102 @@ const std::set<std::string> kWindowFlags = {"-reverse", "-widgetcount"};
 const std::set<std::string> kWindowOptionsJoined = {"-style", "-stylesheet", "-qmljsdebugger"};  // -name=value
 
 int RunCommand(int argc, char** argv) {
+    // A mistyped command is named as such, not as a missing one.
+    if (argc > 1 && argv[1][0] != '-' &&
+        std::find(std::begin(kCommands), std::end(kCommands), argv[1]) == std::end(kCommands)) {
+        std::string names;
+        for (const std::string_view name : kCommands) names.append(names.empty() ? "" : ", ").append(name);
+        std::cerr << "Unknown command " << argv[1] << " (the commands are " << names << ")\n"
+                  << "Run with --help for more information.\n";
+        return 2;
+    }
     CLI::App app{
         "Corvale: IR code sets from protocol and device descriptions.\n"
         "Without arguments the window opens."};
     app.require_subcommand(1);
+    // A command's options are set up only when its name is among the
+    // arguments, as no other command can be entered; and when the arguments
+    // start with a command, the commands not named are left out as well:
+    // only the top level's help lists them. Setting all of them up took
+    // most of a one-key render's instructions.
+    const bool startsWithCommand = argc > 1 && argv[1][0] != '-';
+    const auto named = [&](std::string_view name) { return std::find(argv + 1, argv + argc, name) != argv + argc; };
+    const auto command = [&](const char* name, const char* description) {
+        return !startsWithCommand || named(name) ? app.add_subcommand(name, description) : nullptr;
+    };
+    const auto entered = [](const CLI::App* subcommand) { return subcommand != nullptr && subcommand->parsed(); };
     Input input;
     std::string target = "pronto";
     CLI::App* render =
-        app.add_subcommand("render",
-                           "Write each generated code as one JSON object per line: key, device, function, frequency, "
-                           "once and repeat durations (signed microseconds).");
-    AddInputOptions(*render, input);
-    render->add_option("--target", target, "the output the expansion is made for")
-        ->check(CLI::IsMember({"pronto", "slinke", "slinke-cdj", "adi"}));
+        command("render",
+                "Write each generated code as one JSON object per line: key, device, function, frequency, "
+                "once and repeat durations (signed microseconds).");
+    if (named("render")) {
+        AddInputOptions(*render, input);
+        render->add_option("--target", target, "the output the expansion is made for")
+            ->check(CLI::IsMember({"pronto", "slinke", "slinke-cdj", "adi"}));
+    }
     std::string db, manufacturer, model, type;
     bool makeNew = false;
-    CLI::App* pronto = app.add_subcommand(
-        "pronto",
-        "Store the codes in an IR-code database as Process does; one line per stored code "
-        "(label, device, function, Details, IRcode) and a last line with the number of rows written.");
-    AddInputOptions(*pronto, input);
-    pronto->add_option("--db", db, "the database file")->required();
-    pronto->add_flag("--new", makeNew, "make the database from the empty template (an existing file is kept as .bak)");
-    pronto->add_option("--manufacturer", manufacturer, "manufacturer of an Auto Generate run");
-    pronto->add_option("--model", model, "device model of an Auto Generate run");
-    pronto->add_option("--type", type, "device type of an Auto Generate run");
+    CLI::App* pronto =
+        command("pronto",
+                "Store the codes in an IR-code database as Process does; one line per stored code "
+                "(label, device, function, Details, IRcode) and a last line with the number of rows written.");
+    if (named("pronto")) {
+        AddInputOptions(*pronto, input);
+        pronto->add_option("--db", db, "the database file")->required();
+        pronto->add_flag("--new", makeNew,
+                         "make the database from the empty template (an existing file is kept as .bak)");
+        pronto->add_option("--manufacturer", manufacturer, "manufacturer of an Auto Generate run");
+        pronto->add_option("--model", model, "device model of an Auto Generate run");
+        pronto->add_option("--type", type, "device type of an Auto Generate run");
+    }
     bool cdj = false;
     std::string description, outDir;
-    CLI::App* slinke = app.add_subcommand(
-        "slinke", "Write the Slink-e code file as Process does in the Slink-e frame and print its path.");
-    AddInputOptions(*slinke, input);
-    slinke->add_flag("--cdj", cdj, "the CDJ form (Nirvis Tx/Rx) instead of the raw form (Nirvis TX Only)");
-    slinke->add_option("--description", description, "the description (default: manufacturer-model)");
-    slinke->add_option("--out-dir", outDir, "the folder of the file (default: Slinke Library beside the program)");
+    CLI::App* slinke =
+        command("slinke", "Write the Slink-e code file as Process does in the Slink-e frame and print its path.");
+    if (named("slinke")) {
+        AddInputOptions(*slinke, input);
+        slinke->add_flag("--cdj", cdj, "the CDJ form (Nirvis Tx/Rx) instead of the raw form (Nirvis TX Only)");
+        slinke->add_option("--description", description, "the description (default: manufacturer-model)");
+        slinke->add_option("--out-dir", outDir, "the folder of the file (default: Slinke Library beside the program)");
+    }
     std::string lirFile, dump;
     bool transmit = false;
-    CLI::App* adi = app.add_subcommand(
-        "adi",
-        "Add every key to an ADI key file as Start Processing does with All Keys, save it, and print one "
-        "line per record added and the number of records; or --dump a file's records.");
-    AddInputOptions(*adi, input);
-    adi->add_option("--file", lirFile, "the key file (its records are kept and added to)");
-    adi->add_flag("--transmit", transmit, "send every code as often as its count (default: Recognize, once)");
-    adi->add_option("--dump", dump, "print each record of a key file: number, divisor, description, code bytes");
+    CLI::App* adi =
+        command("adi",
+                "Add every key to an ADI key file as Start Processing does with All Keys, save it, and print one "
+                "line per record added and the number of records; or --dump a file's records.");
+    if (named("adi")) {
+        AddInputOptions(*adi, input);
+        adi->add_option("--file", lirFile, "the key file (its records are kept and added to)");
+        adi->add_flag("--transmit", transmit, "send every code as often as its count (default: Recognize, once)");
+        adi->add_option("--dump", dump, "print each record of a key file: number, divisor, description, code bytes");
+    }
     std::string exportTo, exportOut;
     bool smartIr = false;
-    CLI::App* exportFile = app.add_subcommand(
-        "export",
-        "Write the codes as a file for today's equipment: lircd.conf, a Flipper Zero .ir file, Broadlink "
-        "codes (base64) or Pronto hex text; on standard output, or into --out FILE (replaced whole).");
-    AddInputOptions(*exportFile, input);
-    exportFile->add_option("--to", exportTo, "lircd, flipper, broadlink or pronto-hex")->required();
-    exportFile->add_option("--out", exportOut, "the file to write (default: standard output)");
-    exportFile->add_flag("--smartir", smartIr, "with --to broadlink: a SmartIR-style JSON file");
+    CLI::App* exportFile =
+        command("export",
+                "Write the codes as a file for today's equipment: lircd.conf, a Flipper Zero .ir file, Broadlink "
+                "codes (base64) or Pronto hex text; on standard output, or into --out FILE (replaced whole).");
+    if (named("export")) {
+        AddInputOptions(*exportFile, input);
+        exportFile->add_option("--to", exportTo, "lircd, flipper, broadlink or pronto-hex")->required();
+        exportFile->add_option("--out", exportOut, "the file to write (default: standard output)");
+        exportFile->add_flag("--smartir", smartIr, "with --to broadlink: a SmartIR-style JSON file");
+    }
     ImportOptions importOptions;
     std::vector<std::string> importFiles;
-    CLI::App* import = app.add_subcommand(
+    CLI::App* import = command(
         "import",
         "Make devices of the library from Flipper .ir files, lircd.conf remotes and Pronto hex codes (the format "
         "is recognised from the content); print the path of each file written.");
-    import->add_option("--library", importOptions.Library, "Device Library folder (instead of searching upward)");
-    import->add_option("--manufacturer", importOptions.Manufacturer, "manufacturer of every device written");
-    import->add_option("--type", importOptions.Type, "device type of every device written");
-    import->add_option("--model", importOptions.Model, "model of every device written");
-    import->add_option("FILE", importFiles, "the files to import")->required();
-    // A mistyped command is named as such, not as a missing one.
-    if (argc > 1 && argv[1][0] != '-') {
-        std::string names;
-        bool known = false;
-        for (const CLI::App* command : std::as_const(app).get_subcommands([](const CLI::App*) { return true; })) {
-            known = known || command->get_name() == argv[1];
-            names += (names.empty() ? "" : ", ") + command->get_name();
-        }
-        if (!known) {
-            std::cerr << "Unknown command " << argv[1] << " (the commands are " << names << ")\n"
-                      << "Run with --help for more information.\n";
-            return 2;
-        }
+    if (named("import")) {
+        import->add_option("--library", importOptions.Library, "Device Library folder (instead of searching upward)");
+        import->add_option("--manufacturer", importOptions.Manufacturer, "manufacturer of every device written");
+        import->add_option("--type", importOptions.Type, "device type of every device written");
+        import->add_option("--model", importOptions.Model, "model of every device written");
+        import->add_option("FILE", importFiles, "the files to import")->required();
     }
     try {
         app.parse(argc, argv);
@@ -470,12 +492,12 @@ int RunCommand(int argc, char** argv) {
         return 2;
     }
     try {
-        if (import->parsed()) return Import(importOptions, importFiles);
-        if (exportFile->parsed()) return Export(input, exportTo, exportOut, smartIr);
-        if (render->parsed()) return Render(input, target);
-        if (pronto->parsed()) return Pronto(input, db, makeNew, manufacturer, model, type);
-        if (slinke->parsed()) return Slinke(input, cdj, description, outDir);
-        if (adi->parsed()) {
+        if (entered(import)) return Import(importOptions, importFiles);
+        if (entered(exportFile)) return Export(input, exportTo, exportOut, smartIr);
+        if (entered(render)) return Render(input, target);
+        if (entered(pronto)) return Pronto(input, db, makeNew, manufacturer, model, type);
+        if (entered(slinke)) return Slinke(input, cdj, description, outDir);
+        if (entered(adi)) {
             if (!dump.empty()) return AdiDump(dump);
             if (lirFile.empty()) throw UsageError("--file is required");
             return Adi(input, lirFile, transmit);

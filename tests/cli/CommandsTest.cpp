@@ -90,6 +90,40 @@ TEST(Commands, AFailedWriteOfStandardOutputFailsTheCommand) {
     }
 }
 
+// Only the commands named among the arguments have their options set up:
+// the help and the usage errors of whichever command the parser enters are
+// still whole, wherever its name stands.
+TEST(Commands, HelpAndUsageErrorsOfTheCommandNamed) {
+    const auto top = test::RunCorvale("--help");
+    ASSERT_EQ(top.status, 0);
+    for (const char* command : {"render", "pronto", "slinke", "adi", "export", "import"})
+        EXPECT_NE(top.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
+    const auto render = test::RunCorvale("render --help");
+    ASSERT_EQ(render.status, 0);
+    EXPECT_NE(render.out.find("--target TEXT:{pronto,slinke,slinke-cdj,adi}"), std::string::npos) << render.out;
+    const auto pronto = test::RunCorvale("pronto --help");
+    EXPECT_NE(pronto.out.find("--db TEXT REQUIRED"), std::string::npos) << pronto.out;
+    const struct {
+        const char* arguments;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {"--help render", 0, render.out, ""},
+        {"render --help pronto", 0, render.out, ""},
+        {"pronto --help render", 0, pronto.out, ""},
+        {"render pronto --db x", 2, "", "The following arguments were not expected: x --db\n"},
+        {"render --target nope X", 2, "", "--target: nope not in {pronto,slinke,slinke-cdj,adi}\n"},
+        {"import", 2, "", "FILE is required\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const auto result = test::RunCorvale(c.arguments);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err + (c.status == 2 ? "Run with --help for more information.\n" : ""));
+    }
+}
+
 TEST(Commands, AnUnknownCommandIsAUsageError) {
     // Without a display, as a mistyped command must not need one.
     const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
