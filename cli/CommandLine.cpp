@@ -181,6 +181,89 @@ void WriteCode(const std::string& key, const Code& code, int32_t frequency) {
     std::fwrite(line.data(), 1, static_cast<size_t>(out - line.data()), stdout);
 }
 
+// Holds the messages told while a device's keys are run as they are read,
+// and tells them once the file is read to the end: the reader's messages
+// come first, as when the whole file was read before the run.
+class LaterMessages : public Host {
+public:
+    explicit LaterMessages(Host& inner) : inner_(inner) {}
+
+    void Tell() {
+        for (const std::string& text : held_) inner_.MsgBox(text, MsgButtons::OK);
+        held_.clear();
+    }
+
+    MsgAnswer MsgBox(const std::string& text, MsgButtons buttons) override {
+        // A question is answered at once (a render asks none).
+        if (buttons != MsgButtons::OK) return inner_.MsgBox(text, buttons);
+        held_.push_back(text);
+        return MsgAnswer::OK;
+    }
+    std::optional<std::string> OpenFileDialog(const FileDialogRequest& request) override {
+        return inner_.OpenFileDialog(request);
+    }
+    std::optional<std::string> SaveFileDialog(const FileDialogRequest& request) override {
+        return inner_.SaveFileDialog(request);
+    }
+    void ProcessEvents() override { inner_.ProcessEvents(); }
+    void SetWaitPointer(bool wait) override { inner_.SetWaitPointer(wait); }
+    void EndProgram() override { inner_.EndProgram(); }
+    ScreenSize Screen() override { return inner_.Screen(); }
+
+private:
+    Host& inner_;
+    std::vector<std::string> held_;
+};
+
+// The codes of a device, each key expanded and written as soon as its line
+// is read: a device of a million keys is never held.
+int RenderDevice(ProgramState& state, HeadlessHost& host, const Input& input, const AutoGenerateFields& fields) {
+    const std::string path = DeviceFileOf(state, input.device);
+    if (path.empty()) return 1;
+    const auto unreadable = [&] { return FileError("The device file " + path + " can not be read"); };
+    SourceFile file;
+    if (!SourceFile::Stream(path, file)) throw unreadable();
+    const ProtocolLibrary library = LibraryOf(state);
+    DeviceReader reader(std::move(file), std::filesystem::path(path).filename().string(), {}, library, host);
+    // An aborted load leaves no device chosen; its message has been given.
+    if (!reader.ReadHeader()) return 1;
+    const DeviceFile& device = reader.Device();
+    // A copy: the reader's own gives the key lines their count.
+    ProtocolDef protocol = device.Protocol;
+    AutoGenerateRange range;
+    if (!ReadAutoGenerateRange(fields, host, range)) return 1;
+
+    const std::shared_ptr<CodeTarget> output = RunTarget(state);
+    CurrentCodes codes;
+    Expansion x{protocol, codes, library, output->Options(), device.Manufacturer + "-" + device.Model};
+    const bool never = false;
+    KeyTable keys(1);  // the key being run
+    RunInput run{
+        x,    keys, device.FormatChoice.value_or(""), false, range, input.repeat, !input.repeat, output->TakesRawKeys(),
+        never};
+    LaterMessages later(host);
+    // However the run ends, the reader's messages of the lines left, then the run's.
+    const auto finish = [&] {
+        keys.resize(1);
+        while (reader.NextKey(keys)) keys.resize(1);
+        later.Tell();
+    };
+    bool completed = true;
+    try {
+        while (completed && reader.NextKey(keys)) {
+            completed = GenerateCodes(
+                run, later, [&](int k, Code& code) { WriteCode(CodeName(run, k), code, protocol.Frequency); });
+            keys.resize(1);
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    if (reader.File().Failed()) throw unreadable();
+    return completed ? 0 : 1;
+}
+
 // The codes of a device or an Auto Generate range, expanded from values read
 // from the library, as the chosen output would take them.
 int Render(const Input& input, const std::string& target) {
@@ -189,42 +272,24 @@ int Render(const Input& input, const std::string& target) {
     HeadlessHost host;
     if (!OpenLibrary(state, host, input, entry)) return 1;
     const AutoGenerateFields fields = FieldsOf(input);
+    if (input.format.empty()) return RenderDevice(state, host, input, fields);
     const ProtocolLibrary library = LibraryOf(state);
-
-    ProtocolDef protocol;
-    KeyTable keys(1);
-    std::string formatName, deviceName = "-";
-    if (input.format.empty()) {
-        const std::string path = DeviceFileOf(state, input.device);
-        if (path.empty()) return 1;
-        std::string text;
-        if (!ReadTextFile(path, text)) throw FileError("The device file " + path + " can not be read");
-        DeviceFile device =
-            ReadDeviceFile(std::move(text), std::filesystem::path(path).filename().string(), {}, library, host);
-        // An aborted load leaves no device chosen; its message has been given.
-        if (device.Stopped) return 1;
-        protocol = std::move(device.Protocol);
-        keys = std::move(device.KeyTable);
-        formatName = device.FormatChoice.value_or("");
-        deviceName = device.Manufacturer + "-" + device.Model;
-    } else {
-        std::optional<ProtocolDef> chosen = library.Read(input.format, host);
-        if (!chosen) {
-            std::cerr << "No protocol " << input.format << " in " << state.DeviceLibraryPath << '\n';
-            return 1;
-        }
-        protocol = std::move(*chosen);
-        formatName = protocol.ProtocolName;
+    std::optional<ProtocolDef> chosen = library.Read(input.format, host);
+    if (!chosen) {
+        std::cerr << "No protocol " << input.format << " in " << state.DeviceLibraryPath << '\n';
+        return 1;
     }
+    ProtocolDef protocol = std::move(*chosen);
     AutoGenerateRange range;
     if (!ReadAutoGenerateRange(fields, host, range)) return 1;
 
     const std::shared_ptr<CodeTarget> output = RunTarget(state);
     CurrentCodes codes;
-    Expansion x{protocol, codes, library, output->Options(), deviceName};
+    Expansion x{protocol, codes, library, output->Options(), "-"};
     const bool never = false;
-    RunInput run{
-        x, keys, formatName, !input.format.empty(), range, input.repeat, !input.repeat, output->TakesRawKeys(), never};
+    KeyTable keys(1);
+    RunInput run{x,    keys, protocol.ProtocolName, true, range, input.repeat, !input.repeat, output->TakesRawKeys(),
+                 never};
     const bool completed =
         GenerateCodes(run, host, [&](int k, Code& code) { WriteCode(CodeName(run, k), code, protocol.Frequency); });
     return completed ? 0 : 1;
