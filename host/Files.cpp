@@ -57,10 +57,11 @@ bool SourceFile::Fill() {
     constexpr size_t kPiece = 1 << 16;
     content_.erase(0, pos_);
     pos_ = 0;
-    const size_t kept = content_.size();
-    content_.resize(kept + kPiece);
-    const size_t read = std::fread(content_.data() + kept, 1, kPiece, stream_.get());
-    content_.resize(kept + read);
+    // Read beside the text, not into room made in it: a short file would
+    // have 64 KiB cleared first.
+    char piece[kPiece];
+    const size_t read = std::fread(piece, 1, kPiece, stream_.get());
+    content_.append(piece, read);
     if (read > 0) return true;
     failed_ = std::ferror(stream_.get()) != 0;
     stream_.reset();
