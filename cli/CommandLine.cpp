@@ -10,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -442,18 +441,23 @@ bool OutputWritten() {
 constexpr std::string_view kCommands[] = {"render", "pronto", "slinke", "adi", "export", "import"};
 
 // The window toolkit's own options (of QGuiApplication and QApplication);
-// the toolkit takes "--name" as "-name".
-const std::set<std::string> kWindowOptionsWithValue = {
+// the toolkit takes "--name" as "-name". Arrays, as sets would be built at
+// every start of the program.
+constexpr std::string_view kWindowOptionsWithValue[] = {
     "-platform",        "-platformpluginpath", "-platformtheme", "-plugin",
     "-qwindowgeometry", "-qwindowicon",        "-qwindowtitle",  "-session",
     "-display",         "-geometry",           "-style",         "-stylesheet"};
-const std::set<std::string> kWindowFlags = {"-reverse", "-widgetcount"};
-const std::set<std::string> kWindowOptionsJoined = {"-style", "-stylesheet", "-qmljsdebugger"};  // -name=value
+constexpr std::string_view kWindowFlags[] = {"-reverse", "-widgetcount"};
+constexpr std::string_view kWindowOptionsJoined[] = {"-style", "-stylesheet", "-qmljsdebugger"};  // -name=value
+
+template <size_t N>
+bool Among(const std::string_view (&names)[N], std::string_view name) {
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
 
 int RunCommand(int argc, char** argv) {
     // A mistyped command is named as such, not as a missing one.
-    if (argc > 1 && argv[1][0] != '-' &&
-        std::find(std::begin(kCommands), std::end(kCommands), argv[1]) == std::end(kCommands)) {
+    if (argc > 1 && argv[1][0] != '-' && !Among(kCommands, argv[1])) {
         std::string names;
         for (const std::string_view name : kCommands) names.append(names.empty() ? "" : ", ").append(name);
         std::cerr << "Unknown command " << argv[1] << " (the commands are " << names << ")\n"
@@ -589,13 +593,14 @@ bool IsCommand(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (argument.rfind("--", 0) == 0) argument.erase(0, 1);
-        if (kWindowFlags.count(argument)) continue;
-        if (kWindowOptionsWithValue.count(argument) && i + 1 < argc) {
+        if (Among(kWindowFlags, argument)) continue;
+        if (Among(kWindowOptionsWithValue, argument) && i + 1 < argc) {
             ++i;
             continue;
         }
         const size_t equals = argument.find('=');
-        if (equals != std::string::npos && kWindowOptionsJoined.count(argument.substr(0, equals))) continue;
+        if (equals != std::string::npos && Among(kWindowOptionsJoined, std::string_view(argument).substr(0, equals)))
+            continue;
         return true;
     }
     return false;
