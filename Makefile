@@ -86,6 +86,7 @@ bench: build
 	./$(BUILD)/corvale_import_bench
 	bench/render_vs_irsimsend.sh $(BUILD)/corvale
 	bench/export_vs_render.sh $(BUILD)/corvale
+	bench/render_costs.sh $(BUILD)/corvale $(BUILD)/corvale_render_floor
 
 # Each fuzz target for a bounded time; the library's own files and the
 # regression inputs seed the corpus, and the text targets get the words of the

@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A command lists only the device it names, with its file found as a name
+// missing from the window's list is: the exact name, else the name in any
+// case, looked for in the pass over the folder that reads the protocol files.
+// A library of thousands of devices is not listed, nor read twice.
+void ListNamedDevice(ProgramState& state, const std::string& device) {
+    if (device.empty()) return;
+    const std::string file = device + ".dvc";
+    std::error_code ec;
+    const std::string found = std::filesystem::is_regular_file(JoinPath(state.DeviceLibraryPath, file), ec)
+                                  ? file
+                                  : state.ProtocolFiles.ReadFindingFile(state.DeviceLibraryPath, file);
+    if (found.empty()) return;
+    state.DeviceNames = {device};
+    state.DeviceFiles = {found};
+}
+
 // The program state of a command: its library and the output chosen.
 // False (after the message) when there is no library.
 bool OpenLibrary(ProgramState& state, HeadlessHost& host, const Input& input, int outputEntry) {
@@ -62,6 +79,7 @@ bool OpenLibrary(ProgramState& state, HeadlessHost& host, const Input& input, in
     state.DeviceLibraryPath = input.library;
     if (!LocateDeviceLibrary(state, host)) return false;
     state.ProtocolFiles.WatchForChanges(false);
+    ListNamedDevice(state, input.device);
     ListProtocolFiles(state);
     SelectOutput(state, outputEntry);
     if ((!input.format.empty()) == (!input.device.empty()))
@@ -162,6 +180,89 @@ void WriteCode(const std::string& key, const Code& code, int32_t frequency) {
     std::fwrite(line.data(), 1, static_cast<size_t>(out - line.data()), stdout);
 }
 
+// Holds the messages told while a device's keys are run as they are read,
+// and tells them once the file is read to the end: the reader's messages
+// come first, as when the whole file was read before the run.
+class LaterMessages : public Host {
+public:
+    explicit LaterMessages(Host& inner) : inner_(inner) {}
+
+    void Tell() {
+        for (const std::string& text : held_) inner_.MsgBox(text, MsgButtons::OK);
+        held_.clear();
+    }
+
+    MsgAnswer MsgBox(const std::string& text, MsgButtons buttons) override {
+        // A question is answered at once (a render asks none).
+        if (buttons != MsgButtons::OK) return inner_.MsgBox(text, buttons);
+        held_.push_back(text);
+        return MsgAnswer::OK;
+    }
+    std::optional<std::string> OpenFileDialog(const FileDialogRequest& request) override {
+        return inner_.OpenFileDialog(request);
+    }
+    std::optional<std::string> SaveFileDialog(const FileDialogRequest& request) override {
+        return inner_.SaveFileDialog(request);
+    }
+    void ProcessEvents() override { inner_.ProcessEvents(); }
+    void SetWaitPointer(bool wait) override { inner_.SetWaitPointer(wait); }
+    void EndProgram() override { inner_.EndProgram(); }
+    ScreenSize Screen() override { return inner_.Screen(); }
+
+private:
+    Host& inner_;
+    std::vector<std::string> held_;
+};
+
+// The codes of a device, each key expanded and written as soon as its line
+// is read: a device of a million keys is never held.
+int RenderDevice(ProgramState& state, HeadlessHost& host, const Input& input, const AutoGenerateFields& fields) {
+    const std::string path = DeviceFileOf(state, input.device);
+    if (path.empty()) return 1;
+    const auto unreadable = [&] { return FileError("The device file " + path + " can not be read"); };
+    SourceFile file;
+    if (!SourceFile::Stream(path, file)) throw unreadable();
+    const ProtocolLibrary library = LibraryOf(state);
+    DeviceReader reader(std::move(file), std::filesystem::path(path).filename().string(), {}, library, host);
+    // An aborted load leaves no device chosen; its message has been given.
+    if (!reader.ReadHeader()) return 1;
+    const DeviceFile& device = reader.Device();
+    // A copy: the reader's own gives the key lines their count.
+    ProtocolDef protocol = device.Protocol;
+    AutoGenerateRange range;
+    if (!ReadAutoGenerateRange(fields, host, range)) return 1;
+
+    const std::shared_ptr<CodeTarget> output = RunTarget(state);
+    CurrentCodes codes;
+    Expansion x{protocol, codes, library, output->Options(), device.Manufacturer + "-" + device.Model};
+    const bool never = false;
+    KeyTable keys(1);  // the key being run
+    RunInput run{
+        x,    keys, device.FormatChoice.value_or(""), false, range, input.repeat, !input.repeat, output->TakesRawKeys(),
+        never};
+    LaterMessages later(host);
+    // However the run ends, the reader's messages of the lines left, then the run's.
+    const auto finish = [&] {
+        keys.resize(1);
+        while (reader.NextKey(keys)) keys.resize(1);
+        later.Tell();
+    };
+    bool completed = true;
+    try {
+        while (completed && reader.NextKey(keys)) {
+            completed = GenerateCodes(
+                run, later, [&](int k, Code& code) { WriteCode(CodeName(run, k), code, protocol.Frequency); });
+            keys.resize(1);
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    if (reader.File().Failed()) throw unreadable();
+    return completed ? 0 : 1;
+}
+
 // The codes of a device or an Auto Generate range, expanded from values read
 // from the library, as the chosen output would take them.
 int Render(const Input& input, const std::string& target) {
@@ -170,43 +271,24 @@ int Render(const Input& input, const std::string& target) {
     HeadlessHost host;
     if (!OpenLibrary(state, host, input, entry)) return 1;
     const AutoGenerateFields fields = FieldsOf(input);
+    if (input.format.empty()) return RenderDevice(state, host, input, fields);
     const ProtocolLibrary library = LibraryOf(state);
-
-    ProtocolDef protocol;
-    KeyTable keys(1);
-    std::string formatName, deviceName = "-";
-    if (input.format.empty()) {
-        const std::string path = DeviceFileOf(state, input.device);
-        if (path.empty()) return 1;
-        std::string text;
-        if (!ReadTextFile(path, text)) throw FileError("The device file " + path + " can not be read");
-        DeviceFile device =
-            ReadDeviceFile(std::move(text), std::filesystem::path(path).filename().string(), {}, library, host);
-        // An aborted load leaves no device chosen; its message has been given.
-        if (device.Stopped) return 1;
-        protocol = std::move(device.Protocol);
-        keys = std::move(device.KeyTable);
-        formatName = device.FormatChoice.value_or("");
-        deviceName = device.Manufacturer + "-" + device.Model;
-    } else {
-        std::optional<ProtocolDef> chosen = library.Read(input.format, host);
-        if (!chosen) {
-            std::cerr << "No protocol " << input.format << " in " << state.DeviceLibraryPath << '\n';
-            return 1;
-        }
-        protocol = std::move(*chosen);
-        formatName = protocol.ProtocolName;
+    std::optional<ProtocolDef> chosen = library.Read(input.format, host);
+    if (!chosen) {
+        std::cerr << "No protocol " << input.format << " in " << state.DeviceLibraryPath << '\n';
+        return 1;
     }
+    ProtocolDef protocol = std::move(*chosen);
     AutoGenerateRange range;
     if (!ReadAutoGenerateRange(fields, host, range)) return 1;
 
     const std::shared_ptr<CodeTarget> output = RunTarget(state);
     CurrentCodes codes;
-    Expansion x{protocol, codes, library, output->Options(), deviceName};
+    Expansion x{protocol, codes, library, output->Options(), "-"};
     const bool never = false;
-    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
-    RunInput run{
-        x, keys, formatName, !input.format.empty(), range, input.repeat, !input.repeat, output->TakesRawKeys(), never};
+    KeyTable keys(1);
+    RunInput run{x,    keys, protocol.ProtocolName, true, range, input.repeat, !input.repeat, output->TakesRawKeys(),
+                 never};
     const bool completed =
         GenerateCodes(run, host, [&](int k, Code& code) { WriteCode(CodeName(run, k), code, protocol.Frequency); });
     return completed ? 0 : 1;
@@ -355,93 +437,120 @@ bool OutputWritten() {
     return false;
 }
 
+// The commands, in the order the help lists them.
+constexpr std::string_view kCommands[] = {"render", "pronto", "slinke", "adi", "export", "import"};
+
 // The window toolkit's own options (of QGuiApplication and QApplication);
-// the toolkit takes "--name" as "-name".
-const std::set<std::string> kWindowOptionsWithValue = {
+// the toolkit takes "--name" as "-name". Arrays, as sets would be built at
+// every start of the program.
+constexpr std::string_view kWindowOptionsWithValue[] = {
     "-platform",        "-platformpluginpath", "-platformtheme", "-plugin",
     "-qwindowgeometry", "-qwindowicon",        "-qwindowtitle",  "-session",
     "-display",         "-geometry",           "-style",         "-stylesheet"};
-const std::set<std::string> kWindowFlags = {"-reverse", "-widgetcount"};
-const std::set<std::string> kWindowOptionsJoined = {"-style", "-stylesheet", "-qmljsdebugger"};  // -name=value
+constexpr std::string_view kWindowFlags[] = {"-reverse", "-widgetcount"};
+constexpr std::string_view kWindowOptionsJoined[] = {"-style", "-stylesheet", "-qmljsdebugger"};  // -name=value
+
+template <size_t N>
+bool Among(const std::string_view (&names)[N], std::string_view name) {
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
 
 int RunCommand(int argc, char** argv) {
+    // A mistyped command is named as such, not as a missing one.
+    if (argc > 1 && argv[1][0] != '-' && !Among(kCommands, argv[1])) {
+        std::string names;
+        for (const std::string_view name : kCommands) names.append(names.empty() ? "" : ", ").append(name);
+        std::cerr << "Unknown command " << argv[1] << " (the commands are " << names << ")\n"
+                  << "Run with --help for more information.\n";
+        return 2;
+    }
     CLI::App app{
         "Corvale: IR code sets from protocol and device descriptions.\n"
         "Without arguments the window opens."};
     app.require_subcommand(1);
+    // A command's options are set up only when its name is among the
+    // arguments, as no other command can be entered; and when the arguments
+    // start with a command, the commands not named are left out as well:
+    // only the top level's help lists them. Setting all of them up took
+    // most of a one-key render's instructions.
+    const bool startsWithCommand = argc > 1 && argv[1][0] != '-';
+    const auto named = [&](std::string_view name) { return std::find(argv + 1, argv + argc, name) != argv + argc; };
+    const auto command = [&](const char* name, const char* description) {
+        return !startsWithCommand || named(name) ? app.add_subcommand(name, description) : nullptr;
+    };
+    const auto entered = [](const CLI::App* subcommand) { return subcommand != nullptr && subcommand->parsed(); };
     Input input;
     std::string target = "pronto";
     CLI::App* render =
-        app.add_subcommand("render",
-                           "Write each generated code as one JSON object per line: key, device, function, frequency, "
-                           "once and repeat durations (signed microseconds).");
-    AddInputOptions(*render, input);
-    render->add_option("--target", target, "the output the expansion is made for")
-        ->check(CLI::IsMember({"pronto", "slinke", "slinke-cdj", "adi"}));
+        command("render",
+                "Write each generated code as one JSON object per line: key, device, function, frequency, "
+                "once and repeat durations (signed microseconds).");
+    if (named("render")) {
+        AddInputOptions(*render, input);
+        render->add_option("--target", target, "the output the expansion is made for")
+            ->check(CLI::IsMember({"pronto", "slinke", "slinke-cdj", "adi"}));
+    }
     std::string db, manufacturer, model, type;
     bool makeNew = false;
-    CLI::App* pronto = app.add_subcommand(
-        "pronto",
-        "Store the codes in an IR-code database as Process does; one line per stored code "
-        "(label, device, function, Details, IRcode) and a last line with the number of rows written.");
-    AddInputOptions(*pronto, input);
-    pronto->add_option("--db", db, "the database file")->required();
-    pronto->add_flag("--new", makeNew, "make the database from the empty template (an existing file is kept as .bak)");
-    pronto->add_option("--manufacturer", manufacturer, "manufacturer of an Auto Generate run");
-    pronto->add_option("--model", model, "device model of an Auto Generate run");
-    pronto->add_option("--type", type, "device type of an Auto Generate run");
+    CLI::App* pronto =
+        command("pronto",
+                "Store the codes in an IR-code database as Process does; one line per stored code "
+                "(label, device, function, Details, IRcode) and a last line with the number of rows written.");
+    if (named("pronto")) {
+        AddInputOptions(*pronto, input);
+        pronto->add_option("--db", db, "the database file")->required();
+        pronto->add_flag("--new", makeNew,
+                         "make the database from the empty template (an existing file is kept as .bak)");
+        pronto->add_option("--manufacturer", manufacturer, "manufacturer of an Auto Generate run");
+        pronto->add_option("--model", model, "device model of an Auto Generate run");
+        pronto->add_option("--type", type, "device type of an Auto Generate run");
+    }
     bool cdj = false;
     std::string description, outDir;
-    CLI::App* slinke = app.add_subcommand(
-        "slinke", "Write the Slink-e code file as Process does in the Slink-e frame and print its path.");
-    AddInputOptions(*slinke, input);
-    slinke->add_flag("--cdj", cdj, "the CDJ form (Nirvis Tx/Rx) instead of the raw form (Nirvis TX Only)");
-    slinke->add_option("--description", description, "the description (default: manufacturer-model)");
-    slinke->add_option("--out-dir", outDir, "the folder of the file (default: Slinke Library beside the program)");
+    CLI::App* slinke =
+        command("slinke", "Write the Slink-e code file as Process does in the Slink-e frame and print its path.");
+    if (named("slinke")) {
+        AddInputOptions(*slinke, input);
+        slinke->add_flag("--cdj", cdj, "the CDJ form (Nirvis Tx/Rx) instead of the raw form (Nirvis TX Only)");
+        slinke->add_option("--description", description, "the description (default: manufacturer-model)");
+        slinke->add_option("--out-dir", outDir, "the folder of the file (default: Slinke Library beside the program)");
+    }
     std::string lirFile, dump;
     bool transmit = false;
-    CLI::App* adi = app.add_subcommand(
-        "adi",
-        "Add every key to an ADI key file as Start Processing does with All Keys, save it, and print one "
-        "line per record added and the number of records; or --dump a file's records.");
-    AddInputOptions(*adi, input);
-    adi->add_option("--file", lirFile, "the key file (its records are kept and added to)");
-    adi->add_flag("--transmit", transmit, "send every code as often as its count (default: Recognize, once)");
-    adi->add_option("--dump", dump, "print each record of a key file: number, divisor, description, code bytes");
+    CLI::App* adi =
+        command("adi",
+                "Add every key to an ADI key file as Start Processing does with All Keys, save it, and print one "
+                "line per record added and the number of records; or --dump a file's records.");
+    if (named("adi")) {
+        AddInputOptions(*adi, input);
+        adi->add_option("--file", lirFile, "the key file (its records are kept and added to)");
+        adi->add_flag("--transmit", transmit, "send every code as often as its count (default: Recognize, once)");
+        adi->add_option("--dump", dump, "print each record of a key file: number, divisor, description, code bytes");
+    }
     std::string exportTo, exportOut;
     bool smartIr = false;
-    CLI::App* exportFile = app.add_subcommand(
-        "export",
-        "Write the codes as a file for today's equipment: lircd.conf, a Flipper Zero .ir file, Broadlink "
-        "codes (base64) or Pronto hex text; on standard output, or into --out FILE (replaced whole).");
-    AddInputOptions(*exportFile, input);
-    exportFile->add_option("--to", exportTo, "lircd, flipper, broadlink or pronto-hex")->required();
-    exportFile->add_option("--out", exportOut, "the file to write (default: standard output)");
-    exportFile->add_flag("--smartir", smartIr, "with --to broadlink: a SmartIR-style JSON file");
+    CLI::App* exportFile =
+        command("export",
+                "Write the codes as a file for today's equipment: lircd.conf, a Flipper Zero .ir file, Broadlink "
+                "codes (base64) or Pronto hex text; on standard output, or into --out FILE (replaced whole).");
+    if (named("export")) {
+        AddInputOptions(*exportFile, input);
+        exportFile->add_option("--to", exportTo, "lircd, flipper, broadlink or pronto-hex")->required();
+        exportFile->add_option("--out", exportOut, "the file to write (default: standard output)");
+        exportFile->add_flag("--smartir", smartIr, "with --to broadlink: a SmartIR-style JSON file");
+    }
     ImportOptions importOptions;
     std::vector<std::string> importFiles;
-    CLI::App* import = app.add_subcommand(
+    CLI::App* import = command(
         "import",
         "Make devices of the library from Flipper .ir files, lircd.conf remotes and Pronto hex codes (the format "
         "is recognised from the content); print the path of each file written.");
-    import->add_option("--library", importOptions.Library, "Device Library folder (instead of searching upward)");
-    import->add_option("--manufacturer", importOptions.Manufacturer, "manufacturer of every device written");
-    import->add_option("--type", importOptions.Type, "device type of every device written");
-    import->add_option("--model", importOptions.Model, "model of every device written");
-    import->add_option("FILE", importFiles, "the files to import")->required();
-    // A mistyped command is named as such, not as a missing one.
-    if (argc > 1 && argv[1][0] != '-') {
-        std::string names;
-        bool known = false;
-        for (const CLI::App* command : std::as_const(app).get_subcommands([](const CLI::App*) { return true; })) {
-            known = known || command->get_name() == argv[1];
-            names += (names.empty() ? "" : ", ") + command->get_name();
-        }
-        if (!known) {
-            std::cerr << "Unknown command " << argv[1] << " (the commands are " << names << ")\n"
-                      << "Run with --help for more information.\n";
-            return 2;
-        }
+    if (named("import")) {
+        import->add_option("--library", importOptions.Library, "Device Library folder (instead of searching upward)");
+        import->add_option("--manufacturer", importOptions.Manufacturer, "manufacturer of every device written");
+        import->add_option("--type", importOptions.Type, "device type of every device written");
+        import->add_option("--model", importOptions.Model, "model of every device written");
+        import->add_option("FILE", importFiles, "the files to import")->required();
     }
     try {
         app.parse(argc, argv);
@@ -452,12 +561,12 @@ int RunCommand(int argc, char** argv) {
         return 2;
     }
     try {
-        if (import->parsed()) return Import(importOptions, importFiles);
-        if (exportFile->parsed()) return Export(input, exportTo, exportOut, smartIr);
-        if (render->parsed()) return Render(input, target);
-        if (pronto->parsed()) return Pronto(input, db, makeNew, manufacturer, model, type);
-        if (slinke->parsed()) return Slinke(input, cdj, description, outDir);
-        if (adi->parsed()) {
+        if (entered(import)) return Import(importOptions, importFiles);
+        if (entered(exportFile)) return Export(input, exportTo, exportOut, smartIr);
+        if (entered(render)) return Render(input, target);
+        if (entered(pronto)) return Pronto(input, db, makeNew, manufacturer, model, type);
+        if (entered(slinke)) return Slinke(input, cdj, description, outDir);
+        if (entered(adi)) {
             if (!dump.empty()) return AdiDump(dump);
             if (lirFile.empty()) throw UsageError("--file is required");
             return Adi(input, lirFile, transmit);
@@ -484,19 +593,25 @@ bool IsCommand(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (argument.rfind("--", 0) == 0) argument.erase(0, 1);
-        if (kWindowFlags.count(argument)) continue;
-        if (kWindowOptionsWithValue.count(argument) && i + 1 < argc) {
+        if (Among(kWindowFlags, argument)) continue;
+        if (Among(kWindowOptionsWithValue, argument) && i + 1 < argc) {
             ++i;
             continue;
         }
         const size_t equals = argument.find('=');
-        if (equals != std::string::npos && kWindowOptionsJoined.count(argument.substr(0, equals))) continue;
+        if (equals != std::string::npos && Among(kWindowOptionsJoined, std::string_view(argument).substr(0, equals)))
+            continue;
         return true;
     }
     return false;
 }
 
 int Run(int argc, char** argv) {
+    // Standard output goes out 64 KiB at a time (glibc's own buffer is 4 KiB:
+    // a large render made ten thousand writes), and line by line to a
+    // terminal, as before. Errors of its writes are told by OutputWritten.
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, sizeof buffer);
     const int status = RunCommand(argc, argv);
     if (!OutputWritten() && status == 0) return 1;
     return status;

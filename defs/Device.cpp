@@ -10,8 +10,6 @@
 
 namespace corvale {
 
-namespace {
-
 // What one read of a device file keeps until its end.
 struct DeviceLoad {
     DeviceFile& device;
@@ -25,6 +23,8 @@ struct DeviceLoad {
     bool inKeys = false;
     PulseFactors factors = {};
 };
+
+namespace {
 
 constexpr int16_t kLowSwitch[16] = {0, 2, 8, 10, 4, 6, 12, 14, 1, 3, 9, 11, 5, 7, 13, 15};
 constexpr int16_t kHighSwitch[16] = {0, 64, 32, 96, 128, 192, 160, 224, 16, 80, 48, 112, 144, 208, 176, 240};
@@ -73,10 +73,11 @@ void ReadCodeItems(std::string_view rest, std::vector<KeyCode>& codes, const Dev
     }
 }
 
-void ReadKeyLine(DeviceLoad& load, const std::string& text, int lineNumber, const std::string& fileName) {
+void ReadKeyLine(DeviceLoad& load, KeyTable& keys, const std::string& text, int lineNumber,
+                 const std::string& fileName) {
     std::string_view rest = text;
     const std::string label = GetToken(rest, "=");
-    KeyEntry& entry = load.device.KeyTable.emplace_back();
+    KeyEntry& entry = keys.emplace_back();
     entry.Label = label;
     if (load.raw) {
         entry.RawData = rest;
@@ -165,36 +166,66 @@ bool ReadHeaderLine(DeviceLoad& load, std::string line) {
 
 }  // namespace
 
+DeviceReader::DeviceReader(SourceFile file, std::string fileName, DeviceReadStart start, const ProtocolLibrary& library,
+                           Host& host)
+    : file_(std::move(file)), fileName_(std::move(fileName)) {
+    device_.Protocol = std::move(start.Protocol);
+    device_.Switches = start.Switches;
+    device_.Switches.SwitchVaries = false;
+    load_.reset(new DeviceLoad{device_, library, host, start.RawFormat});
+}
+
+DeviceReader::~DeviceReader() = default;
+
+DeviceReader::Line DeviceReader::ReadLine(KeyTable& keys) {
+    DeviceLoad& load = *load_;
+    Host& host = load.host;
+    const std::string line = ReadSourceLine(file_);
+    if (line.find('[') != std::string::npos && Normalize(line) == "[KEYCODES]") {
+        load.inKeys = true;
+        return Line::Other;
+    }
+    if (line.empty()) return Line::Other;
+    host.MessagePlace(fileName_, file_.LineNumber());
+    try {
+        if (load.inKeys) {
+            ReadKeyLine(load, keys, line, file_.LineNumber(), fileName_);
+            return Line::Key;
+        }
+        if (!ReadHeaderLine(load, line)) {
+            device_.Stopped = true;
+            return Line::Stop;
+        }
+    } catch (const CorvaleError& e) {
+        host.MsgBox(LineMessage(e.what(), file_.LineNumber(), fileName_, line));
+    }
+    return load.inKeys ? Line::Key : Line::Other;
+}
+
+bool DeviceReader::ReadHeader() {
+    while (!load_->inKeys && !file_.AtEnd())
+        if (ReadLine(device_.KeyTable) == Line::Stop) return false;
+    return true;
+}
+
+bool DeviceReader::NextKey(KeyTable& keys) {
+    const size_t before = keys.size();
+    while (!file_.AtEnd())
+        if (ReadLine(keys) == Line::Key && keys.size() > before) return true;
+    return false;
+}
+
 DeviceFile ReadDeviceFile(std::string text, const std::string& fileName, DeviceReadStart start,
                           const ProtocolLibrary& library, Host& host) {
-    DeviceFile device;
-    device.Protocol = std::move(start.Protocol);
-    device.Switches = start.Switches;
-    device.Switches.SwitchVaries = false;
-    DeviceLoad load{device, library, host, start.RawFormat};
     // A key a line at most: the table is not moved while it grows.
-    device.KeyTable.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 2);
-    SourceFile file(std::move(text));
-    while (!file.AtEnd()) {
-        const std::string line = ReadSourceLine(file);
-        if (line.find('[') != std::string::npos && Normalize(line) == "[KEYCODES]") {
-            load.inKeys = true;
-            continue;
+    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    DeviceReader reader(SourceFile(std::move(text)), fileName, std::move(start), library, host);
+    DeviceFile& device = reader.Device();
+    device.KeyTable.reserve(lines + 2);
+    if (reader.ReadHeader())
+        while (reader.NextKey(device.KeyTable)) {
         }
-        if (line.empty()) continue;
-        host.MessagePlace(fileName, file.LineNumber());
-        try {
-            if (load.inKeys) {
-                ReadKeyLine(load, line, file.LineNumber(), fileName);
-            } else if (!ReadHeaderLine(load, line)) {
-                device.Stopped = true;
-                return device;
-            }
-        } catch (const CorvaleError& e) {
-            host.MsgBox(LineMessage(e.what(), file.LineNumber(), fileName, line));
-        }
-    }
-    return device;
+    return std::move(device);
 }
 
 void ExtractKeyDefines(std::string& codes, KeyEntry& entry) {

@@ -2,17 +2,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "defs/Protocol.h"
+#include "host/Files.h"
 
 namespace corvale {
 
 class Host;
 struct ProtocolLibrary;
+struct DeviceLoad;
 
 struct KeyCode {
     std::string Protocol;
@@ -83,6 +86,38 @@ struct DeviceFile {
 // with the file name and line.
 DeviceFile ReadDeviceFile(std::string text, const std::string& fileName, DeviceReadStart start,
                           const ProtocolLibrary& library, Host& host);
+
+// The same reading a line at a time, for a run that takes each key as it is
+// read and keeps none (ReadDeviceFile is this reader keeping every key):
+// ReadHeader reads the lines before the first key, NextKey each key after.
+class DeviceReader {
+public:
+    DeviceReader(SourceFile file, std::string fileName, DeviceReadStart start, const ProtocolLibrary& library,
+                 Host& host);
+    ~DeviceReader();
+    DeviceReader(const DeviceReader&) = delete;
+    DeviceReader& operator=(const DeviceReader&) = delete;
+
+    // The device as read so far; after ReadHeader all of it but its keys,
+    // which it holds only as NextKey gives them.
+    DeviceFile& Device() { return device_; }
+    // False when the load stops (the device is then Stopped).
+    bool ReadHeader();
+    // Reads up to the next key line and appends its key to `keys`; false
+    // at the end of the file.
+    bool NextKey(KeyTable& keys);
+    const SourceFile& File() const { return file_; }
+
+private:
+    enum class Line { Other, Key, Stop };
+    Line ReadLine(KeyTable& keys);
+
+    DeviceFile device_;
+    SourceFile file_;
+    std::string fileName_;
+    std::unique_ptr<DeviceLoad> load_;
+};
+
 void ExtractKeyDefines(std::string& codes, KeyEntry& entry);
 void ParseKeyCode(std::string text, KeyCode& code, bool hex, int32_t deviceCode, bool bigEndian, int16_t repeatCount);
 int32_t SwapCodeBytes(int32_t value, bool bigEndian);

@@ -1,12 +1,54 @@
 #include "defs/ProtocolIndex.h"
 
+#include <dirent.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include "defs/Subroutines.h"
 #include "host/Files.h"
 
 namespace corvale {
+
+namespace {
+
+// The protocol files of the folder (`*.irp` in any case of the extension,
+// regular files or links to them) sorted without case, then by bytes; and,
+// when `wanted` (in upper case) is given, the first in byte order of the
+// regular files whose name is `wanted` in any case. One pass over the names,
+// none of them copied but the few kept: a library of thousands of devices
+// is read by every command.
+std::vector<std::string> ProtocolFilesOf(const std::string& folder, const std::string* wanted, std::string& match) {
+    std::vector<std::string> files;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return files;
+    constexpr std::string_view ext = ".IRP";
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        const bool protocol = name.size() > ext.size() && EqualsUpperCase(name.substr(name.size() - ext.size()), ext);
+        const bool named = wanted != nullptr && EqualsUpperCase(name, *wanted);
+        if (!protocol && !named) continue;
+        if (entry->d_type != DT_REG) {
+            // A link counts as what it points to; some file systems give no type.
+            struct stat target;
+            if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
+            if (stat(JoinPath(folder, std::string(name)).c_str(), &target) != 0 || !S_ISREG(target.st_mode)) continue;
+        }
+        if (protocol) files.emplace_back(name);
+        if (named && (match.empty() || name < match)) match = name;
+    }
+    closedir(dir);
+    std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+        const std::string ua = UpperCase(a), ub = UpperCase(b);
+        return ua != ub ? ua < ub : a < b;
+    });
+    return files;
+}
+
+}  // namespace
 
 bool ReadNameLine(std::string line, std::string& name) {
     std::string copy = line;
@@ -37,7 +79,7 @@ bool ProtocolIndex::Stale(const std::string& folder) {
     return changed;
 }
 
-void ProtocolIndex::Rebuild(const std::string& folder) {
+std::string ProtocolIndex::Rebuild(const std::string& folder, const std::string* file) {
     CloseWatch();
     // The watch starts before the scan, so a change made during it is seen.
     if (watchForChanges_) watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -49,8 +91,10 @@ void ProtocolIndex::Rebuild(const std::string& folder) {
     folder_ = folder;
     firstNames_.clear();
     byName_.clear();
-    for (const std::string& file : ListFilesWithExtension(folder, ".irp")) {
-        const std::string path = JoinPath(folder, file);
+    std::string match;
+    const std::string wanted = file != nullptr ? UpperCase(*file) : std::string();
+    for (const std::string& protocolFile : ProtocolFilesOf(folder, file != nullptr ? &wanted : nullptr, match)) {
+        const std::string path = JoinPath(folder, protocolFile);
         SourceFile source;
         if (!SourceFile::Open(path, source)) continue;
         bool first = true;
@@ -64,6 +108,11 @@ void ProtocolIndex::Rebuild(const std::string& folder) {
         }
     }
     built_ = true;
+    return match;
+}
+
+std::string ProtocolIndex::ReadFindingFile(const std::string& folder, const std::string& file) {
+    return Rebuild(folder, &file);
 }
 
 std::string ProtocolIndex::Find(const std::string& folder, const std::string& name) {

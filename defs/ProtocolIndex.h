@@ -24,13 +24,20 @@ public:
     // in file order.
     std::vector<std::string> FirstNames(const std::string& folder);
 
+    // Reads the folder as Find does and, in the same pass over its names,
+    // finds the regular file called `file` in any case (the first in byte
+    // order when several are); empty when there is none. A command that
+    // needs one device reads a large folder once instead of twice.
+    std::string ReadFindingFile(const std::string& folder, const std::string& file);
+
     // A command reads the folder once and takes it as it was: closing a
     // watch costs more than a short run spends on everything else.
     void WatchForChanges(bool watch) { watchForChanges_ = watch; }
 
 private:
     bool Stale(const std::string& folder);
-    void Rebuild(const std::string& folder);
+    // `file`, when given, is looked for in the same pass (see ReadFindingFile).
+    std::string Rebuild(const std::string& folder, const std::string* file = nullptr);
     void CloseWatch();
 
     std::string folder_;

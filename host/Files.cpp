@@ -41,10 +41,46 @@ bool SourceFile::Open(const std::string& path, SourceFile& file) {
     return true;
 }
 
+bool SourceFile::Stream(const std::string& path, SourceFile& file) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return false;
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    if (stream == nullptr) return false;
+    file = SourceFile();
+    file.stream_.reset(stream);
+    file.Fill();
+    return true;
+}
+
+bool SourceFile::Fill() {
+    if (!stream_) return false;
+    constexpr size_t kPiece = 1 << 16;
+    content_.erase(0, pos_);
+    pos_ = 0;
+    // Read beside the text, not into room made in it: a short file would
+    // have 64 KiB cleared first.
+    char piece[kPiece];
+    const size_t read = std::fread(piece, 1, kPiece, stream_.get());
+    content_.append(piece, read);
+    if (read > 0) return true;
+    failed_ = std::ferror(stream_.get()) != 0;
+    stream_.reset();
+    return false;
+}
+
 std::string SourceFile::ReadLine() {
     if (AtEnd()) return {};
     size_t end = pos_;
-    while (end < content_.size() && content_[end] != '\r' && content_[end] != '\n') ++end;
+    for (;;) {
+        while (end < content_.size() && content_[end] != '\r' && content_[end] != '\n') ++end;
+        // A streamed line, or the LF after its CR, may lie in the next piece.
+        const bool open = end == content_.size() || (content_[end] == '\r' && end + 1 == content_.size());
+        if (!open || !stream_) break;
+        const size_t offset = end - pos_;
+        const bool more = Fill();
+        end = pos_ + offset;
+        if (!more) break;
+    }
     if (end == content_.size()) end = std::string::npos;
     std::string line;
     if (end == std::string::npos) {
@@ -56,6 +92,7 @@ std::string SourceFile::ReadLine() {
         if (content_[end] == '\r' && pos_ < content_.size() && content_[pos_] == '\n') ++pos_;
     }
     ++line_;
+    if (AtEnd()) Fill();
     return line;
 }
 

@@ -4,6 +4,8 @@
 // separator.
 #pragma once
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,15 +20,28 @@ namespace corvale {
 class SourceFile {
 public:
     static bool Open(const std::string& path, SourceFile& file);
+    // The same lines read a piece at a time, for a file too large to hold
+    // whole (a device of a million keys); false when it cannot be opened.
+    static bool Stream(const std::string& path, SourceFile& file);
     explicit SourceFile(std::string content = {});
     bool AtEnd() const { return pos_ >= content_.size(); }
     std::string ReadLine();
     int LineNumber() const { return line_; }
+    // Whether reading a streamed file failed on the way; its lines end there.
+    bool Failed() const { return failed_; }
 
 private:
+    // Appends the next piece of a streamed file; false at its end.
+    bool Fill();
+
+    struct Closer {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
     std::string content_;
     size_t pos_ = 0;
     int line_ = 0;
+    std::unique_ptr<std::FILE, Closer> stream_;  // null once read to the end
+    bool failed_ = false;
 };
 
 // The next line of a definition file without its comment.

@@ -75,6 +75,8 @@ TEST(Commands, AFailedWriteOfStandardOutputFailsTheCommand) {
     ASSERT_EQ(test::RunCorvale("adi " + Library() + " --file '" + file + "' 'NEC TV'").status, 0);
     const std::string commands[] = {
         "render " + Library() + " 'NEC TV'",
+        // Far more than the output's buffer: the writes fail during the run.
+        "render " + Library() + " --format NEC1 --device-code 4 --functions 0-2000",
         "adi --dump '" + file + "'",
         "pronto " + Library() + " --db '" + dir.Path("codes.mdb") + "' --new 'NEC TV'",
         "slinke " + Library() + " --out-dir '" + dir.Path() + "' 'NEC TV'",
@@ -85,6 +87,40 @@ TEST(Commands, AFailedWriteOfStandardOutputFailsTheCommand) {
         const auto result = test::RunCorvale(command, "", "/dev/full");
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, "The output could not be written: No space left on device\n");
+    }
+}
+
+// Only the commands named among the arguments have their options set up:
+// the help and the usage errors of whichever command the parser enters are
+// still whole, wherever its name stands.
+TEST(Commands, HelpAndUsageErrorsOfTheCommandNamed) {
+    const auto top = test::RunCorvale("--help");
+    ASSERT_EQ(top.status, 0);
+    for (const char* command : {"render", "pronto", "slinke", "adi", "export", "import"})
+        EXPECT_NE(top.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
+    const auto render = test::RunCorvale("render --help");
+    ASSERT_EQ(render.status, 0);
+    EXPECT_NE(render.out.find("--target TEXT:{pronto,slinke,slinke-cdj,adi}"), std::string::npos) << render.out;
+    const auto pronto = test::RunCorvale("pronto --help");
+    EXPECT_NE(pronto.out.find("--db TEXT REQUIRED"), std::string::npos) << pronto.out;
+    const struct {
+        const char* arguments;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {"--help render", 0, render.out, ""},
+        {"render --help pronto", 0, render.out, ""},
+        {"pronto --help render", 0, pronto.out, ""},
+        {"render pronto --db x", 2, "", "The following arguments were not expected: x --db\n"},
+        {"render --target nope X", 2, "", "--target: nope not in {pronto,slinke,slinke-cdj,adi}\n"},
+        {"import", 2, "", "FILE is required\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const auto result = test::RunCorvale(c.arguments);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err + (c.status == 2 ? "Run with --help for more information.\n" : ""));
     }
 }
 
@@ -110,6 +146,51 @@ TEST(Commands, DevicesWhoseNamesDifferOnlyInCaseAreChosenByTheirNames) {
         const auto result = test::RunCorvale("render --library '" + dir.Path() + "' '" + name + "'");
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_NE(result.out.find(device), std::string::npos) << result.out;
+    }
+}
+
+// A command finds the one device it names without listing the library: the
+// exact name first, else the name and its extension in any case (the first
+// such file in byte order), a folder or a link to none not being a device;
+// the protocol file's extension is taken in any case too.
+TEST(Commands, TheNamedDeviceIsFoundInAnyCase) {
+    test::TempDir dir;
+    std::filesystem::copy_file(test::BundledLibrary() + "/nec1.irp", dir.Path("nec1.IRP"));
+    auto device = [&](const std::string& file, int code) {
+        dir.Write(file, "FORMAT=NEC1\r\nDEVICECODE=" + std::to_string(code) + "\r\n[KEYCODES]\r\nPOWER=8\r\n");
+    };
+    device("Sony TV.DVC", 1);
+    device("twin.dvc", 2);
+    device("Twin.dvc", 3);
+    device("TWIN.Dvc", 4);
+    device("target.txt", 5);
+    std::filesystem::create_symlink(dir.Path("target.txt"), dir.Path("linked.dvc"));
+    std::filesystem::create_symlink(dir.Path("nowhere"), dir.Path("dangling.dvc"));
+    std::filesystem::create_directory(dir.Path("folder.dvc"));
+    const struct {
+        const char* name;
+        const char* device;  // the device code's field, empty when none is found
+    } cases[] = {
+        {"SONY TV", "\"device\":1,"},
+        {"sony tv", "\"device\":1,"},
+        {"twin", "\"device\":2,"},
+        {"Twin", "\"device\":3,"},
+        {"tWIN", "\"device\":4,"},
+        {"LINKED", "\"device\":5,"},
+        {"dangling", ""},
+        {"FOLDER", ""},
+        {"nothing", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = test::RunCorvale("render --library '" + dir.Path() + "' '" + c.name + "'");
+        if (*c.device == '\0') {
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, "No device " + std::string(c.name) + " in " + dir.Path() + "\n");
+            continue;
+        }
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find(c.device), std::string::npos) << result.out;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "host/Files.h"
 #include "tests/support/Golden.h"
@@ -28,6 +29,41 @@ TEST(Render, GoldenFilesOfEveryTargetForEveryBundledDevice) {
             test::ExpectGolden(test::Recorded(result),
                                "render/" + (target == "pronto" ? "" : target + "/") + device + ".jsonl");
         }
+    }
+}
+
+// A device's keys are run as their lines are read, yet the messages come as
+// when the whole file was read before the run: every message of the reader
+// (here of lines after a key whose run warns, or stops) before the run's.
+TEST(Render, TheReadersMessagesComeBeforeTheRuns) {
+    test::TempDir dir;
+    std::filesystem::copy_file(test::BundledLibrary() + "/nec1.irp", dir.Path("nec1.irp"));
+    std::string longForm = "F:31";
+    for (int i = 0; i < 16; ++i) longForm += ",F:31";  // 1054 durations
+    dir.Write("long.irp",
+              "PROTOCOL=long\r\nFREQUENCY=38000\r\nTIMEBASE=564\r\nONE=1,3\r\nZERO=1,1\r\n"
+              "DEFINE F AS FUNCTION\r\nFORM=" +
+                  longForm + "\r\n");
+    const std::string header = "MANUFACTURER=Acme\r\nMODEL=M\r\nFORMAT=NEC1\r\nDEVICECODE=4\r\n[KEYCODES]\r\n";
+    dir.Write("warns.dvc", header + "K1=1\r\nK2=(NOPE):1,2\r\nK3=1,2,-5\r\nK4=3\r\n");
+    dir.Write("stops.dvc", header + "K1=1\r\nK2=(LONG):1\r\nK3=1,2,-5\r\nK4=7\r\n");
+    const std::string skipped = "The code of key K3 has a negative count (-5) and is skipped in line 8 of ";
+    const struct {
+        const char* device;
+        int status;
+        size_t keys;  // the lines written
+        std::string err;
+    } cases[] = {
+        {"warns", 0, 4, skipped + "warns.dvc: 1,2,-5\nProtocol NOPE Not in Device Library\n"},
+        {"stops", 1, 1,
+         skipped + "stops.dvc: 1,2,-5\nThe signal would pass 1000 durations for the key K2; the run stops\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        const auto result = test::RunCorvale("render --library '" + dir.Path() + "' " + c.device);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(static_cast<size_t>(std::count(result.out.begin(), result.out.end(), '\n')), c.keys);
+        EXPECT_EQ(result.err, c.err);
     }
 }
 

@@ -43,6 +43,41 @@ TEST(SourceFile, LinesEndAtCrLfLoneCrOrLoneLf) {
     EXPECT_EQ(file.LineNumber(), 6);
 }
 
+// A streamed file is read in pieces of 64 KiB: a line, or the CR LF that ends
+// it, across the end of a piece is still one line, as in the file read whole.
+TEST(SourceFile, AStreamedFileGivesTheSameLines) {
+    constexpr size_t kPiece = 1 << 16;
+    const std::string upTo = std::string(kPiece - 1, 'x');
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"CR LF across the end of a piece", upTo + "\r\nnext\r\n"},
+        {"lone CR at the end of a piece", upTo + "\rnext"},
+        {"LF just after a piece", upTo + "y\nnext"},
+        {"a line longer than two pieces", std::string(3 * kPiece, 'z') + "\r\nend\r"},
+        {"last line without an end", "a\r\n\r\n" + std::string(kPiece, 'w')},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write("file.txt", c.text);
+        SourceFile whole(c.text), streamed;
+        ASSERT_TRUE(SourceFile::Stream(path, streamed));
+        while (!whole.AtEnd()) {
+            ASSERT_FALSE(streamed.AtEnd());
+            EXPECT_EQ(streamed.ReadLine(), whole.ReadLine());
+        }
+        EXPECT_TRUE(streamed.AtEnd());
+        EXPECT_EQ(streamed.LineNumber(), whole.LineNumber());
+        EXPECT_FALSE(streamed.Failed());
+    }
+    SourceFile file;
+    EXPECT_FALSE(SourceFile::Stream(dir.Path("missing.txt"), file));
+    EXPECT_FALSE(SourceFile::Stream(dir.Path(), file));
+}
+
 TEST(ParentPath, OneLevelUpToTheRoot) {
     const struct {
         const char* in;
