@@ -30,16 +30,17 @@ void ImportMessages::Add(int line, const std::string& problem) {
 
 const std::vector<ForeignFormat>& ForeignFormats() {
     static const std::vector<ForeignFormat> kFormats = {
-        {ExportFormat::Lircd, "lircd", "LIRC lircd.conf", RecogniseLircd, ReadLircdConf, MakeLircdWriter},
-        {ExportFormat::Flipper, "flipper", "Flipper Zero .ir", RecogniseFlipper, ReadFlipperFile, MakeFlipperWriter},
-        {ExportFormat::Broadlink, "broadlink", "Broadlink (base64)", nullptr, nullptr, MakeBroadlinkWriter},
-        {ExportFormat::ProntoHex, "pronto-hex", "Pronto hex text", RecogniseProntoHex, ReadProntoHex,
+        {"lircd", "LIRC lircd.conf", "lircd.conf Files (*.conf)|*.conf", false, false, RecogniseLircd, ReadLircdConf,
+         MakeLircdWriter},
+        {"flipper", "Flipper Zero .ir", "Flipper IR Files (*.ir)|*.ir", false, true, RecogniseFlipper, ReadFlipperFile,
+         MakeFlipperWriter},
+        {"broadlink", "Broadlink (base64)", "Text Files (*.txt)|*.txt", true, false, nullptr, nullptr,
+         MakeBroadlinkWriter},
+        {"pronto-hex", "Pronto hex text", "Text Files (*.txt)|*.txt", false, false, RecogniseProntoHex, ReadProntoHex,
          MakeProntoHexWriter},
     };
     return kFormats;
 }
-
-const ForeignFormat& FormatOf(ExportFormat format) { return ForeignFormats()[static_cast<size_t>(format)]; }
 
 const ForeignFormat* RecogniseFormat(const std::string& text) {
     if (text.find('\0') != std::string::npos) return nullptr;
@@ -61,9 +62,9 @@ std::vector<KeyRemote> ReadImportFile(const std::string& text, const std::string
     return {};
 }
 
-std::string WriteFormat(const KeyRemote& remote, ExportFormat format, bool smartIr) {
-    return formats::WriteWhole(
-        remote, [&](SignalWriter::Sink sink) { return FormatOf(format).MakeWriter(remote, smartIr, sink); });
+std::string WriteFormat(const KeyRemote& remote, const ForeignFormat& format, bool smartIr) {
+    return formats::WriteWhole(remote,
+                               [&](SignalWriter::Sink sink) { return format.MakeWriter(remote, smartIr, sink); });
 }
 
 }  // namespace corvale

@@ -107,7 +107,7 @@ using KeyTaker = std::function<void(const ExportKey&)>;
 // without one, into the device returned, by the window's run, which shows
 // each key.
 std::optional<ExportDevice> Collect(ProgramState& state, Host& host, const AutoGenerateFields& fields,
-                                    std::optional<ExportFormat> format, const KeyTaker* take) {
+                                    const ForeignFormat* format, const KeyTaker* take) {
     F& f = state.F;
     AutoGenerateRange range;
     if (!ReadAutoGenerateRange(fields, host, range)) return std::nullopt;
@@ -125,7 +125,7 @@ std::optional<ExportDevice> Collect(ProgramState& state, Host& host, const AutoG
         device.Keys.reserve(static_cast<size_t>(std::max(0, count)));
     }
     // Only a Flipper file writes the Flipper's entries.
-    if (format && *format != ExportFormat::Flipper) target->FlipperEntries = false;
+    if (format != nullptr && !format->FlipperEntries) target->FlipperEntries = false;
     StartRun(state);
     size_t taken = 0;
     ExportKey key;  // each key in turn
@@ -163,25 +163,25 @@ void SelectExportOutput(ProgramState& state) {
 }
 
 std::optional<ExportDevice> CollectExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
-                                          std::optional<ExportFormat> format) {
+                                          const ForeignFormat* format) {
     return Collect(state, host, fields, format, nullptr);
 }
 
-bool RunExport(ProgramState& state, Host& host, const AutoGenerateFields& fields, ExportFormat format, bool smartIr,
-               const ExportWriter::Sink& sink) {
+bool RunExport(ProgramState& state, Host& host, const AutoGenerateFields& fields, const ForeignFormat& format,
+               bool smartIr, const ExportWriter::Sink& sink) {
     // The writer starts with the first key: the run has its protocol then.
     std::optional<ExportWriter> writer;
     const KeyTaker take = [&](const ExportKey& key) {
         if (!writer) writer.emplace(DeviceFields(state), format, smartIr, sink);
         writer->Add(key);
     };
-    if (!Collect(state, host, fields, format, &take)) return false;
+    if (!Collect(state, host, fields, &format, &take)) return false;
     writer->Finish();
     return true;
 }
 
 std::optional<std::string> RunExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
-                                     ExportFormat format, bool smartIr) {
+                                     const ForeignFormat& format, bool smartIr) {
     std::string text;
     if (!RunExport(state, host, fields, format, smartIr, [&](std::string_view piece) { text += piece; }))
         return std::nullopt;
@@ -191,10 +191,9 @@ std::optional<std::string> RunExport(ProgramState& state, Host& host, const Auto
 void cmdExportFile_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         F& f = state.F;
-        static const char* const kFilters[] = {"lircd.conf Files (*.conf)|*.conf", "Flipper IR Files (*.ir)|*.ir",
-                                               "Text Files (*.txt)|*.txt", "Text Files (*.txt)|*.txt"};
-        const auto format = ExportFormatNamed(f.ExportFormat.Text());
-        const std::string filter = kFilters[static_cast<int>(format.value_or(ExportFormat::Lircd))];
+        // Before a format is chosen, the first one's.
+        const ForeignFormat* format = ExportFormatNamed(f.ExportFormat.Text());
+        const std::string filter = (format != nullptr ? *format : ForeignFormats().front()).Filter;
         // The device's name is offered until a file has been chosen.
         const std::string initial = !Trim(f.ExportFile.Text).empty() ? f.ExportFile.Text
                                     : f.MFG.Text.empty()             ? std::string()
@@ -207,8 +206,8 @@ void cmdExportFile_Click(ProgramState& state, Host& host) {
 void cmdExportXqt_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         F& f = state.F;
-        const auto format = ExportFormatNamed(f.ExportFormat.Text());
-        if (!format) {
+        const ForeignFormat* format = ExportFormatNamed(f.ExportFormat.Text());
+        if (format == nullptr) {
             host.MsgBox("No export format has been selected");
             return;
         }
@@ -219,7 +218,7 @@ void cmdExportXqt_Click(ProgramState& state, Host& host) {
         if (!InputChosen(state, host)) return;
         WaitPointer wait(host);
         const std::string path = Trim(f.ExportFile.Text);
-        const auto device = CollectExport(state, host, AutoGenerateFieldsOf(state), *format);
+        const auto device = CollectExport(state, host, AutoGenerateFieldsOf(state), format);
         // Only a complete run writes the file; a stopped one leaves it as it was.
         if (!device) {
             ShowRunResult(state, "no export file written", {});

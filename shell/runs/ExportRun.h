@@ -47,17 +47,17 @@ void SelectExportOutput(ProgramState& state);
 // when the run could not start, was stopped (the program ended) or gave no
 // code.
 std::optional<ExportDevice> CollectExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
-                                          std::optional<ExportFormat> format = std::nullopt);
+                                          const ForeignFormat* format = nullptr);
 // Runs the keys and hands the text of the file in `format` to `sink` in
 // pieces as the keys come; false when the run could not start, was stopped
 // (the program ended) or gave no code, and what was handed on is then no
 // file. The command line's run: the same keys, taken straight from the
 // driver without showing each, and never held all at once.
-bool RunExport(ProgramState& state, Host& host, const AutoGenerateFields& fields, ExportFormat format, bool smartIr,
-               const ExportWriter::Sink& sink);
+bool RunExport(ProgramState& state, Host& host, const AutoGenerateFields& fields, const ForeignFormat& format,
+               bool smartIr, const ExportWriter::Sink& sink);
 // The same, returning the whole text; nothing when the run gave no file.
 std::optional<std::string> RunExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
-                                     ExportFormat format, bool smartIr);
+                                     const ForeignFormat& format, bool smartIr);
 
 // Event handlers of the frame.
 void cmdExportFile_Click(ProgramState& state, Host& host);
