@@ -12,11 +12,6 @@
 
 namespace corvale {
 
-// The export run's names (export/ExportRun.*, the program state) for the
-// values the writers take.
-using ExportKey = KeySignal;
-using ExportDevice = KeyRemote;
-
 // The written format of a --to word or of an entry of the frame's list
 // ("lircd", "flipper", "broadlink", "pronto-hex"); null for another word.
 const ForeignFormat* ExportFormatNamed(const std::string& word);

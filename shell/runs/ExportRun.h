@@ -28,9 +28,9 @@ public:
     // Code k of the run as the writers take it, made in `key` (whose room it
     // keeps): its name and durations, and the forms of its codes that some
     // formats write. `label` is the code's own.
-    void MakeKey(ExportKey& key, int k, const BurstSequence& sequence, const std::string& label);
+    void MakeKey(KeySignal& key, int k, const BurstSequence& sequence, const std::string& label);
 
-    ExportDevice Device;  // the keys collected by the window's run
+    KeyRemote Device;  // the keys collected by the window's run
     // Whether the keys get the Flipper's parsed entries (the format written
     // takes them and the Flipper knows the protocol), worked out once a run.
     std::optional<bool> FlipperEntries;
@@ -46,8 +46,8 @@ void SelectExportOutput(ProgramState& state);
 // the device and protocol (of `format` alone, when one is given); nothing
 // when the run could not start, was stopped (the program ended) or gave no
 // code.
-std::optional<ExportDevice> CollectExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
-                                          const ForeignFormat* format = nullptr);
+std::optional<KeyRemote> CollectExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
+                                       const ForeignFormat* format = nullptr);
 // Runs the keys and hands the text of the file in `format` to `sink` in
 // pieces as the keys come; false when the run could not start, was stopped
 // (the program ended) or gave no code, and what was handed on is then no
