@@ -28,6 +28,15 @@ void ImportMessages::Add(int line, const std::string& problem) {
         Lines.back() = count;
 }
 
+// The table, in the order of the export frame's list and of the --to words,
+// which are made from it; of two formats as sure of a text, the earlier is
+// taken. Adding a format takes its folder under formats/ (built as it is)
+// and its entry here with its header's include, nothing else: the command
+// line, the export frame and its run, and the import's recognition all go
+// by the table. Only the prose that describes the formats (the commands'
+// descriptions, the import's message for a file of none, README) names them
+// by hand; and a format that writes a code in some form other than the
+// durations and KeySignal's forms needs that form added to KeySignal.
 const std::vector<ForeignFormat>& ForeignFormats() {
     static const std::vector<ForeignFormat> kFormats = {
         {"lircd", "LIRC lircd.conf", "lircd.conf Files (*.conf)|*.conf", false, false, RecogniseLircd, ReadLircdConf,

@@ -724,5 +724,28 @@ TEST(Export, ADeviceWithoutCodesGivesNoFile) {
     EXPECT_EQ(host.messages, std::vector<std::string>{"No codes were generated; nothing is exported"});
 }
 
+// The file dialog offers the files of the format chosen in the frame's list,
+// and before one is chosen those of the first.
+TEST(Export, TheFileDialogOffersTheChosenFormatsFiles) {
+    const struct {
+        int entry;
+        const char* filter;
+    } cases[] = {
+        {0, "lircd.conf Files (*.conf)|*.conf"},  {1, "Flipper IR Files (*.ir)|*.ir"},
+        {2, "Text Files (*.txt)|*.txt"},          {3, "Text Files (*.txt)|*.txt"},
+        {-1, "lircd.conf Files (*.conf)|*.conf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        ProgramState state;
+        test::ScriptedHost host;
+        for (const std::string& entry : ExportFormatEntries()) state.F.ExportFormat.AddItem(entry);
+        state.F.ExportFormat.ListIndex = c.entry;
+        cmdExportFile_Click(state, host);
+        ASSERT_EQ(host.dialogs.size(), 1u);
+        EXPECT_EQ(host.dialogs[0].Filter, c.filter);
+    }
+}
+
 }  // namespace
 }  // namespace corvale
