@@ -389,8 +389,8 @@ int Adi(const Input& input, const std::string& file, bool transmit) {
 // The export's file on standard output, or by a file renamed over FILE.
 int Export(const Input& input, const std::string& to, const std::string& out, bool smartIr) {
     const auto format = ExportFormatNamed(to);
-    if (!format) throw UsageError("--to takes lircd, flipper, broadlink or pronto-hex");
-    if (smartIr && *format != ExportFormat::Broadlink) throw UsageError("--smartir goes with --to broadlink");
+    if (format == nullptr) throw UsageError("--to takes " + ExportFormatWords());
+    if (smartIr && !format->SmartIr) throw UsageError("--smartir goes with --to broadlink");
     ProgramState state;
     HeadlessHost host;
     if (!OpenLibrary(state, host, input, 4)) return 1;
@@ -535,7 +535,7 @@ int RunCommand(int argc, char** argv) {
                 "codes (base64) or Pronto hex text; on standard output, or into --out FILE (replaced whole).");
     if (named("export")) {
         AddInputOptions(*exportFile, input);
-        exportFile->add_option("--to", exportTo, "lircd, flipper, broadlink or pronto-hex")->required();
+        exportFile->add_option("--to", exportTo, ExportFormatWords())->required();
         exportFile->add_option("--out", exportOut, "the file to write (default: standard output)");
         exportFile->add_flag("--smartir", smartIr, "with --to broadlink: a SmartIR-style JSON file");
     }

@@ -2,10 +2,10 @@
 
 namespace corvale {
 
-std::optional<ExportFormat> ExportFormatNamed(const std::string& word) {
+const ForeignFormat* ExportFormatNamed(const std::string& word) {
     for (const ForeignFormat& format : ForeignFormats())
-        if (format.MakeWriter != nullptr && (word == format.Word || word == format.Entry)) return format.Export;
-    return std::nullopt;
+        if (format.MakeWriter != nullptr && (word == format.Word || word == format.Entry)) return &format;
+    return nullptr;
 }
 
 const std::vector<std::string>& ExportFormatEntries() {
@@ -18,7 +18,20 @@ const std::vector<std::string>& ExportFormatEntries() {
     return kEntries;
 }
 
-std::string WriteExport(const KeyRemote& device, ExportFormat format, bool smartIr) {
+const std::string& ExportFormatWords() {
+    static const std::string kWords = [] {
+        std::vector<const char*> words;
+        for (const ForeignFormat& format : ForeignFormats())
+            if (format.MakeWriter != nullptr) words.push_back(format.Word);
+        std::string text;
+        for (size_t i = 0; i < words.size(); ++i)
+            text.append(i == 0 ? "" : i + 1 == words.size() ? " or " : ", ").append(words[i]);
+        return text;
+    }();
+    return kWords;
+}
+
+std::string WriteExport(const KeyRemote& device, const ForeignFormat& format, bool smartIr) {
     return WriteFormat(device, format, smartIr);
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,18 +12,16 @@
 
 namespace corvale {
 
-// The export run's names (export/ExportRun.*, the program state) for the
-// values the writers take.
-using ExportKey = KeySignal;
-using ExportDevice = KeyRemote;
-
-// The format of a --to word or of an entry of the frame's list ("lircd",
-// "flipper", "broadlink", "pronto-hex"); nothing for another word.
-std::optional<ExportFormat> ExportFormatNamed(const std::string& word);
-// The entries of the frame's list, in ExportFormat's order.
+// The written format of a --to word or of an entry of the frame's list
+// ("lircd", "flipper", "broadlink", "pronto-hex"); null for another word.
+const ForeignFormat* ExportFormatNamed(const std::string& word);
+// The entries of the frame's list, in the table's order.
 const std::vector<std::string>& ExportFormatEntries();
+// The --to words as the command line lists them: "lircd, flipper, broadlink
+// or pronto-hex".
+const std::string& ExportFormatWords();
 
-std::string WriteExport(const KeyRemote& device, ExportFormat format, bool smartIr);
+std::string WriteExport(const KeyRemote& device, const ForeignFormat& format, bool smartIr);
 
 // A file written from the keys of a run as they come, its text handed to
 // `sink` in pieces: a run of thousands of keys holds neither its whole text
@@ -34,8 +31,8 @@ class ExportWriter {
 public:
     using Sink = SignalWriter::Sink;
     // `device` gives what the file says of the device; its keys are not read.
-    ExportWriter(const KeyRemote& device, ExportFormat format, bool smartIr, Sink sink)
-        : writer_(FormatOf(format).MakeWriter(device, smartIr, std::move(sink))) {}
+    ExportWriter(const KeyRemote& device, const ForeignFormat& format, bool smartIr, Sink sink)
+        : writer_(format.MakeWriter(device, smartIr, std::move(sink))) {}
 
     void Add(const KeySignal& key) { writer_->Add(key); }
     // Hands on the rest of the text; nothing is added after it.

@@ -28,18 +28,28 @@ void ImportMessages::Add(int line, const std::string& problem) {
         Lines.back() = count;
 }
 
+// The table, in the order of the export frame's list and of the --to words,
+// which are made from it; of two formats as sure of a text, the earlier is
+// taken. Adding a format takes its folder under formats/ (built as it is)
+// and its entry here with its header's include, nothing else: the command
+// line, the export frame and its run, and the import's recognition all go
+// by the table. Only the prose that describes the formats (the commands'
+// descriptions, the import's message for a file of none, README) names them
+// by hand; and a format that writes a code in some form other than the
+// durations and KeySignal's forms needs that form added to KeySignal.
 const std::vector<ForeignFormat>& ForeignFormats() {
     static const std::vector<ForeignFormat> kFormats = {
-        {ExportFormat::Lircd, "lircd", "LIRC lircd.conf", RecogniseLircd, ReadLircdConf, MakeLircdWriter},
-        {ExportFormat::Flipper, "flipper", "Flipper Zero .ir", RecogniseFlipper, ReadFlipperFile, MakeFlipperWriter},
-        {ExportFormat::Broadlink, "broadlink", "Broadlink (base64)", nullptr, nullptr, MakeBroadlinkWriter},
-        {ExportFormat::ProntoHex, "pronto-hex", "Pronto hex text", RecogniseProntoHex, ReadProntoHex,
+        {"lircd", "LIRC lircd.conf", "lircd.conf Files (*.conf)|*.conf", false, false, RecogniseLircd, ReadLircdConf,
+         MakeLircdWriter},
+        {"flipper", "Flipper Zero .ir", "Flipper IR Files (*.ir)|*.ir", false, true, RecogniseFlipper, ReadFlipperFile,
+         MakeFlipperWriter},
+        {"broadlink", "Broadlink (base64)", "Text Files (*.txt)|*.txt", true, false, nullptr, nullptr,
+         MakeBroadlinkWriter},
+        {"pronto-hex", "Pronto hex text", "Text Files (*.txt)|*.txt", false, false, RecogniseProntoHex, ReadProntoHex,
          MakeProntoHexWriter},
     };
     return kFormats;
 }
-
-const ForeignFormat& FormatOf(ExportFormat format) { return ForeignFormats()[static_cast<size_t>(format)]; }
 
 const ForeignFormat* RecogniseFormat(const std::string& text) {
     if (text.find('\0') != std::string::npos) return nullptr;
@@ -61,9 +71,9 @@ std::vector<KeyRemote> ReadImportFile(const std::string& text, const std::string
     return {};
 }
 
-std::string WriteFormat(const KeyRemote& remote, ExportFormat format, bool smartIr) {
-    return formats::WriteWhole(
-        remote, [&](SignalWriter::Sink sink) { return FormatOf(format).MakeWriter(remote, smartIr, sink); });
+std::string WriteFormat(const KeyRemote& remote, const ForeignFormat& format, bool smartIr) {
+    return formats::WriteWhole(remote,
+                               [&](SignalWriter::Sink sink) { return format.MakeWriter(remote, smartIr, sink); });
 }
 
 }  // namespace corvale

@@ -42,14 +42,16 @@ public:
     virtual void Finish() = 0;
 };
 
-// The formats a file is written in, in the order of the table (and of the
-// export frame's list).
-enum class ExportFormat { Lircd, Flipper, Broadlink, ProntoHex };
-
+// A format is named by its entry of the table, found by its --to word or
+// its entry of the export frame's list (export/Export.h).
 struct ForeignFormat {
-    ExportFormat Export;
-    const char* Word;   // of the command line's --to
-    const char* Entry;  // of the export frame's list
+    const char* Word;    // of the command line's --to
+    const char* Entry;   // of the export frame's list
+    const char* Filter;  // of the export file's dialog
+    // Whether the writer takes --smartir, and whether it writes the keys'
+    // Flipper entries (the export run makes them only for such a format).
+    bool SmartIr;
+    bool FlipperEntries;
     // How sure the content is of this format: 0 not, 1 by its lines, 2 by a
     // header naming it; null for a format that is only written.
     int (*Recognise)(const std::string& text);
@@ -62,7 +64,6 @@ struct ForeignFormat {
 };
 
 const std::vector<ForeignFormat>& ForeignFormats();
-const ForeignFormat& FormatOf(ExportFormat format);
 
 // The format a text is recognised as; null when none.
 const ForeignFormat* RecogniseFormat(const std::string& text);
@@ -70,6 +71,6 @@ const ForeignFormat* RecogniseFormat(const std::string& text);
 std::vector<KeyRemote> ReadImportFile(const std::string& text, const std::string& path, ImportMessages& messages);
 
 // The whole text of a remote in the format.
-std::string WriteFormat(const KeyRemote& remote, ExportFormat format, bool smartIr);
+std::string WriteFormat(const KeyRemote& remote, const ForeignFormat& format, bool smartIr);
 
 }  // namespace corvale

@@ -7,6 +7,7 @@
 
 #include "corvale_version.h"
 #include "defs/Subroutines.h"
+#include "export/Export.h"
 #include "host/Files.h"
 #include "shell/InputSelection.h"
 #include "shell/runs/DatabaseCommands.h"

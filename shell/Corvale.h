@@ -16,7 +16,6 @@
 #include "defs/ProtocolIndex.h"
 #include "details/DBG.h"
 #include "equation/Equation.h"
-#include "export/Export.h"
 #include "generate/CodeTarget.h"
 #include "generate/CurrentCode.h"
 #include "host/Files.h"

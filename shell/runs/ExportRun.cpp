@@ -35,7 +35,7 @@ bool OwnProtocol(const ProgramState& state, const KeyCode& code) {
 
 }  // namespace
 
-void ExportTarget::MakeKey(ExportKey& key, int k, const BurstSequence& sequence, const std::string& label) {
+void ExportTarget::MakeKey(KeySignal& key, int k, const BurstSequence& sequence, const std::string& label) {
     const ProgramState& state = state_;
     const bool isKey = !state.F.Autogen.Value && k >= 1 && k < static_cast<int>(state.KeyTable.size());
     key.Name = isKey ? state.KeyTable[static_cast<size_t>(k)].Label : label;
@@ -59,7 +59,7 @@ void ExportTarget::MakeKey(ExportKey& key, int k, const BurstSequence& sequence,
 }
 
 void ExportTarget::Take(const Code& code, Host& host, int k, const std::string& formatName) {
-    ExportKey& key = Device.Keys.emplace_back();
+    KeySignal& key = Device.Keys.emplace_back();
     MakeKey(key, k, code.Sequence, code.Label);
     // Written into the status line's own text, which keeps its room from key to key.
     std::string& status = state_.F.status.Text;
@@ -79,10 +79,10 @@ std::optional<DetailsListing> ExportTarget::Listing(bool) const {
 namespace {
 
 // What the file says of the device, from the protocol in force.
-ExportDevice DeviceFields(const ProgramState& state) {
+KeyRemote DeviceFields(const ProgramState& state) {
     const F& f = state.F;
     const ProtocolDef& protocol = state.ProtocolDef;
-    ExportDevice device;
+    KeyRemote device;
     device.Manufacturer = f.MFG.Text;
     device.Model = f.Model.Text;
     device.Type = f.Device.Text;
@@ -101,23 +101,23 @@ ExportDevice DeviceFields(const ProgramState& state) {
     return device;
 }
 
-using KeyTaker = std::function<void(const ExportKey&)>;
+using KeyTaker = std::function<void(const KeySignal&)>;
 
 // The export run. Each key goes to `take` as the driver makes it or,
 // without one, into the device returned, by the window's run, which shows
 // each key.
-std::optional<ExportDevice> Collect(ProgramState& state, Host& host, const AutoGenerateFields& fields,
-                                    std::optional<ExportFormat> format, const KeyTaker* take) {
+std::optional<KeyRemote> Collect(ProgramState& state, Host& host, const AutoGenerateFields& fields,
+                                 const ForeignFormat* format, const KeyTaker* take) {
     F& f = state.F;
     AutoGenerateRange range;
     if (!ReadAutoGenerateRange(fields, host, range)) return std::nullopt;
     const std::shared_ptr<ExportTarget> target = BeginRun<ExportTarget>(state, OutputKind::Export);
-    ExportDevice& device = target->Device;
+    KeyRemote& device = target->Device;
     // However the run ends (stopped, refused, or a key that does not fit),
     // the keys it collected are not kept.
     struct Cleared {
-        ExportDevice& device;
-        ~Cleared() { device = ExportDevice{}; }
+        KeyRemote& device;
+        ~Cleared() { device = KeyRemote{}; }
     } cleared{device};
     if (take == nullptr) {
         // Room for every key at once: thousands of them are not moved as they come.
@@ -125,10 +125,10 @@ std::optional<ExportDevice> Collect(ProgramState& state, Host& host, const AutoG
         device.Keys.reserve(static_cast<size_t>(std::max(0, count)));
     }
     // Only a Flipper file writes the Flipper's entries.
-    if (format && *format != ExportFormat::Flipper) target->FlipperEntries = false;
+    if (format != nullptr && !format->FlipperEntries) target->FlipperEntries = false;
     StartRun(state);
     size_t taken = 0;
-    ExportKey key;  // each key in turn
+    KeySignal key;  // each key in turn
     if (take == nullptr)
         GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
     else
@@ -140,7 +140,7 @@ std::optional<ExportDevice> Collect(ProgramState& state, Host& host, const AutoG
     // A run refused or stopped on the way writes nothing.
     if (!state.RunCompleted || state.Ended) return std::nullopt;
     // The run may have loaded the protocol of an Auto Generate format.
-    ExportDevice collected = DeviceFields(state);
+    KeyRemote collected = DeviceFields(state);
     collected.Keys = std::move(device.Keys);
     if (collected.Keys.empty() && taken == 0) {
         host.MsgBox("No codes were generated; nothing is exported");
@@ -162,26 +162,26 @@ void SelectExportOutput(ProgramState& state) {
     if (f.ExportFormat.ListIndex < 0) f.ExportFormat.ListIndex = 0;
 }
 
-std::optional<ExportDevice> CollectExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
-                                          std::optional<ExportFormat> format) {
+std::optional<KeyRemote> CollectExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
+                                       const ForeignFormat* format) {
     return Collect(state, host, fields, format, nullptr);
 }
 
-bool RunExport(ProgramState& state, Host& host, const AutoGenerateFields& fields, ExportFormat format, bool smartIr,
-               const ExportWriter::Sink& sink) {
+bool RunExport(ProgramState& state, Host& host, const AutoGenerateFields& fields, const ForeignFormat& format,
+               bool smartIr, const ExportWriter::Sink& sink) {
     // The writer starts with the first key: the run has its protocol then.
     std::optional<ExportWriter> writer;
-    const KeyTaker take = [&](const ExportKey& key) {
+    const KeyTaker take = [&](const KeySignal& key) {
         if (!writer) writer.emplace(DeviceFields(state), format, smartIr, sink);
         writer->Add(key);
     };
-    if (!Collect(state, host, fields, format, &take)) return false;
+    if (!Collect(state, host, fields, &format, &take)) return false;
     writer->Finish();
     return true;
 }
 
 std::optional<std::string> RunExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
-                                     ExportFormat format, bool smartIr) {
+                                     const ForeignFormat& format, bool smartIr) {
     std::string text;
     if (!RunExport(state, host, fields, format, smartIr, [&](std::string_view piece) { text += piece; }))
         return std::nullopt;
@@ -191,10 +191,9 @@ std::optional<std::string> RunExport(ProgramState& state, Host& host, const Auto
 void cmdExportFile_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         F& f = state.F;
-        static const char* const kFilters[] = {"lircd.conf Files (*.conf)|*.conf", "Flipper IR Files (*.ir)|*.ir",
-                                               "Text Files (*.txt)|*.txt", "Text Files (*.txt)|*.txt"};
-        const auto format = ExportFormatNamed(f.ExportFormat.Text());
-        const std::string filter = kFilters[static_cast<int>(format.value_or(ExportFormat::Lircd))];
+        // Before a format is chosen, the first one's.
+        const ForeignFormat* format = ExportFormatNamed(f.ExportFormat.Text());
+        const std::string filter = (format != nullptr ? *format : ForeignFormats().front()).Filter;
         // The device's name is offered until a file has been chosen.
         const std::string initial = !Trim(f.ExportFile.Text).empty() ? f.ExportFile.Text
                                     : f.MFG.Text.empty()             ? std::string()
@@ -207,8 +206,8 @@ void cmdExportFile_Click(ProgramState& state, Host& host) {
 void cmdExportXqt_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         F& f = state.F;
-        const auto format = ExportFormatNamed(f.ExportFormat.Text());
-        if (!format) {
+        const ForeignFormat* format = ExportFormatNamed(f.ExportFormat.Text());
+        if (format == nullptr) {
             host.MsgBox("No export format has been selected");
             return;
         }
@@ -219,7 +218,7 @@ void cmdExportXqt_Click(ProgramState& state, Host& host) {
         if (!InputChosen(state, host)) return;
         WaitPointer wait(host);
         const std::string path = Trim(f.ExportFile.Text);
-        const auto device = CollectExport(state, host, AutoGenerateFieldsOf(state), *format);
+        const auto device = CollectExport(state, host, AutoGenerateFieldsOf(state), format);
         // Only a complete run writes the file; a stopped one leaves it as it was.
         if (!device) {
             ShowRunResult(state, "no export file written", {});

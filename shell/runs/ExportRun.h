@@ -28,9 +28,9 @@ public:
     // Code k of the run as the writers take it, made in `key` (whose room it
     // keeps): its name and durations, and the forms of its codes that some
     // formats write. `label` is the code's own.
-    void MakeKey(ExportKey& key, int k, const BurstSequence& sequence, const std::string& label);
+    void MakeKey(KeySignal& key, int k, const BurstSequence& sequence, const std::string& label);
 
-    ExportDevice Device;  // the keys collected by the window's run
+    KeyRemote Device;  // the keys collected by the window's run
     // Whether the keys get the Flipper's parsed entries (the format written
     // takes them and the Flipper knows the protocol), worked out once a run.
     std::optional<bool> FlipperEntries;
@@ -46,18 +46,18 @@ void SelectExportOutput(ProgramState& state);
 // the device and protocol (of `format` alone, when one is given); nothing
 // when the run could not start, was stopped (the program ended) or gave no
 // code.
-std::optional<ExportDevice> CollectExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
-                                          std::optional<ExportFormat> format = std::nullopt);
+std::optional<KeyRemote> CollectExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
+                                       const ForeignFormat* format = nullptr);
 // Runs the keys and hands the text of the file in `format` to `sink` in
 // pieces as the keys come; false when the run could not start, was stopped
 // (the program ended) or gave no code, and what was handed on is then no
 // file. The command line's run: the same keys, taken straight from the
 // driver without showing each, and never held all at once.
-bool RunExport(ProgramState& state, Host& host, const AutoGenerateFields& fields, ExportFormat format, bool smartIr,
-               const ExportWriter::Sink& sink);
+bool RunExport(ProgramState& state, Host& host, const AutoGenerateFields& fields, const ForeignFormat& format,
+               bool smartIr, const ExportWriter::Sink& sink);
 // The same, returning the whole text; nothing when the run gave no file.
 std::optional<std::string> RunExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
-                                     ExportFormat format, bool smartIr);
+                                     const ForeignFormat& format, bool smartIr);
 
 // Event handlers of the frame.
 void cmdExportFile_Click(ProgramState& state, Host& host);

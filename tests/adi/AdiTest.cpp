@@ -529,7 +529,7 @@ TEST_F(AdiRun, AddAfterARunOfAnotherOutputStillAddsTheLastKeyGenerated) {
     const LirRecord last = state.LirRecords.back();
     // An export run in between has its own target; the ADI record stays.
     SelectOutput(state, 4);
-    ASSERT_TRUE(RunExport(state, host, AutoGenerateFieldsOf(state), ExportFormat::ProntoHex, false));
+    ASSERT_TRUE(RunExport(state, host, AutoGenerateFieldsOf(state), *ExportFormatNamed("pronto-hex"), false));
     SelectOutput(state, 3);
     host.answers.push_back(MsgAnswer::No);
     cmdAdiNew_Click(state, host);

@@ -135,14 +135,11 @@ TEST(Export, TheCommandLinesRunWritesWhatTheWindowsRunCollects) {
         ChooseExportInput(window, windowHost, library, device, format);
         const auto collected = CollectExport(window, windowHost, AutoGenerateFieldsOf(window));
         ASSERT_TRUE(collected) << device << format;
-        const std::pair<ExportFormat, bool> files[] = {{ExportFormat::Lircd, false},
-                                                       {ExportFormat::Flipper, false},
-                                                       {ExportFormat::Broadlink, false},
-                                                       {ExportFormat::Broadlink, true},
-                                                       {ExportFormat::ProntoHex, false}};
-        for (const auto& [to, smartIr] : files) {
-            SCOPED_TRACE(device + format + ": " + ExportFormatEntries()[static_cast<size_t>(to)] +
-                         (smartIr ? " (SmartIR)" : ""));
+        const std::pair<const char*, bool> files[] = {
+            {"lircd", false}, {"flipper", false}, {"broadlink", false}, {"broadlink", true}, {"pronto-hex", false}};
+        for (const auto& [word, smartIr] : files) {
+            const ForeignFormat& to = *ExportFormatNamed(word);
+            SCOPED_TRACE(device + format + ": " + to.Entry + (smartIr ? " (SmartIR)" : ""));
             ProgramState command;
             test::ScriptedHost commandHost;
             ChooseExportInput(command, commandHost, library, device, format);
@@ -723,8 +720,31 @@ TEST(Export, ADeviceWithoutCodesGivesNoFile) {
     Output_Click(state, host);
     state.F.Lex.ListIndex = 0;
     Lex_Click(state, host);
-    EXPECT_FALSE(RunExport(state, host, AutoGenerateFieldsOf(state), ExportFormat::Lircd, false));
+    EXPECT_FALSE(RunExport(state, host, AutoGenerateFieldsOf(state), *ExportFormatNamed("lircd"), false));
     EXPECT_EQ(host.messages, std::vector<std::string>{"No codes were generated; nothing is exported"});
+}
+
+// The file dialog offers the files of the format chosen in the frame's list,
+// and before one is chosen those of the first.
+TEST(Export, TheFileDialogOffersTheChosenFormatsFiles) {
+    const struct {
+        int entry;
+        const char* filter;
+    } cases[] = {
+        {0, "lircd.conf Files (*.conf)|*.conf"},  {1, "Flipper IR Files (*.ir)|*.ir"},
+        {2, "Text Files (*.txt)|*.txt"},          {3, "Text Files (*.txt)|*.txt"},
+        {-1, "lircd.conf Files (*.conf)|*.conf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        ProgramState state;
+        test::ScriptedHost host;
+        for (const std::string& entry : ExportFormatEntries()) state.F.ExportFormat.AddItem(entry);
+        state.F.ExportFormat.ListIndex = c.entry;
+        cmdExportFile_Click(state, host);
+        ASSERT_EQ(host.dialogs.size(), 1u);
+        EXPECT_EQ(host.dialogs[0].Filter, c.filter);
+    }
 }
 
 }  // namespace

@@ -42,22 +42,23 @@ TEST(Formats, ExportWordsAndEntries) {
                                                                "Broadlink (base64)", "Pronto hex text"}));
     const struct {
         const char* word;
-        std::optional<ExportFormat> format;
+        const char* format;  // the --to word of the format found
     } cases[] = {
-        {"lircd", ExportFormat::Lircd},
-        {"flipper", ExportFormat::Flipper},
-        {"broadlink", ExportFormat::Broadlink},
-        {"pronto-hex", ExportFormat::ProntoHex},
-        {"Pronto hex text", ExportFormat::ProntoHex},
-        {"LIRC", std::nullopt},
-        {"Lircd", std::nullopt},
-        {"", std::nullopt},
+        {"lircd", "lircd"},
+        {"flipper", "flipper"},
+        {"broadlink", "broadlink"},
+        {"pronto-hex", "pronto-hex"},
+        {"Pronto hex text", "pronto-hex"},
+        {"LIRC", nullptr},
+        {"Lircd", nullptr},
+        {"", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
-        EXPECT_EQ(ExportFormatNamed(c.word), c.format);
+        const ForeignFormat* format = ExportFormatNamed(c.word);
+        EXPECT_STREQ(format != nullptr ? format->Word : nullptr, c.format);
     }
-    for (const ForeignFormat& format : ForeignFormats()) EXPECT_EQ(&FormatOf(format.Export), &format);
+    EXPECT_EQ(ExportFormatWords(), "lircd, flipper, broadlink or pronto-hex");
 }
 
 }  // namespace
