@@ -57,6 +57,9 @@ protected:
     void SetUp() override {
         if (const char* old = std::getenv("XDG_CACHE_HOME")) saved = old;
         setenv("XDG_CACHE_HOME", home.c_str(), 1);
+        MakeLibrary();
+    }
+    void MakeLibrary() {
         Write("a.irp", "PROTOCOL=A\r\nFORM=D:8\r\n");
         Write("c.irp", "PROTOCOL=B\r\nPROTOCOL=A\r\n");
         Write("tv.dvc", "FORMAT=A\r\n");
@@ -139,7 +142,7 @@ TEST_F(LibraryCache, GivesWhatTheFullReadGivesAfterEveryChange) {
         SCOPED_TRACE(c.what);
         fs::remove_all(library);
         fs::remove_all(home);
-        SetUp();
+        MakeLibrary();
         Write("../linked.irp", "PROTOCOL=B\r\n");
         fs::remove(dir.Path("elsewhere.irp"));
         fs::remove(dir.Path("elsewhere.dvc"));
