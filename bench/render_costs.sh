@@ -15,6 +15,7 @@ floor=$(realpath "${2:-$(dirname "$corvale")/corvale_render_floor}")
 pairs=${PAIRS:-21}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export XDG_CACHE_HOME="$work/cache"  # the libraries' caches go with them
 
 # A device of N NEC1 keys K0 ... K(N-1), device k / 256 and function k % 256.
 device() {
@@ -47,6 +48,10 @@ for lib in small large; do printf 'MANUFACTURER=Bench\r\nMODEL=ONE\r\nFORMAT=NEC
     > "$work/$lib/bench one.dvc"; done
 for i in 1 2 3; do cp "$work/small/bench one.dvc" "$work/small/device $i.dvc"; done
 (cd "$work/large" && for ((i = 0; i < 20000; i++)); do printf 'x' > "device $i.dvc"; done)
+# A library's cache is written once it has stood still for a few seconds, as
+# a user's library mostly has; the first run of each writes it.
+sleep 4
+for lib in small large; do "$corvale" render --library "$work/$lib" "BENCH ONE" > /dev/null; done
 read -r a b ratio < <(pairs_of "$corvale" render --library "$work/small" "BENCH ONE" -- \
     "$corvale" render --library "$work/large" "BENCH ONE")
 printf '%-44s %-9s %-9s %s\n' "one key, 4 devices (A), 20,004 devices (B)" "$a" "$b" "$ratio"

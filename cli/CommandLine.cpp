@@ -79,6 +79,7 @@ bool OpenLibrary(ProgramState& state, HeadlessHost& host, const Input& input, in
     state.DeviceLibraryPath = input.library;
     if (!LocateDeviceLibrary(state, host)) return false;
     state.ProtocolFiles.WatchForChanges(false);
+    state.ProtocolFiles.UseCache(true);
     ListNamedDevice(state, input.device);
     ListProtocolFiles(state);
     SelectOutput(state, outputEntry);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "defs/Subroutines.h"
 #include "host/Files.h"
@@ -16,26 +17,31 @@ namespace corvale {
 namespace {
 
 // The protocol files of the folder (`*.irp` in any case of the extension,
-// regular files or links to them) sorted without case, then by bytes; and,
-// when `wanted` (in upper case) is given, the first in byte order of the
-// regular files whose name is `wanted` in any case. One pass over the names,
-// none of them copied but the few kept: a library of thousands of devices
-// is read by every command.
-std::vector<std::string> ProtocolFilesOf(const std::string& folder, const std::string* wanted, std::string& match) {
-    std::vector<std::string> files;
+// regular files or links to them) sorted without case, then by bytes, and the
+// other entries of that name; and, when `wanted` (in upper case) is given,
+// the entries whose name is `wanted` in any case and the first in byte order
+// of those that are regular files. One pass over the names, none of them
+// copied but the few kept: a library of thousands of devices is read by
+// every command.
+void ProtocolFilesOf(const std::string& folder, const std::string* wanted, LibraryScan& scan, std::string& match) {
     DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return files;
+    if (dir == nullptr) return;
     constexpr std::string_view ext = ".IRP";
+    std::vector<std::string> files;
     while (const dirent* entry = readdir(dir)) {
         const std::string_view name = entry->d_name;
         const bool protocol = name.size() > ext.size() && EqualsUpperCase(name.substr(name.size() - ext.size()), ext);
         const bool named = wanted != nullptr && EqualsUpperCase(name, *wanted);
         if (!protocol && !named) continue;
+        if (named) scan.lookups.front().entries.emplace_back(name);
         if (entry->d_type != DT_REG) {
             // A link counts as what it points to; some file systems give no type.
             struct stat target;
-            if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
-            if (stat(JoinPath(folder, std::string(name)).c_str(), &target) != 0 || !S_ISREG(target.st_mode)) continue;
+            if ((entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) ||
+                stat(JoinPath(folder, std::string(name)).c_str(), &target) != 0 || !S_ISREG(target.st_mode)) {
+                if (protocol) scan.others.emplace_back(name);
+                continue;
+            }
         }
         if (protocol) files.emplace_back(name);
         if (named && (match.empty() || name < match)) match = name;
@@ -45,7 +51,47 @@ std::vector<std::string> ProtocolFilesOf(const std::string& folder, const std::s
         const std::string ua = UpperCase(a), ub = UpperCase(b);
         return ua != ub ? ua < ub : a < b;
     });
-    return files;
+    for (std::string& file : files) scan.protocols.push_back({std::move(file), {}, {}});
+}
+
+// The first in byte order of the entries `lookup` found that are regular
+// files now.
+std::string FirstRegular(const std::string& folder, const LibraryScan::Lookup& lookup) {
+    std::string match;
+    for (const std::string& entry : lookup.entries) {
+        struct stat target;
+        if ((match.empty() || entry < match) && stat((folder + '/' + entry).c_str(), &target) == 0 &&
+            S_ISREG(target.st_mode))
+            match = entry;
+    }
+    return match;
+}
+
+// Reads the folder and the name lines of its protocol files into `scan`,
+// their paths into `paths`; with `stamp`, the stamps of the folder and the
+// files too, each taken before it is read, so a change made while reading
+// shows as a new stamp. False when a stamp or a file could not be read: such
+// a scan is not one to keep.
+bool ReadFolder(const std::string& folder, const std::string* wanted, bool stamp, LibraryScan& scan,
+                std::vector<std::string>& paths, std::string& match) {
+    bool complete = !stamp || StampOf(folder, scan.folder);
+    if (wanted != nullptr) scan.lookups.push_back({*wanted, {}});
+    ProtocolFilesOf(folder, wanted, scan, match);
+    for (LibraryScan::Protocol& protocol : scan.protocols) {
+        const std::string& path = paths.emplace_back(JoinPath(folder, protocol.file));
+        if (stamp && !StampOf(path, protocol.stamp)) complete = false;
+        SourceFile source;
+        if (!SourceFile::Open(path, source)) {
+            complete = false;
+            continue;
+        }
+        while (!source.AtEnd()) {
+            std::string line = ReadSourceLine(source);
+            std::string name;
+            if (!line.empty() && ReadNameLine(line, name)) protocol.names.push_back(std::move(name));
+        }
+    }
+    return complete;
 }
 
 }  // namespace
@@ -91,21 +137,48 @@ std::string ProtocolIndex::Rebuild(const std::string& folder, const std::string*
     folder_ = folder;
     firstNames_.clear();
     byName_.clear();
-    std::string match;
     const std::string wanted = file != nullptr ? UpperCase(*file) : std::string();
-    for (const std::string& protocolFile : ProtocolFilesOf(folder, file != nullptr ? &wanted : nullptr, match)) {
-        const std::string path = JoinPath(folder, protocolFile);
-        SourceFile source;
-        if (!SourceFile::Open(path, source)) continue;
-        bool first = true;
-        while (!source.AtEnd()) {
-            std::string line = ReadSourceLine(source);
-            std::string name;
-            if (line.empty() || !ReadNameLine(line, name)) continue;
-            if (first) firstNames_.push_back(UpperCase(name));
-            first = false;
-            byName_.emplace(Normalize(name), path);  // the first file keeps a name
+    std::string absolute, cacheFile;
+    if (useCache_) {
+        std::error_code ec;
+        absolute = std::filesystem::absolute(folder, ec).string();
+        if (!ec) cacheFile = LibraryCacheFile(absolute);
+    }
+
+    LibraryScan scan;
+    std::string match;
+    bool loaded = !cacheFile.empty() && LoadLibraryScan(cacheFile, absolute, scan);
+    if (loaded && file != nullptr) {
+        const auto lookup = std::find_if(scan.lookups.begin(), scan.lookups.end(),
+                                         [&](const LibraryScan::Lookup& l) { return l.wanted == wanted; });
+        if (lookup != scan.lookups.end())
+            match = FirstRegular(folder, *lookup);
+        else
+            loaded = false;
+    }
+    std::vector<std::string> paths;  // of the protocol files, when read here
+    if (!loaded) {
+        LibraryScan kept = std::move(scan);
+        scan = LibraryScan();
+        const int64_t start = cacheFile.empty() ? 0 : clock_();
+        const bool complete =
+            ReadFolder(folder, file != nullptr ? &wanted : nullptr, !cacheFile.empty(), scan, paths, match);
+        if (complete && !cacheFile.empty()) {
+            // The names looked for before are still to be found where they were.
+            if (kept.folder == scan.folder)
+                for (LibraryScan::Lookup& lookup : kept.lookups)
+                    if (lookup.wanted != wanted && scan.lookups.size() < 64) scan.lookups.push_back(std::move(lookup));
+            SaveLibraryScan(cacheFile, absolute, scan, start);
         }
+    }
+
+    for (size_t i = 0; i < scan.protocols.size(); ++i) {
+        const LibraryScan::Protocol& protocol = scan.protocols[i];
+        if (protocol.names.empty()) continue;
+        firstNames_.push_back(UpperCase(protocol.names.front()));
+        const std::string path = i < paths.size() ? paths[i] : JoinPath(folder, protocol.file);
+        for (const std::string& name : protocol.names)
+            byName_.emplace(Normalize(name), path);  // the first file keeps a name
     }
     built_ = true;
     return match;

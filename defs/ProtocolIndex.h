@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "defs/LibraryCache.h"
+
 namespace corvale {
 
 class ProtocolIndex {
@@ -34,6 +36,16 @@ public:
     // watch costs more than a short run spends on everything else.
     void WatchForChanges(bool watch) { watchForChanges_ = watch; }
 
+    // A command keeps what it read of the folder in the user's cache and
+    // takes it from there while the folder and its protocol files are as
+    // they were: reading the names of a large library costs more than a
+    // short run spends on everything else. `clock` gives the time a read
+    // begins (nanoseconds, real time).
+    void UseCache(bool use, int64_t (*clock)() = ClockNow) {
+        useCache_ = use;
+        clock_ = clock;
+    }
+
 private:
     bool Stale(const std::string& folder);
     // `file`, when given, is looked for in the same pass (see ReadFindingFile).
@@ -43,6 +55,8 @@ private:
     std::string folder_;
     bool built_ = false;
     bool watchForChanges_ = true;
+    bool useCache_ = false;
+    int64_t (*clock_)() = ClockNow;
     int watch_ = -1;  // inotify descriptor, -1 without one
     std::vector<std::string> firstNames_;
     std::unordered_map<std::string, std::string> byName_;  // normalised name -> path
