@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "host/Files.h"
+#include "tests/support/Golden.h"
 #include "tests/support/Render.h"
 #include "tests/support/RunCommand.h"
 
@@ -46,6 +47,26 @@ TEST(Commands, SlinkeWritesTheFileAndPrintsItsPath) {
     result = test::RunCorvale("slinke " + Library() + " --cdj --out-dir '" + dir.Path() + "' 'PHILIPS DVD'");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "Nirvis CDJ format can not handle embedded raw data\n");
+}
+
+// Far more keys than a 16-bit count holds, and NEC1 keys whose times add up
+// to more than 32 bits: both forms write the whole file.
+TEST(Commands, SlinkeOfAHundredThousandKeysWritesItsFile) {
+    test::TempDir dir;
+    std::filesystem::copy_file(std::filesystem::path(test::BundledLibrary()) / "nec1.irp", dir.Path("nec1.irp"));
+    std::string device = "MANUFACTURER=Big\r\nDEVICE=TV\r\nMODEL=Many\r\nFORMAT=NEC1\r\nDEVICECODE=4\r\n[KEYCODES]\r\n";
+    for (int i = 0; i < 100000; ++i) device += "K" + std::to_string(i) + "=" + std::to_string(i % 256) + "\r\n";
+    dir.Write("big.dvc", device);
+    for (const char* form : {"", " --cdj"}) {
+        SCOPED_TRACE(form);
+        const auto result = test::RunCorvale("slinke --library '" + dir.Path() + "'" + form + " --out-dir '" +
+                                             dir.Path("out") + "' BIG");
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, dir.Path("out/BIG-MANY.cde") + "\n");
+        const std::string text = test::ReadWholeFile(dir.Path("out/BIG-MANY.cde"));
+        EXPECT_EQ(std::count(text.begin(), text.end(), ':'), 100000);
+        EXPECT_NE(text.find(":K99999\r\n"), std::string::npos);
+    }
 }
 
 TEST(Commands, AdiAddsEveryKeyAndDumpsTheFile) {

@@ -38,7 +38,7 @@ struct Slinke : test::LibraryTest {
         dir.Write("Device Library/p.irp", content);
         ASSERT_TRUE(LoadProtocol(state, host, "P"));
     }
-    std::optional<std::string> Encode(const std::string& form, int32_t device, int32_t function, int32_t& total) {
+    std::optional<std::string> Encode(const std::string& form, int32_t device, int32_t function, int64_t& total) {
         state.Codes.CurrentDevice = device;
         state.Codes.CurrentFunction = function;
         const ProtocolLibrary library = LibraryOf(state);
@@ -46,7 +46,7 @@ struct Slinke : test::LibraryTest {
         return EncodeCdjForm(x, host, header, form, total);
     }
     std::string Bits(const std::string& form, int32_t device, int32_t function) {
-        int32_t total = 0;
+        int64_t total = 0;
         return Encode(form, device, function, total).value_or("(failed)");
     }
     CdjHeader header{"38000.00", "1", "560 560", "560 1690", "", ""};
@@ -94,7 +94,7 @@ TEST_F(Slinke, CdjBitStrings) {
     EXPECT_EQ(Bits("D:8,F:8", 1, 2), "0000000100000010");
     EXPECT_EQ(Bits("~D:8", 1, 2), "11111110");
     // A negative value gives zeros; each bit adds the time of its "on off" text.
-    int32_t total = 100;
+    int64_t total = 100;
     EXPECT_EQ(Encode("N:3,1:2", 1, 2, total), "00001");
     EXPECT_EQ(total, 100 + 4 * 1120 + 2250);
 }
@@ -116,7 +116,7 @@ TEST_F(Slinke, RawDataOrTimingInsideAFormFails) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form);
         host.messages.clear();
-        int32_t total = 0;
+        int64_t total = 0;
         EXPECT_EQ(Encode(c.form, 1, 2, total), std::nullopt);
         EXPECT_EQ(total, 0);
         EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
