@@ -108,6 +108,17 @@ std::unique_ptr<Database> Database::Open(const std::string& path, const std::str
     return db;
 }
 
+std::unique_ptr<Database> Database::OpenTemplateCopy(const std::string& path, const std::string& password) {
+    try {
+        return Open(path, password);
+    } catch (const DatabaseError&) {
+        if (password == kDefaultPassword) throw;
+    }
+    std::unique_ptr<Database> db = Open(path, kDefaultPassword);
+    Check(db->db_, sqlite3_rekey(db->db_, password.data(), static_cast<int>(password.size())));
+    return db;
+}
+
 Database::Database(sqlite3* db) : db_(db) {}
 
 Database::~Database() {
