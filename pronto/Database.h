@@ -52,10 +52,12 @@ public:
     // the new or empty file at `path`, encrypted with `password`.
     void BackupTo(const std::string& path, const std::string& password);
     sqlite3* Handle() const { return db_; }
+    const std::string& Path() const { return path_; }
 
 private:
-    explicit Database(sqlite3* db);
+    Database(sqlite3* db, std::string path);
     sqlite3* db_;
+    std::string path_;
     std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
 };
 
