@@ -38,6 +38,52 @@ TEST(Commands, ProntoStoresAndListsTheCodes) {
     EXPECT_EQ(result.status, 2);
 }
 
+// A key without codes is stored with its own (none), not the codes of the
+// key before it.
+TEST(Commands, ProntoPrintsTheCodesOfEachKey) {
+    const struct { const char *format, *details; } cases[] = {{"NEC1", "0x0000"}, {"RC5", "0x5000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        test::TempDir dir;
+        for (const char* protocol : {"nec1.irp", "rc5.irp"})
+            std::filesystem::copy_file(std::filesystem::path(test::BundledLibrary()) / protocol, dir.Path(protocol));
+        dir.Write("gap.dvc", std::string("MANUFACTURER=M\r\nDEVICE=TV\r\nMODEL=Gap\r\nFORMAT=") + c.format +
+                                 "\r\nDEVICECODE=4\r\n[KEYCODES]\r\nPOWER=8\r\nNOTHING=\r\nMUTE=9\r\n");
+        const auto result =
+            test::RunCorvale("pronto --library '" + dir.Path() + "' --db '" + dir.Path("x.mdb") + "' --new GAP");
+        ASSERT_EQ(result.status, 0) << result.err;
+        std::vector<std::string> fields;
+        for (size_t at = 0; at < result.out.size();) {
+            const size_t end = result.out.find('\n', at);
+            const std::string line = result.out.substr(at, end - at);
+            fields.push_back(line.substr(0, line.find('\t', line.find('\t', line.find('\t') + 1) + 1)));
+            at = end + 1;
+        }
+        EXPECT_EQ(fields, (std::vector<std::string>{"POWER\t4\t8", "NOTHING\t0\t0", "MUTE\t4\t9", "3 rows written"}));
+        EXPECT_NE(result.out.find("POWER\t4\t8\t" + std::string(c.details)), std::string::npos) << result.out;
+    }
+}
+
+// A full file system (a private mount, in a user namespace): the message
+// names the file, and the rows stored before stay.
+TEST(Commands, ProntoIntoAFullDiskNamesTheFile) {
+    if (std::system("unshare -rm true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no user namespaces here";
+    test::TempDir dir;
+    const std::string mounted = dir.MakeFolder("mounted");
+    const std::string db = mounted + "/codes.mdb";
+    const std::string script = "mount -t tmpfs -o size=64k tmpfs '" + mounted + "' || exit 99; '" + CORVALE_BINARY +
+                               "' pronto " + Library() + " --db '" + db +
+                               "' --new --format NEC1 --device-code 4 --functions 0-2000 --manufacturer M --model X "
+                               "--type T >'" +
+                               dir.Path("out") + "' 2>'" + dir.Path("err") + "'; echo \\$? >'" + dir.Path("status") +
+                               "'";
+    ASSERT_EQ(std::system(("unshare -rm sh -c \"" + script + "\"").c_str()), 0);
+    EXPECT_EQ(test::ReadWholeFile(dir.Path("status")), "1\n");
+    EXPECT_EQ(test::ReadWholeFile(dir.Path("err")),
+              "The data base " + db + " could not be written: database or disk is full\n");
+    EXPECT_EQ(test::ReadWholeFile(dir.Path("out")).substr(0, 18), "Function: 000\t4\t0\t");
+}
+
 TEST(Commands, SlinkeWritesTheFileAndPrintsItsPath) {
     test::TempDir dir;
     auto result = test::RunCorvale("slinke " + Library() + " --cdj --description 'A/B' --out-dir '" + dir.Path() +
