@@ -99,6 +99,31 @@ TEST_F(Slinke, CdjBitStrings) {
     EXPECT_EQ(total, 100 + 4 * 1120 + 2250);
 }
 
+// The keys' times are summed past 32 bits; one key's own bits may not pass
+// them: that key is named and no file is to be written.
+TEST_F(Slinke, AKeyWhoseBitsTakeMoreThanALongIsNamed) {
+    std::string form = "D:31";  // 1,100 fields of 31 bits, each bit 65,534 us
+    for (int i = 1; i < 1100; ++i) form += ",D:31";
+    Protocol(form);
+    header.One = header.Zero = "32767 32767";
+    KeyTable keys(1);
+    for (const char* label : {"SHORT", "LONG"}) {
+        KeyEntry key;
+        key.Label = label;
+        key.Codes.push_back({"P", 1, 0, 1});
+        key.OnceCount = 1;
+        keys.push_back(key);
+    }
+    keys[1].Codes[0].Protocol = "OTHER";  // not in the library: told and passed over
+    const ProtocolLibrary library = LibraryOf(state);
+    Expansion x{state.ProtocolDef, state.Codes, library, {}, {}};
+    const CdjKeyLines lines = BuildCdjKeyLines(x, keys, header, host, {});
+    EXPECT_TRUE(lines.Failed);
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"Protocol OTHER Not in Device Library",
+                                                       "The bits of key LONG take 2234709400 us; the Nirvis CDJ format "
+                                                       "can not handle more than 2147483647 us a key"}));
+}
+
 TEST_F(Slinke, RawDataOrTimingInsideAFormFails) {
     Protocol("D:8", "LSB", {"DEFINE R = [1 -1]", "DEFINE E = ^1000"});
     const struct {
