@@ -1,7 +1,8 @@
 // The insert rate of SaveIRCode against a plain SQLCipher loop that writes
 // the same rows with the same durability, and of SaveIRCode into a database
 // that already holds 100,000 IR Codes rows against an empty one; each in
-// paired alternating runs, reported as medians.
+// paired alternating runs, reported as medians; and a run of 10,000 rows
+// with the open of the file, into such a database and into an empty one.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -117,6 +118,37 @@ double TimeSaveIRCodeOnce(int existing) {
     return seconds;
 }
 
+// A file that holds `existing` rows, made once and copied for each run.
+std::filesystem::path FilledDatabase(int existing) {
+    const auto path = std::filesystem::temp_directory_path() / ("corvale-bench-" + std::to_string(existing) + ".mdb");
+    if (!std::filesystem::exists(path)) {
+        const auto fresh = FreshDatabase();
+        {
+            ProgramState state;
+            OpenCodeDatabase(state, fresh.string());
+            Fill(*state.CodeDatabase, existing);
+        }
+        std::filesystem::rename(fresh, path);
+    }
+    return path;
+}
+
+// Seconds for a run of kCodes rows into a copy of a file of `existing` rows,
+// its open (and the open's check) included.
+double TimeOpenAndSaveOnce(int existing) {
+    const auto path = std::filesystem::temp_directory_path() / "corvale-bench-run.mdb";
+    RemoveDatabase(path);
+    std::filesystem::copy_file(FilledDatabase(existing), path);
+    ProgramState state;
+    const auto start = Clock::now();
+    OpenCodeDatabase(state, path.string());
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count() + TimeSaveIRCode(state);
+    ExpectRows(state.CodeDatabase->Handle(), existing + kCodes);
+    state.CodeDatabase.reset();
+    RemoveDatabase(path);
+    return seconds;
+}
+
 // Seconds for the plain loop to insert kCodes rows with `insert`.
 [[gnu::noinline]] double TimePlainLoop(sqlite3* db, sqlite3_stmt* insert) {
     const IRCodeRecord record = BenchRecord();
@@ -200,6 +232,8 @@ void Paired(benchmark::State& bench, double (*a)(), double (*b)(), const std::st
 
 double SaveIntoEmpty() { return TimeSaveIRCodeOnce(0); }
 double SaveIntoFull() { return TimeSaveIRCodeOnce(100000); }
+double OpenAndSaveIntoEmpty() { return TimeOpenAndSaveOnce(0); }
+double OpenAndSaveIntoFull() { return TimeOpenAndSaveOnce(100000); }
 
 // CORVALE_BENCH_PAIRS sets the number of pairs (one under callgrind).
 const int kPairs = [] {
@@ -212,6 +246,11 @@ BENCHMARK_CAPTURE(Paired, SaveIRCodeAgainstPlainLoop, SaveIntoEmpty, TimePlainLo
     ->Iterations(kPairs);
 // 100,000 IR Codes rows already stored should cost little.
 BENCHMARK_CAPTURE(Paired, FullAgainstEmptyDatabase, SaveIntoFull, SaveIntoEmpty, "full", "empty")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kPairs);
+// The same with the open of the file: its check should not read the whole.
+BENCHMARK_CAPTURE(Paired, OpenAndRunFullAgainstEmpty, OpenAndSaveIntoFull, OpenAndSaveIntoEmpty, "full", "empty")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kPairs);

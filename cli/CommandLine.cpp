@@ -322,8 +322,11 @@ int Pronto(const Input& input, const std::string& file, bool makeNew, const std:
     int rows = 0;
     state.CodeStored = [&](const IRCodeRecord& r) {
         ++rows;
-        std::cout << r.Label << '\t' << state.Codes.CurrentDevice << '\t' << state.Codes.CurrentFunction << '\t'
-                  << r.Details << '\t' << r.IRcode << '\n';
+        // The row's own codes (none: 0 and 0), not the last ones expanded; a
+        // compact RC5 or RC6 row keeps its device in FunctionID.
+        const bool full = r.Details == "0x0000";
+        std::cout << r.Label << '\t' << (full ? r.ButtonID : r.FunctionID) << '\t' << (full ? r.FunctionID : r.ButtonID)
+                  << '\t' << r.Details << '\t' << r.IRcode << '\n';
     };
     Guarded(host, [&] { RunProntoDatabase(state, host, fields); });
     std::cout << rows << " rows written\n";

@@ -3,8 +3,14 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "defs/Subroutines.h"
 
 namespace corvale {
 
@@ -12,26 +18,63 @@ namespace {
 
 // The setting's value when nothing else is set.
 constexpr const char* kDefaultPassword = "8e3b17f6e5a2c";
-constexpr const char* kDamaged = "The data base is damaged";
 
-[[noreturn]] void Fail(sqlite3* db, int code) {
-    switch (code) {
+// The tables and columns this program reads and writes.
+constexpr struct {
+    const char* table;
+    std::initializer_list<const char*> columns;
+} kTables[] = {
+    {"Manufacturers", {"id", "name", "RecordType"}},
+    {"Device Types", {"DeviceTypeid", "name", "RecordType"}},
+    {"Devices", {"DeviceID", "DeviceTypeid", "ManufacturerID", "IManufacturerID", "Model", "RecordType"}},
+    {"IR Codes",
+     {"DeviceID", "ButtonID", "FunctionID", "Label", "FullText", "Details", "Carrier", "OnceCounter", "RepeatCounter",
+      "IRcode", "RecordType"}},
+};
+
+std::string Damaged(const std::string& path) { return "The data base " + path + " is damaged"; }
+
+// The engine's failure of the database at `path`, told in this program's words.
+[[noreturn]] void Fail(sqlite3* db, int code, const std::string& path) {
+    switch (code & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             throw DatabaseError("The data base is in use by another program");
         case SQLITE_NOTADB:
             throw DatabaseError("The file is not a data base of this program, or its password is not the one set");
         case SQLITE_CORRUPT:
-            throw DatabaseError(kDamaged);
+            throw DatabaseError(Damaged(path));
         case SQLITE_READONLY:
             throw DatabaseError("The data base is read-only");
+        case SQLITE_FULL:
+            throw DatabaseError("The data base " + path + " could not be written: " + sqlite3_errstr(code));
+        case SQLITE_IOERR:
+            throw DatabaseError("The data base " + path + " could not be read or written: " + sqlite3_errstr(code));
         default:
             throw DatabaseError(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
     }
 }
 
-void Check(sqlite3* db, int code) {
-    if (code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE) Fail(db, code);
+void Check(sqlite3* db, int code, const std::string& path) {
+    if (code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE) Fail(db, code, path);
+}
+
+// The header page and the schema, and every table and column this program
+// uses: read in a time that does not grow with the file. Damage on a later
+// page is told when the engine reads that page.
+void CheckStructure(Database& db, const std::string& path) {
+    for (const auto& expected : kTables) {
+        const std::string sql = std::string("PRAGMA table_info(\"") + expected.table + "\")";
+        Statement columns = db.Prepare(sql.c_str());
+        std::vector<std::string> found;
+        while (columns.Step()) found.push_back(UpperCase(columns.Text(1)));
+        if (found.empty()) throw DatabaseError("The data base " + path + " has no table \"" + expected.table + "\"");
+        for (const char* column : expected.columns) {
+            if (std::find(found.begin(), found.end(), UpperCase(column)) == found.end())
+                throw DatabaseError("The data base " + path + " has no column " + column + " in its table \"" +
+                                    expected.table + "\"");
+        }
+    }
 }
 
 }  // namespace
@@ -66,7 +109,7 @@ std::unique_ptr<Database> Database::Open(const std::string& path, const std::str
     if (fs::exists(path, error)) {
         // The engine would take an empty file for a new data base and write one.
         if (!create && fs::is_regular_file(path, error) && fs::file_size(path, error) == 0)
-            throw DatabaseError(kDamaged);
+            throw DatabaseError(Damaged(path));
         // Its journal is made beside it.
         const fs::path folder = fs::absolute(path, error).parent_path();
         if (access(folder.c_str(), W_OK) != 0)
@@ -75,14 +118,14 @@ std::unique_ptr<Database> Database::Open(const std::string& path, const std::str
     sqlite3* handle = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     const int opened = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
-    std::unique_ptr<Database> db(new Database(handle));
+    std::unique_ptr<Database> db(new Database(handle, path));
     if (opened != SQLITE_OK) {
         if (opened == SQLITE_CANTOPEN) throw DatabaseError("Can not open the data base " + path);
-        Fail(handle, opened);
+        Fail(handle, opened, path);
     }
     // The engine falls back to reading alone when the file cannot be written.
     if (sqlite3_db_readonly(handle, "main") == 1) throw DatabaseError("The data base " + path + " is read-only");
-    Check(handle, sqlite3_key(handle, password.data(), static_cast<int>(password.size())));
+    Check(handle, sqlite3_key(handle, password.data(), static_cast<int>(password.size())), path);
     // Files made by SQLCipher 3 stay readable by a later major version;
     // an engine that does not know the setting passes it over.
     db->Execute("PRAGMA cipher_compatibility = 3");
@@ -93,13 +136,7 @@ std::unique_ptr<Database> Database::Open(const std::string& path, const std::str
     // The hold is taken before anything is read, and damage is looked for
     // before anything is written: a damaged file is left as it is.
     db->Execute("BEGIN EXCLUSIVE");
-    bool intact = false;
-    try {
-        Statement check = db->Prepare("PRAGMA quick_check");
-        intact = check.Step() && check.Text(0) == "ok" && !check.Step();
-    } catch (const DatabaseError&) {
-    }
-    if (!intact) throw DatabaseError(kDamaged);
+    if (!create) CheckStructure(*db, path);
     db->Execute("COMMIT");
     db->Execute("PRAGMA journal_mode = WAL");
     db->Execute("PRAGMA synchronous = NORMAL");
@@ -108,7 +145,18 @@ std::unique_ptr<Database> Database::Open(const std::string& path, const std::str
     return db;
 }
 
-Database::Database(sqlite3* db) : db_(db) {}
+std::unique_ptr<Database> Database::OpenTemplateCopy(const std::string& path, const std::string& password) {
+    try {
+        return Open(path, password);
+    } catch (const DatabaseError&) {
+        if (password == kDefaultPassword) throw;
+    }
+    std::unique_ptr<Database> db = Open(path, kDefaultPassword);
+    Check(db->db_, sqlite3_rekey(db->db_, password.data(), static_cast<int>(password.size())), path);
+    return db;
+}
+
+Database::Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
 
 Database::~Database() {
     // Statements left unfinalised would keep the file open after the close.
@@ -119,16 +167,18 @@ Database::~Database() {
 void Database::BackupTo(const std::string& path, const std::string& password) {
     sqlite3* handle = nullptr;
     const int opened = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    std::unique_ptr<Database> copy(new Database(handle));
-    if (opened != SQLITE_OK) Fail(handle, opened);
-    Check(handle, sqlite3_key(handle, password.data(), static_cast<int>(password.size())));
+    std::unique_ptr<Database> copy(new Database(handle, path));
+    if (opened != SQLITE_OK) Fail(handle, opened, path);
+    Check(handle, sqlite3_key(handle, password.data(), static_cast<int>(password.size())), path);
     copy->Execute("PRAGMA cipher_compatibility = 3");
     sqlite3_backup* backup = sqlite3_backup_init(handle, "main", db_, "main");
-    if (!backup) Fail(handle, sqlite3_errcode(handle));
+    if (!backup) Fail(handle, sqlite3_errcode(handle), path);
     const int stepped = sqlite3_backup_step(backup, -1);
     const int finished = sqlite3_backup_finish(backup);
-    if (stepped != SQLITE_DONE) Fail(handle, stepped);
-    Check(handle, finished);
+    // A damaged page of this database is told as this one's.
+    if (stepped == SQLITE_CORRUPT) Fail(db_, stepped, path_);
+    if (stepped != SQLITE_DONE) Fail(handle, stepped, path);
+    Check(handle, finished, path);
 }
 
 Statement Database::Prepare(const char* sql) { return Statement(*this, sql); }
@@ -148,7 +198,7 @@ void Database::Execute(const char* sql) {
 }
 
 Statement::Statement(Database& db, const char* sql) : db_(&db) {
-    Check(db.Handle(), sqlite3_prepare_v2(db.Handle(), sql, -1, &stmt_, nullptr));
+    Check(db.Handle(), sqlite3_prepare_v2(db.Handle(), sql, -1, &stmt_, nullptr), db.Path());
 }
 
 Statement::~Statement() {
@@ -156,13 +206,13 @@ Statement::~Statement() {
 }
 
 Statement& Statement::Bind(int index, int64_t value) {
-    Check(db_->Handle(), sqlite3_bind_int64(stmt_, index, value));
+    Check(db_->Handle(), sqlite3_bind_int64(stmt_, index, value), db_->Path());
     return *this;
 }
 
 Statement& Statement::Bind(int index, const std::string& value) {
     Check(db_->Handle(),
-          sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
+          sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT), db_->Path());
     return *this;
 }
 
@@ -170,7 +220,7 @@ bool Statement::Step() {
     const int code = sqlite3_step(stmt_);
     if (code == SQLITE_ROW) return true;
     if (code == SQLITE_DONE) return false;
-    Fail(db_->Handle(), code);
+    Fail(db_->Handle(), code, db_->Path());
 }
 
 void Statement::Run() {

@@ -34,6 +34,10 @@ public:
     // that is in use, has another password or is no database gives a
     // DatabaseError that says so. With `create`, a missing file is made.
     static std::unique_ptr<Database> Open(const std::string& path, const std::string& password, bool create = false);
+    // Opens a copy of the empty database template and keys it with
+    // `password`. The template has the password in force when the program
+    // was built: the one in force now, or else the built-in default.
+    static std::unique_ptr<Database> OpenTemplateCopy(const std::string& path, const std::string& password);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -48,10 +52,12 @@ public:
     // the new or empty file at `path`, encrypted with `password`.
     void BackupTo(const std::string& path, const std::string& password);
     sqlite3* Handle() const { return db_; }
+    const std::string& Path() const { return path_; }
 
 private:
-    explicit Database(sqlite3* db);
+    Database(sqlite3* db, std::string path);
     sqlite3* db_;
+    std::string path_;
     std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
 };
 

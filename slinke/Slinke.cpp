@@ -1,5 +1,6 @@
 #include "slinke/Slinke.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -24,10 +25,10 @@ int32_t BitTime(const std::string& text) {
 
 // Adds the time of a field's bits to `total`: a one or a zero bit takes the
 // whole time of its "on off" text.
-void AddBitTimes(const std::string& bits, const std::string& one, const std::string& zero, int32_t& total) {
+void AddBitTimes(const std::string& bits, const std::string& one, const std::string& zero, int64_t& total) {
     const int32_t oneTime = BitTime(one);
     const int32_t zeroTime = BitTime(zero);
-    for (const char bit : bits) total = AddTime(total, bit == '1' ? oneTime : zeroTime);
+    for (const char bit : bits) total += bit == '1' ? oneTime : zeroTime;
 }
 
 }  // namespace
@@ -57,7 +58,9 @@ CdjKeyLines BuildCdjKeyLines(Expansion& x, const KeyTable& keys, const CdjHeader
                              const CdjProgress& progress) {
     CdjKeyLines result;
     std::string& text = result.Text;
-    int32_t totalTime = 0;
+    // The sum of every key's time passes 32 bits long before the keys run out
+    // (NEC1 keys: at about 40,000); only the average goes into the file.
+    int64_t totalTime = 0;
     const int n = static_cast<int>(keys.size()) - 1;
     for (int i = 1; i <= n; ++i) {
         const KeyEntry key = keys[i];
@@ -73,6 +76,7 @@ CdjKeyLines BuildCdjKeyLines(Expansion& x, const KeyTable& keys, const CdjHeader
         x.Codes.CurrentDevice = code.DeviceCode;
         ApplyKeyDefines(x.Protocol, host, key);
         std::optional<std::string> bits;
+        const int64_t before = totalTime;
         if (UpperCase(code.Protocol) == x.Protocol.ProtocolName) {
             // The run merged the repeat form into the once form.
             bits = EncodeCdjForm(x, host, header, x.Protocol.OnceForm, totalTime);
@@ -87,6 +91,12 @@ CdjKeyLines BuildCdjKeyLines(Expansion& x, const KeyTable& keys, const CdjHeader
             result.Failed = true;
             return result;
         }
+        if (totalTime - before > INT32_MAX) {
+            host.MsgBox("The bits of key " + key.Label + " take " + std::to_string(totalTime - before) +
+                        " us; the Nirvis CDJ format can not handle more than 2147483647 us a key");
+            result.Failed = true;
+            return result;
+        }
         text += *bits + ":" + key.Label + kCrLf;
     }
     result.AverageTime = n > 0 ? ToLong(static_cast<double>(totalTime) / n) : 0;
@@ -94,9 +104,9 @@ CdjKeyLines BuildCdjKeyLines(Expansion& x, const KeyTable& keys, const CdjHeader
 }
 
 std::optional<std::string> EncodeCdjForm(Expansion& x, Host& host, const CdjHeader& header, const std::string& form,
-                                         int32_t& totalTime) {
+                                         int64_t& totalTime) {
     std::string bits;
-    int32_t keyTime = 0;
+    int64_t keyTime = 0;
     const BitFormEnd end = FormBitFields(x, host, form, [&](const std::string& field) {
         bits += field;
         AddBitTimes(field, header.One, header.Zero, keyTime);
@@ -106,7 +116,7 @@ std::optional<std::string> EncodeCdjForm(Expansion& x, Host& host, const CdjHead
                                                      : "Nirvis CDJ format can not handle embedded timing");
         return std::nullopt;
     }
-    totalTime = AddTime(totalTime, keyTime);
+    totalTime += keyTime;
     return bits;
 }
 

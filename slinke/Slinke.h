@@ -48,7 +48,7 @@ CdjKeyLines BuildCdjKeyLines(Expansion& x, const KeyTable& keys, const CdjHeader
 // bits to `totalTime`. Nothing (after the message) when the form holds raw
 // data or timing inside.
 std::optional<std::string> EncodeCdjForm(Expansion& x, Host& host, const CdjHeader& header, const std::string& form,
-                                         int32_t& totalTime);
+                                         int64_t& totalTime);
 // The stop text with each extent replaced by the gap that completes a frame
 // of the start and `average` microseconds of bits.
 std::string ResolveStopExtent(const std::string& start, const std::string& stop, int32_t average, Host& host);

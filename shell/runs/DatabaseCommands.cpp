@@ -48,7 +48,13 @@ void OpenCodeDatabase(ProgramState& state, const std::string& path) {
     state.CodeDatabase = Database::Open(path, DatabasePassword());
     state.DatabaseOpen = true;
     state.DatabasePath = path;
-    FillDatabaseLists(state);
+    try {
+        FillDatabaseLists(state);
+    } catch (...) {
+        // A damaged page of the lists: the file is not taken.
+        CloseCodeDatabase(state);
+        throw;
+    }
     state.FunctionIDCounter = 0;
 }
 

@@ -1,8 +1,12 @@
 #include "shell/runs/ProntoRun.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -76,29 +80,82 @@ void CheckWrite(const std::error_code& error, const std::string& path) {
     if (error) throw FileError("Can not write the data base " + path + ": " + error.message());
 }
 
+constexpr const char* kJournals[] = {"-wal", "-shm", "-journal"};
+
 // A new file beside `beside`, under a name of its own; removed again unless
-// it is moved to its place.
+// it is moved to its place. It is locked (flock, which the engine's own locks
+// do not touch) while this object has it, so that the clean-up of another
+// New leaves it alone.
 struct ScratchFile {
     std::string path;
+    int fd = -1;
     explicit ScratchFile(const std::string& beside) : path(beside + ".new-XXXXXX") {
-        const int fd = mkstemp(path.data());
+        fd = mkstemp(path.data());
         if (fd < 0) throw FileError("Can not write the data base " + beside + ": " + std::strerror(errno));
-        close(fd);
+        flock(fd, LOCK_EX | LOCK_NB);
     }
     ~ScratchFile() {
-        if (path.empty()) return;
-        std::error_code error;
-        for (const char* suffix : {"", "-wal", "-journal"}) fs::remove(path + suffix, error);
+        if (!path.empty()) {
+            std::error_code error;
+            fs::remove(path, error);
+            for (const char* journal : kJournals) fs::remove(path + journal, error);
+        }
+        if (fd >= 0) close(fd);
     }
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
+    // Let go of at once: the engine's connection that opens the file at its
+    // place would lose its locks when another descriptor of it is closed.
     void MoveTo(const std::string& target) {
         std::error_code error;
         fs::rename(path, target, error);
         CheckWrite(error, target);
         path.clear();
+        close(fd);
+        fd = -1;
     }
 };
+
+// Removes the scratch files (and their journals) that a New of `target`
+// left when it was killed: those no New under way holds locked.
+void RemoveScratchLeftovers(const std::string& target) {
+    const fs::path file = target;
+    const std::string prefix = file.filename().string() + ".new-";
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    std::vector<fs::path> candidates;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() >= prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+            candidates.push_back(it->path());
+    }
+    for (const fs::path& candidate : candidates) {
+        std::string name = candidate.filename().string();
+        std::string base = candidate.string();
+        for (const char* journal : kJournals) {
+            const size_t n = std::strlen(journal);
+            if (name.size() > n && name.compare(name.size() - n, n, journal) == 0) {
+                base.resize(base.size() - n);
+                name.resize(name.size() - n);
+                break;
+            }
+        }
+        // A name of mkstemp's: six letters or digits after the prefix.
+        if (name.size() != prefix.size() + 6 ||
+            !std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            continue;
+        const int fd = open(base.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat st {};
+            const bool free = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (free) fs::remove(candidate, ec);
+            close(fd);
+        } else if (errno == ENOENT) {
+            fs::remove(candidate, ec);  // a journal whose file went before it
+        }
+    }
+}
 
 void SwitchSetRun(ProgramState& state, Host& host, const AutoGenerateRange& range) {
     F& f = state.F;
@@ -298,21 +355,20 @@ bool NewCodeDatabase(ProgramState& state, Host& host, const std::string& path) {
     std::unique_ptr<Database> old;
     std::error_code error;
     if (fs::exists(path, error)) old = Database::Open(path, password);
-    const std::string folder = DatabaseFolder(state);
-    if (!FolderExists(folder) && !fs::create_directories(folder, error))
-        throw FileError("Can not make the folder " + folder);
+    // The old file is kept as name.bak.
+    const std::string backup = (path.size() >= 3 ? path.substr(0, path.size() - 3) : path) + "bak";
+    RemoveScratchLeftovers(path);
+    RemoveScratchLeftovers(backup);
 
     ScratchFile fresh(path);
     fs::copy_file(templatePath, fresh.path, fs::copy_options::overwrite_existing, error);
     CheckWrite(error, path);
     try {
-        Database::Open(fresh.path, password);
+        Database::OpenTemplateCopy(fresh.path, password);
     } catch (const DatabaseError& e) {
         throw DatabaseError(std::string("The Empty Data base template can not be used: ") + e.what());
     }
     if (old) {
-        // The old file is kept as name.bak.
-        const std::string backup = (path.size() >= 3 ? path.substr(0, path.size() - 3) : path) + "bak";
         ScratchFile copy(backup);
         old->BackupTo(copy.path, password);
         fs::permissions(copy.path, fs::status(path, error).permissions(), error);
@@ -340,6 +396,10 @@ void NewDB_Click(ProgramState& state, Host& host) {
         auto chosen = host.SaveFileDialog(dialog);
         if (!chosen) return;
         *chosen = WithFilterSuffix(*chosen, dialog.Filter);
+        // The database folder beside the program is made for the dialogs; a
+        // database chosen elsewhere does not need it.
+        std::error_code error;
+        fs::create_directories(DatabaseFolder(state), error);
         RememberFolder(state, *chosen);
         state.F.dbname.Text = *chosen;
         if (NewCodeDatabase(state, host, *chosen)) RememberDatabase(state, *chosen);

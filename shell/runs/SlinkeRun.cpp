@@ -166,7 +166,7 @@ void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields
     GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
     // Only a complete run writes the file: one stopped, refused or ended by
     // closing the program leaves the old file as it was.
-    const std::string done = Counted(ToInteger(LeadingValue(f.SlinkEntryCount.Text)), "key");
+    const std::string done = Counted(ToLong(LeadingValue(f.SlinkEntryCount.Text)), "key");
     if (!state.RunCompleted) {
         ShowRunResult(state, done + " done; no code file written", {});
         return;

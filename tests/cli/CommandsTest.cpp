@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "host/Files.h"
+#include "tests/support/Golden.h"
 #include "tests/support/Render.h"
 #include "tests/support/RunCommand.h"
 
@@ -37,6 +38,52 @@ TEST(Commands, ProntoStoresAndListsTheCodes) {
     EXPECT_EQ(result.status, 2);
 }
 
+// A key without codes is stored with its own (none), not the codes of the
+// key before it.
+TEST(Commands, ProntoPrintsTheCodesOfEachKey) {
+    const struct { const char *format, *details; } cases[] = {{"NEC1", "0x0000"}, {"RC5", "0x5000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        test::TempDir dir;
+        for (const char* protocol : {"nec1.irp", "rc5.irp"})
+            std::filesystem::copy_file(std::filesystem::path(test::BundledLibrary()) / protocol, dir.Path(protocol));
+        dir.Write("gap.dvc", std::string("MANUFACTURER=M\r\nDEVICE=TV\r\nMODEL=Gap\r\nFORMAT=") + c.format +
+                                 "\r\nDEVICECODE=4\r\n[KEYCODES]\r\nPOWER=8\r\nNOTHING=\r\nMUTE=9\r\n");
+        const auto result =
+            test::RunCorvale("pronto --library '" + dir.Path() + "' --db '" + dir.Path("x.mdb") + "' --new GAP");
+        ASSERT_EQ(result.status, 0) << result.err;
+        std::vector<std::string> fields;
+        for (size_t at = 0; at < result.out.size();) {
+            const size_t end = result.out.find('\n', at);
+            const std::string line = result.out.substr(at, end - at);
+            fields.push_back(line.substr(0, line.find('\t', line.find('\t', line.find('\t') + 1) + 1)));
+            at = end + 1;
+        }
+        EXPECT_EQ(fields, (std::vector<std::string>{"POWER\t4\t8", "NOTHING\t0\t0", "MUTE\t4\t9", "3 rows written"}));
+        EXPECT_NE(result.out.find("POWER\t4\t8\t" + std::string(c.details)), std::string::npos) << result.out;
+    }
+}
+
+// A full file system (a private mount, in a user namespace): the message
+// names the file, and the rows stored before stay.
+TEST(Commands, ProntoIntoAFullDiskNamesTheFile) {
+    if (std::system("unshare -rm true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no user namespaces here";
+    test::TempDir dir;
+    const std::string mounted = dir.MakeFolder("mounted");
+    const std::string db = mounted + "/codes.mdb";
+    const std::string script = "mount -t tmpfs -o size=64k tmpfs '" + mounted + "' || exit 99; '" + CORVALE_BINARY +
+                               "' pronto " + Library() + " --db '" + db +
+                               "' --new --format NEC1 --device-code 4 --functions 0-2000 --manufacturer M --model X "
+                               "--type T >'" +
+                               dir.Path("out") + "' 2>'" + dir.Path("err") + "'; echo \\$? >'" + dir.Path("status") +
+                               "'";
+    ASSERT_EQ(std::system(("unshare -rm sh -c \"" + script + "\"").c_str()), 0);
+    EXPECT_EQ(test::ReadWholeFile(dir.Path("status")), "1\n");
+    EXPECT_EQ(test::ReadWholeFile(dir.Path("err")),
+              "The data base " + db + " could not be written: database or disk is full\n");
+    EXPECT_EQ(test::ReadWholeFile(dir.Path("out")).substr(0, 18), "Function: 000\t4\t0\t");
+}
+
 TEST(Commands, SlinkeWritesTheFileAndPrintsItsPath) {
     test::TempDir dir;
     auto result = test::RunCorvale("slinke " + Library() + " --cdj --description 'A/B' --out-dir '" + dir.Path() +
@@ -46,6 +93,26 @@ TEST(Commands, SlinkeWritesTheFileAndPrintsItsPath) {
     result = test::RunCorvale("slinke " + Library() + " --cdj --out-dir '" + dir.Path() + "' 'PHILIPS DVD'");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "Nirvis CDJ format can not handle embedded raw data\n");
+}
+
+// Far more keys than a 16-bit count holds, and NEC1 keys whose times add up
+// to more than 32 bits: both forms write the whole file.
+TEST(Commands, SlinkeOfAHundredThousandKeysWritesItsFile) {
+    test::TempDir dir;
+    std::filesystem::copy_file(std::filesystem::path(test::BundledLibrary()) / "nec1.irp", dir.Path("nec1.irp"));
+    std::string device = "MANUFACTURER=Big\r\nDEVICE=TV\r\nMODEL=Many\r\nFORMAT=NEC1\r\nDEVICECODE=4\r\n[KEYCODES]\r\n";
+    for (int i = 0; i < 100000; ++i) device += "K" + std::to_string(i) + "=" + std::to_string(i % 256) + "\r\n";
+    dir.Write("big.dvc", device);
+    for (const char* form : {"", " --cdj"}) {
+        SCOPED_TRACE(form);
+        const auto result = test::RunCorvale("slinke --library '" + dir.Path() + "'" + form + " --out-dir '" +
+                                             dir.Path("out") + "' BIG");
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, dir.Path("out/BIG-MANY.cde") + "\n");
+        const std::string text = test::ReadWholeFile(dir.Path("out/BIG-MANY.cde"));
+        EXPECT_EQ(std::count(text.begin(), text.end(), ':'), 100000);
+        EXPECT_NE(text.find(":K99999\r\n"), std::string::npos);
+    }
 }
 
 TEST(Commands, AdiAddsEveryKeyAndDumpsTheFile) {

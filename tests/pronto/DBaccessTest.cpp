@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -222,28 +223,70 @@ TEST_F(Db, BadFilesGiveAClearMessageAndStayAsTheyWere) {
     }
 }
 
-TEST_F(Db, DamageIsFoundWhenTheDatabaseIsOpened) {
+// An empty file is refused at the open, a damaged page when it is read:
+// either way the file is left as it was.
+TEST_F(Db, DamageIsFoundBeforeAnythingIsWritten) {
     // Enough rows for the file to have pages well past the first.
     for (int k = 1; k <= 300; ++k) SaveIRCode(state, host, Record("K" + std::to_string(k), 1, k), "M1", "TV", "M");
     CloseCodeDatabase(state);
-    const std::string flipped = dir.Path("flipped.mdb");
-    std::filesystem::copy_file(path, flipped);
-    {
-        std::fstream f(flipped, std::ios::in | std::ios::out | std::ios::binary);
-        const auto middle = static_cast<std::streamoff>(std::filesystem::file_size(flipped) / 2);
-        f.seekg(middle);
+    auto flipped = [&](const std::string& name) {
+        const std::string file = dir.Path(name);
+        std::filesystem::copy_file(path, file);
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        const auto at = static_cast<std::streamoff>(std::filesystem::file_size(file) / 2);
+        f.seekg(at);
         const char byte = static_cast<char>(f.get() ^ 0x10);
-        f.seekp(middle);
+        f.seekp(at);
         f.put(byte);
-    }
-    for (const std::string& file : {flipped, dir.Write("empty.mdb", "")}) {
-        SCOPED_TRACE(file);
-        const std::string before = Bytes(file);
-        EXPECT_EQ(OpenError(file), "The data base is damaged");
-        EXPECT_TRUE(Bytes(file) == before) << "the file changed";
-        EXPECT_FALSE(std::filesystem::exists(file + "-wal"));
-    }
+        return file;
+    };
+    const std::string empty = dir.Write("empty.mdb", "");
+    EXPECT_EQ(OpenError(empty), "The data base " + empty + " is damaged");
+    EXPECT_EQ(Bytes(empty), "");
+    EXPECT_FALSE(std::filesystem::exists(empty + "-wal"));
     EXPECT_EQ(OpenError(path), "");
+
+    // Deleting the model reads every page of its codes; the deletion is undone.
+    const std::string middle = flipped("middle.mdb");
+    const std::string before = Bytes(middle);
+    OpenCodeDatabase(state, middle);
+    state.F.DvcModelList.Text = "M1";
+    try {
+        DeleteDevices(state, host, 0);
+        ADD_FAILURE() << "the damage was not found";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()), "The data base " + middle + " is damaged");
+    }
+    CloseCodeDatabase(state);
+    EXPECT_TRUE(Bytes(middle) == before) << "the file changed";
+}
+
+// A data base of this password without the tables or columns the program
+// uses is refused at the open, as it is.
+TEST_F(Db, ADatabaseWithoutTheTablesOfThisProgramIsRefused) {
+    CloseCodeDatabase(state);
+    const struct {
+        const char* schema;
+        const char* message;  // after "The data base FILE "
+    } cases[] = {
+        {"CREATE TABLE t (a)", "has no table \"Manufacturers\""},
+        {"CREATE TABLE \"Manufacturers\" (id, name, RecordType); CREATE TABLE \"Device Types\" (DeviceTypeid, "
+         "name, RecordType); CREATE TABLE \"Devices\" (DeviceID, DeviceTypeid, ManufacturerID, IManufacturerID, Model, "
+         "RecordType); CREATE TABLE \"IR Codes\" (DeviceID, ButtonID, FunctionID, Label, FullText, Details, Carrier, "
+         "OnceCounter, IRcode, RecordType)",
+         "has no column RepeatCounter in its table \"IR Codes\""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::string file = dir.Path("other" + std::to_string(++n) + ".mdb");
+        ASSERT_EQ(
+            sqlite3_exec(Database::Open(file, DatabasePassword(), true)->Handle(), c.schema, nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        const std::string before = Bytes(file);
+        EXPECT_EQ(OpenError(file), "The data base " + file + " " + c.message);
+        EXPECT_TRUE(Bytes(file) == before) << "the file changed";
+    }
 }
 
 TEST_F(Db, AnEmptyPasswordSettingIsRefused) {

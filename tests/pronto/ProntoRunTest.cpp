@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -250,7 +253,6 @@ TEST_F(ProntoRun, NewThatCannotFinishLeavesTheOldDatabaseWhereItWas) {
     CloseCodeDatabase(state);
     const std::string before = Bytes(path);
     const std::string templatePath = dir.Path("program/Empty_Tamsel.mdb");
-    const std::string folder = dir.Path("program/Generated Corvales");
     const struct {
         const char* name;
         std::function<void()> arrange, undo;
@@ -264,12 +266,6 @@ TEST_F(ProntoRun, NewThatCannotFinishLeavesTheOldDatabaseWhereItWas) {
          [&] { std::filesystem::rename(templatePath + ".good", templatePath); },
          "The Empty Data base template can not be used: The file is not a data base of this program, or its password "
          "is not the one set"},
-        {"a database folder that cannot be made",
-         [&] {
-             std::filesystem::remove_all(folder);
-             dir.Write("program/Generated Corvales", "a file");
-         },
-         [&] { std::filesystem::remove(folder); }, "Can not make the folder " + folder},
         {"an empty password setting", [] { setenv("CORVALE_DB_PASSWORD", "", 1); },
          [] { unsetenv("CORVALE_DB_PASSWORD"); },
          "The setting CORVALE_DB_PASSWORD is empty: give it the data base password, or remove it"},
@@ -291,6 +287,61 @@ TEST_F(ProntoRun, NewThatCannotFinishLeavesTheOldDatabaseWhereItWas) {
     }
     OpenCodeDatabase(state, path);
     EXPECT_EQ(Rows("SELECT Label FROM \"IR Codes\""), std::vector<std::string>{"OLD"});
+}
+
+// The program's folder may be read-only (its database folder cannot be made
+// there) and the password in force other than the template's.
+TEST_F(ProntoRun, NewMakesTheDatabaseBesideItsTargetWithThePasswordInForce) {
+    SaveIRCode(state, host, Record("OLD", 1, 1), "M1", "TV", "Maker");
+    CloseCodeDatabase(state);
+    dir.Write("program/Generated Corvales", "a file where the folder would be");
+    const struct {
+        const char* password;  // none: the built-in one
+        std::string target;
+        std::vector<std::string> leftovers;
+    } cases[] = {
+        {nullptr, path, {"codes.bak"}},
+        {"a password of its own", dir.Path("own.mdb"), {"codes.bak"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        if (c.password) setenv("CORVALE_DB_PASSWORD", c.password, 1);
+        bool made = false;
+        EXPECT_NO_THROW(made = NewCodeDatabase(state, host, c.target));
+        unsetenv("CORVALE_DB_PASSWORD");
+        ASSERT_TRUE(made);
+        EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+        EXPECT_TRUE(Rows("SELECT * FROM \"IR Codes\"").empty());
+        CloseCodeDatabase(state);
+        const std::string inForce = c.password ? c.password : DatabasePassword();
+        EXPECT_NO_THROW(Database::Open(c.target, inForce));
+        if (c.password) {
+            EXPECT_THROW(Database::Open(c.target, DatabasePassword()), DatabaseError);
+        }
+        EXPECT_EQ(Leftovers(dir.Path()), c.leftovers);
+    }
+    OpenCodeDatabase(state, dir.Path("codes.bak"));
+    EXPECT_EQ(Rows("SELECT Label FROM \"IR Codes\""), std::vector<std::string>{"OLD"});
+}
+
+// What a New killed on the way leaves of the same target goes at the next
+// New; the scratch file of a New under way, and another target's, stay.
+TEST_F(ProntoRun, NewRemovesWhatAKilledNewOfTheSameTargetLeft) {
+    CloseCodeDatabase(state);
+    const std::vector<std::string> killed = {"codes.mdb.new-a1B2c3",         "codes.mdb.new-a1B2c3-wal",
+                                             "codes.mdb.new-a1B2c3-shm",     "codes.bak.new-Zz9Yy8",
+                                             "codes.bak.new-Zz9Yy8-journal", "codes.bak.new-Q0Q0Q0-wal"};
+    const std::vector<std::string> kept = {"codes.mdb.new-L1v3N0", "other.mdb.new-a1B2c3", "codes.mdb.new-a1B2c3.txt",
+                                           "codes.bak"};
+    for (const auto& name : killed) dir.Write(name, "left");
+    for (const auto& name : kept) dir.Write(name, "kept");
+    // A New under way (in another program) holds its scratch file locked.
+    const int live = ::open(dir.Path("codes.mdb.new-L1v3N0").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(live, LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(NewCodeDatabase(state, host, dir.Path("codes.mdb")));
+    ::close(live);
+    for (const auto& name : killed) EXPECT_FALSE(std::filesystem::exists(dir.Path(name))) << name;
+    for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(dir.Path(name))) << name;
 }
 
 TEST_F(ProntoRun, NewBacksUpWhatAKilledRunLeftInItsJournal) {

@@ -38,7 +38,7 @@ struct Slinke : test::LibraryTest {
         dir.Write("Device Library/p.irp", content);
         ASSERT_TRUE(LoadProtocol(state, host, "P"));
     }
-    std::optional<std::string> Encode(const std::string& form, int32_t device, int32_t function, int32_t& total) {
+    std::optional<std::string> Encode(const std::string& form, int32_t device, int32_t function, int64_t& total) {
         state.Codes.CurrentDevice = device;
         state.Codes.CurrentFunction = function;
         const ProtocolLibrary library = LibraryOf(state);
@@ -46,7 +46,7 @@ struct Slinke : test::LibraryTest {
         return EncodeCdjForm(x, host, header, form, total);
     }
     std::string Bits(const std::string& form, int32_t device, int32_t function) {
-        int32_t total = 0;
+        int64_t total = 0;
         return Encode(form, device, function, total).value_or("(failed)");
     }
     CdjHeader header{"38000.00", "1", "560 560", "560 1690", "", ""};
@@ -94,9 +94,34 @@ TEST_F(Slinke, CdjBitStrings) {
     EXPECT_EQ(Bits("D:8,F:8", 1, 2), "0000000100000010");
     EXPECT_EQ(Bits("~D:8", 1, 2), "11111110");
     // A negative value gives zeros; each bit adds the time of its "on off" text.
-    int32_t total = 100;
+    int64_t total = 100;
     EXPECT_EQ(Encode("N:3,1:2", 1, 2, total), "00001");
     EXPECT_EQ(total, 100 + 4 * 1120 + 2250);
+}
+
+// The keys' times are summed past 32 bits; one key's own bits may not pass
+// them: that key is named and no file is to be written.
+TEST_F(Slinke, AKeyWhoseBitsTakeMoreThanALongIsNamed) {
+    std::string form = "D:31";  // 1,100 fields of 31 bits, each bit 65,534 us
+    for (int i = 1; i < 1100; ++i) form += ",D:31";
+    Protocol(form);
+    header.One = header.Zero = "32767 32767";
+    KeyTable keys(1);
+    for (const char* label : {"SHORT", "LONG"}) {
+        KeyEntry key;
+        key.Label = label;
+        key.Codes.push_back({"P", 1, 0, 1});
+        key.OnceCount = 1;
+        keys.push_back(key);
+    }
+    keys[1].Codes[0].Protocol = "OTHER";  // not in the library: told and passed over
+    const ProtocolLibrary library = LibraryOf(state);
+    Expansion x{state.ProtocolDef, state.Codes, library, {}, {}};
+    const CdjKeyLines lines = BuildCdjKeyLines(x, keys, header, host, {});
+    EXPECT_TRUE(lines.Failed);
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"Protocol OTHER Not in Device Library",
+                                                       "The bits of key LONG take 2234709400 us; the Nirvis CDJ format "
+                                                       "can not handle more than 2147483647 us a key"}));
 }
 
 TEST_F(Slinke, RawDataOrTimingInsideAFormFails) {
@@ -116,7 +141,7 @@ TEST_F(Slinke, RawDataOrTimingInsideAFormFails) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form);
         host.messages.clear();
-        int32_t total = 0;
+        int64_t total = 0;
         EXPECT_EQ(Encode(c.form, 1, 2, total), std::nullopt);
         EXPECT_EQ(total, 0);
         EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
