@@ -81,12 +81,15 @@ void FormRun::Field(int32_t value, const FormItem& item) {
         // added is positive, the sum overflows at the end if it does at all.
         int32_t* d = &target.Durations[index + 1];
         int64_t sum = elapsed;
-        for (int i = 1; i <= n; ++i) {
-            const int32_t mask = int32_t{1} << (msbFirst ? n - i : i - 1);
-            const BurstPair& pair = ((value & mask) != 0) != complement ? one : zero;
+        const uint32_t bits = static_cast<uint32_t>(complement ? ~value : value);
+        const int64_t oneTime = Magnitude(one.Mark) + Magnitude(one.Space);
+        const int64_t zeroTime = Magnitude(zero.Mark) + Magnitude(zero.Space);
+        for (int i = 0; i < n; ++i) {
+            const bool bit = (bits >> (msbFirst ? n - 1 - i : i)) & 1;
+            const BurstPair& pair = bit ? one : zero;
             *d++ = pair.Mark;
             *d++ = pair.Space;
-            sum += Magnitude(pair.Mark) + Magnitude(pair.Space);
+            sum += bit ? oneTime : zeroTime;
         }
         if (sum > INT32_MAX) throw OverflowError();
         index = static_cast<int16_t>(index + 2 * n);
