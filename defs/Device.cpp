@@ -60,8 +60,7 @@ void ReadCodeItems(std::string_view rest, std::vector<KeyCode>& codes, const Dev
                 code.Protocol = load.formatName;
                 valueText = head;
             }
-            ParseKeyCode(std::string(valueText), code, load.hex, load.deviceCode, load.bigEndian,
-                         load.device.Protocol.RepeatCount);
+            ParseKeyCode(valueText, code, load.hex, load.deviceCode, load.bigEndian, load.device.Protocol.RepeatCount);
             // Such a code would send nothing, unnoticed.
             if (code.Count < 0)
                 throw DefinitionError("The code of key " + key + " has a negative count (" +
@@ -254,9 +253,8 @@ void ExtractKeyDefines(std::string& codes, KeyEntry& entry) {
     codes = kept + tail;
 }
 
-void ParseKeyCode(std::string written, KeyCode& code, bool hex, int32_t deviceCode, bool bigEndian,
+void ParseKeyCode(std::string_view text, KeyCode& code, bool hex, int32_t deviceCode, bool bigEndian,
                   int16_t repeatCount) {
-    std::string_view text = written;
     if (text.find(':') != std::string::npos) {
         std::string head = GetToken(text, ":");
         if (!head.empty() && head[0] == '(') head = head.substr(1, head.size() >= 2 ? head.size() - 2 : 0);
