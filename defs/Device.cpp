@@ -50,9 +50,15 @@ void ReadCodeItems(std::string_view rest, std::vector<KeyCode>& codes, const Dev
         try {
             KeyCode code;
             std::string_view item = written;
-            const std::string head = GetToken(item, ":");
+            // Most items name no protocol: without a colon or a quote the
+            // item is its own value text, as the split would leave it.
+            const bool plain = written.find(':') == std::string::npos && written.find('"') == std::string::npos;
+            const std::string head = plain ? std::string() : GetToken(item, ":");
             std::string_view valueText;
-            if (!item.empty()) {
+            if (plain) {
+                code.Protocol = load.formatName;
+                valueText = written;
+            } else if (!item.empty()) {
                 code.Protocol =
                     head.size() >= 1 && head[0] == '(' ? head.substr(1, head.size() >= 2 ? head.size() - 2 : 0) : head;
                 valueText = item;
