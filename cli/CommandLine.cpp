@@ -124,25 +124,30 @@ bool ChooseInput(ProgramState& state, HeadlessHost& host, const Input& input) {
 char* WriteDurations(char* out, std::string_view name, const BurstSequence& sequence, int from, int count) {
     *out++ = ',';
     out = std::copy(name.begin(), name.end(), out);
-    *out++ = '[';
-    // A signal repeats a few durations: each is formatted once and copied.
+    // A signal repeats a few durations: each is formatted once, with the
+    // comma before it, and copied.
     struct Formatted {
         int32_t value = 0;
-        uint8_t length = 1;
-        char text[15] = {'0'};
+        uint8_t length = 2;
+        char text[15] = {',', '0'};
     };
     static Formatted memo[64];
+    char* const open = out;
     for (int i = 1; i <= count; ++i) {
-        if (i > 1) *out++ = ',';
         const int32_t d = sequence.Durations[from + i];
         Formatted& f = memo[(static_cast<uint32_t>(d) * 2654435761u) >> 26];
         if (f.value != d) {
             f.value = d;
-            f.length = static_cast<uint8_t>(std::to_chars(f.text, f.text + sizeof f.text, d).ptr - f.text);
+            f.length = static_cast<uint8_t>(std::to_chars(f.text + 1, f.text + sizeof f.text, d).ptr - f.text);
         }
         std::memcpy(out, f.text, sizeof f.text);
         out += f.length;
     }
+    // The first duration's comma opens the list.
+    if (out == open)
+        *out++ = '[';
+    else
+        *open = '[';
     *out++ = ']';
     return out;
 }
