@@ -235,8 +235,10 @@ DeviceFile ReadDeviceFile(std::string text, const std::string& fileName, DeviceR
 
 void ExtractKeyDefines(std::string& codes, KeyEntry& entry) {
     // Without assignments, blanks, quotes, a repeat part or a trailing comma
-    // the items would be joined back as they are.
-    if (codes.find_first_of("=\" ;") == std::string::npos && (codes.empty() || codes.back() != ',')) return;
+    // the items would be joined back as they are. A plain test of each
+    // character: find_first_of calls memchr for every one.
+    const auto special = [](char c) { return c == '=' || c == '"' || c == ' ' || c == ';'; };
+    if (std::none_of(codes.begin(), codes.end(), special) && (codes.empty() || codes.back() != ',')) return;
     std::string first, tail;
     if (codes.find(';') != std::string::npos) {
         first = GetToken(codes, ";");
