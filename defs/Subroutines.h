@@ -26,6 +26,8 @@ std::string UpperCase(std::string_view text);
 // it for every form item of every code, most often with a constant name.
 inline bool EqualsUpperCase(std::string_view text, std::string_view upper) {
     if (text.size() != upper.size()) return false;
+    // Most texts are in upper case already, and this is one comparison.
+    if (text == upper) return true;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i]) return false;
