@@ -261,8 +261,34 @@ void ExtractKeyDefines(std::string& codes, KeyEntry& entry) {
     codes = kept + tail;
 }
 
+namespace {
+
+// `text` as a decimal number of one to nine digits and nothing else, which
+// ParseNumber reads as the same value.
+bool ReadPlainDecimal(std::string_view text, int32_t& value) {
+    if (text.empty() || text.size() > 9) return false;
+    value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
 void ParseKeyCode(std::string_view text, KeyCode& code, bool hex, int32_t deviceCode, bool bigEndian,
                   int16_t repeatCount) {
+    // Most items are "device,function" in decimal: read without splitting.
+    const size_t comma = text.find(',');
+    int32_t device = 0, function = 0;
+    if (!hex && comma != std::string_view::npos && ReadPlainDecimal(text.substr(0, comma), device) &&
+        ReadPlainDecimal(text.substr(comma + 1), function)) {
+        code.DeviceCode = SwapCodeBytes(device, bigEndian);
+        code.FunctionCode = SwapCodeBytes(function, bigEndian);
+        code.Count = repeatCount != 0 ? repeatCount : int16_t{1};
+        return;
+    }
     if (text.find(':') != std::string::npos) {
         std::string head = GetToken(text, ":");
         if (!head.empty() && head[0] == '(') head = head.substr(1, head.size() >= 2 ? head.size() - 2 : 0);
