@@ -163,18 +163,25 @@ char* WriteNumber(char* out, std::string_view name, int32_t n) {
 void WriteCode(const std::string& key, const Code& code, int32_t frequency) {
     static std::vector<char> line;
     const BurstSequence& sequence = code.Sequence;
-    // Most names are printable ASCII, which JSON takes as it is.
+    // Most names are printable ASCII, which JSON takes as it is in quotes.
     const bool plain =
         std::all_of(key.begin(), key.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
-    const std::string name = plain ? '"' + key + '"' : JsonString(Utf8(key));
-    // Twelve characters a duration and its comma, and the 15 bytes a copy of
-    // one writes.
-    const size_t room = name.size() + 12 * static_cast<size_t>(sequence.OnceLength + sequence.RepeatLength) + 128;
+    const std::string escaped = plain ? std::string() : JsonString(Utf8(key));
+    // The name and its quotes, twelve characters a duration and its comma,
+    // and the 15 bytes a copy of one writes.
+    const size_t room =
+        key.size() + escaped.size() + 12 * static_cast<size_t>(sequence.OnceLength + sequence.RepeatLength) + 128;
     if (line.size() < room) line.resize(room);
     char* out = line.data();
     constexpr std::string_view start = "{\"key\":";
     out = std::copy(start.begin(), start.end(), out);
-    out = std::copy(name.begin(), name.end(), out);
+    if (plain) {
+        *out++ = '"';
+        out = std::copy(key.begin(), key.end(), out);
+        *out++ = '"';
+    } else {
+        out = std::copy(escaped.begin(), escaped.end(), out);
+    }
     out = WriteNumber(out, "\"device\":", code.ButtonID);
     out = WriteNumber(out, "\"function\":", code.FunctionID);
     out = WriteNumber(out, "\"frequency\":", frequency);
