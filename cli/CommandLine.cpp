@@ -184,7 +184,17 @@ void WriteCode(const std::string& key, const Code& code, int32_t frequency) {
     }
     out = WriteNumber(out, "\"device\":", code.ButtonID);
     out = WriteNumber(out, "\"function\":", code.FunctionID);
-    out = WriteNumber(out, "\"frequency\":", frequency);
+    // The codes of a run have the protocol's frequency: it is formatted again
+    // only when it changes.
+    static int32_t lastFrequency = 0;
+    static std::string frequencyText = "0";
+    if (frequency != lastFrequency) {
+        lastFrequency = frequency;
+        frequencyText = std::to_string(frequency);
+    }
+    constexpr std::string_view frequencyName = ",\"frequency\":";
+    out = std::copy(frequencyName.begin(), frequencyName.end(), out);
+    out = std::copy(frequencyText.begin(), frequencyText.end(), out);
     out = WriteDurations(out, "\"once\":", sequence, 0, sequence.OnceLength);
     out = WriteDurations(out, "\"repeat\":", sequence, sequence.OnceLength, sequence.RepeatLength);
     *out++ = '}';
