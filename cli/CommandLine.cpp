@@ -125,25 +125,30 @@ bool ChooseInput(ProgramState& state, HeadlessHost& host, const Input& input) {
 char* WriteDurations(char* out, std::string_view name, const BurstSequence& sequence, int from, int count) {
     *out++ = ',';
     out = std::copy(name.begin(), name.end(), out);
-    *out++ = '[';
-    // A signal repeats a few durations: each is formatted once and copied.
+    // A signal repeats a few durations: each is formatted once, with the
+    // comma before it, and copied.
     struct Formatted {
         int32_t value = 0;
-        uint8_t length = 1;
-        char text[15] = {'0'};
+        uint8_t length = 2;
+        char text[15] = {',', '0'};
     };
     static Formatted memo[64];
+    char* const open = out;
     for (int i = 1; i <= count; ++i) {
-        if (i > 1) *out++ = ',';
         const int32_t d = sequence.Durations[from + i];
         Formatted& f = memo[(static_cast<uint32_t>(d) * 2654435761u) >> 26];
         if (f.value != d) {
             f.value = d;
-            f.length = static_cast<uint8_t>(std::to_chars(f.text, f.text + sizeof f.text, d).ptr - f.text);
+            f.length = static_cast<uint8_t>(std::to_chars(f.text + 1, f.text + sizeof f.text, d).ptr - f.text);
         }
         std::memcpy(out, f.text, sizeof f.text);
         out += f.length;
     }
+    // The first duration's comma opens the list.
+    if (out == open)
+        *out++ = '[';
+    else
+        *open = '[';
     *out++ = ']';
     return out;
 }
@@ -159,21 +164,38 @@ char* WriteNumber(char* out, std::string_view name, int32_t n) {
 void WriteCode(const std::string& key, const Code& code, int32_t frequency) {
     static std::vector<char> line;
     const BurstSequence& sequence = code.Sequence;
-    // Most names are printable ASCII, which JSON takes as it is.
+    // Most names are printable ASCII, which JSON takes as it is in quotes.
     const bool plain =
         std::all_of(key.begin(), key.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
-    const std::string name = plain ? '"' + key + '"' : JsonString(Utf8(key));
-    // Twelve characters a duration and its comma, and the 15 bytes a copy of
-    // one writes.
-    const size_t room = name.size() + 12 * static_cast<size_t>(sequence.OnceLength + sequence.RepeatLength) + 128;
+    const std::string escaped = plain ? std::string() : JsonString(Utf8(key));
+    // The name and its quotes, twelve characters a duration and its comma,
+    // and the 15 bytes a copy of one writes.
+    const size_t room =
+        key.size() + escaped.size() + 12 * static_cast<size_t>(sequence.OnceLength + sequence.RepeatLength) + 128;
     if (line.size() < room) line.resize(room);
     char* out = line.data();
     constexpr std::string_view start = "{\"key\":";
     out = std::copy(start.begin(), start.end(), out);
-    out = std::copy(name.begin(), name.end(), out);
+    if (plain) {
+        *out++ = '"';
+        out = std::copy(key.begin(), key.end(), out);
+        *out++ = '"';
+    } else {
+        out = std::copy(escaped.begin(), escaped.end(), out);
+    }
     out = WriteNumber(out, "\"device\":", code.ButtonID);
     out = WriteNumber(out, "\"function\":", code.FunctionID);
-    out = WriteNumber(out, "\"frequency\":", frequency);
+    // The codes of a run have the protocol's frequency: it is formatted again
+    // only when it changes.
+    static int32_t lastFrequency = 0;
+    static std::string frequencyText = "0";
+    if (frequency != lastFrequency) {
+        lastFrequency = frequency;
+        frequencyText = std::to_string(frequency);
+    }
+    constexpr std::string_view frequencyName = ",\"frequency\":";
+    out = std::copy(frequencyName.begin(), frequencyName.end(), out);
+    out = std::copy(frequencyText.begin(), frequencyText.end(), out);
     out = WriteDurations(out, "\"once\":", sequence, 0, sequence.OnceLength);
     out = WriteDurations(out, "\"repeat\":", sequence, sequence.OnceLength, sequence.RepeatLength);
     *out++ = '}';

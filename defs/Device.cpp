@@ -50,9 +50,15 @@ void ReadCodeItems(std::string_view rest, std::vector<KeyCode>& codes, const Dev
         try {
             KeyCode code;
             std::string_view item = written;
-            const std::string head = GetToken(item, ":");
+            // Most items name no protocol: without a colon or a quote the
+            // item is its own value text, as the split would leave it.
+            const bool plain = written.find(':') == std::string::npos && written.find('"') == std::string::npos;
+            const std::string head = plain ? std::string() : GetToken(item, ":");
             std::string_view valueText;
-            if (!item.empty()) {
+            if (plain) {
+                code.Protocol = load.formatName;
+                valueText = written;
+            } else if (!item.empty()) {
                 code.Protocol =
                     head.size() >= 1 && head[0] == '(' ? head.substr(1, head.size() >= 2 ? head.size() - 2 : 0) : head;
                 valueText = item;
@@ -60,8 +66,7 @@ void ReadCodeItems(std::string_view rest, std::vector<KeyCode>& codes, const Dev
                 code.Protocol = load.formatName;
                 valueText = head;
             }
-            ParseKeyCode(std::string(valueText), code, load.hex, load.deviceCode, load.bigEndian,
-                         load.device.Protocol.RepeatCount);
+            ParseKeyCode(valueText, code, load.hex, load.deviceCode, load.bigEndian, load.device.Protocol.RepeatCount);
             // Such a code would send nothing, unnoticed.
             if (code.Count < 0)
                 throw DefinitionError("The code of key " + key + " has a negative count (" +
@@ -230,8 +235,10 @@ DeviceFile ReadDeviceFile(std::string text, const std::string& fileName, DeviceR
 
 void ExtractKeyDefines(std::string& codes, KeyEntry& entry) {
     // Without assignments, blanks, quotes, a repeat part or a trailing comma
-    // the items would be joined back as they are.
-    if (codes.find_first_of("=\" ;") == std::string::npos && (codes.empty() || codes.back() != ',')) return;
+    // the items would be joined back as they are. A plain test of each
+    // character: find_first_of calls memchr for every one.
+    const auto special = [](char c) { return c == '=' || c == '"' || c == ' ' || c == ';'; };
+    if (std::none_of(codes.begin(), codes.end(), special) && (codes.empty() || codes.back() != ',')) return;
     std::string first, tail;
     if (codes.find(';') != std::string::npos) {
         first = GetToken(codes, ";");
@@ -254,9 +261,34 @@ void ExtractKeyDefines(std::string& codes, KeyEntry& entry) {
     codes = kept + tail;
 }
 
-void ParseKeyCode(std::string written, KeyCode& code, bool hex, int32_t deviceCode, bool bigEndian,
+namespace {
+
+// `text` as a decimal number of one to nine digits and nothing else, which
+// ParseNumber reads as the same value.
+bool ReadPlainDecimal(std::string_view text, int32_t& value) {
+    if (text.empty() || text.size() > 9) return false;
+    value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+void ParseKeyCode(std::string_view text, KeyCode& code, bool hex, int32_t deviceCode, bool bigEndian,
                   int16_t repeatCount) {
-    std::string_view text = written;
+    // Most items are "device,function" in decimal: read without splitting.
+    const size_t comma = text.find(',');
+    int32_t device = 0, function = 0;
+    if (!hex && comma != std::string_view::npos && ReadPlainDecimal(text.substr(0, comma), device) &&
+        ReadPlainDecimal(text.substr(comma + 1), function)) {
+        code.DeviceCode = SwapCodeBytes(device, bigEndian);
+        code.FunctionCode = SwapCodeBytes(function, bigEndian);
+        code.Count = repeatCount != 0 ? repeatCount : int16_t{1};
+        return;
+    }
     if (text.find(':') != std::string::npos) {
         std::string head = GetToken(text, ":");
         if (!head.empty() && head[0] == '(') head = head.substr(1, head.size() >= 2 ? head.size() - 2 : 0);

@@ -119,7 +119,8 @@ private:
 };
 
 void ExtractKeyDefines(std::string& codes, KeyEntry& entry);
-void ParseKeyCode(std::string text, KeyCode& code, bool hex, int32_t deviceCode, bool bigEndian, int16_t repeatCount);
+void ParseKeyCode(std::string_view text, KeyCode& code, bool hex, int32_t deviceCode, bool bigEndian,
+                  int16_t repeatCount);
 int32_t SwapCodeBytes(int32_t value, bool bigEndian);
 // 0 when one switch varies, -1 (after the message) when both do.
 int16_t DeviceCodeFromSwitches(SwitchState& switches, Host& host, const std::string& first, const std::string& second);

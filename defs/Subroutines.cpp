@@ -75,13 +75,6 @@ std::string UpperCase(std::string_view text) {
     return out;
 }
 
-bool EqualsUpperCase(std::string_view text, std::string_view upper) {
-    if (text.size() != upper.size()) return false;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (Upper(text[i]) != upper[i]) return false;
-    return true;
-}
-
 std::string_view TrimView(std::string_view text) {
     size_t b = text.find_first_not_of(' ');
     if (b == std::string_view::npos) return {};

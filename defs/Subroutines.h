@@ -22,8 +22,18 @@ int16_t ToInteger(double value);
 int32_t ToLong(double value);
 
 std::string UpperCase(std::string_view text);
-// Whether `text` in upper case is `upper`.
-bool EqualsUpperCase(std::string_view text, std::string_view upper);
+// Whether `text` in upper case is `upper`. Inline: labels are compared with
+// it for every form item of every code, most often with a constant name.
+inline bool EqualsUpperCase(std::string_view text, std::string_view upper) {
+    if (text.size() != upper.size()) return false;
+    // Most texts are in upper case already, and this is one comparison.
+    if (text == upper) return true;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i]) return false;
+    }
+    return true;
+}
 std::string Trim(std::string_view text);  // blanks only, as every reader trims
 std::string_view TrimView(std::string_view text);
 

@@ -1,5 +1,6 @@
 #include "generate/CurrentCode.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "defs/Subroutines.h"
@@ -39,7 +40,9 @@ void MergeAdjacentDurations(BurstSequence& target, int16_t& length) {
 
 void AppendDurations(BurstSequence& to, int at, const BurstSequence& from, int count) {
     if (at + count > kMaxDurations) ThrowTooManyDurations();
-    for (int j = 1; j <= count; ++j) to.Durations[at + j] = from.Durations[j];
+    if (count <= 0) return;
+    const auto first = from.Durations.begin() + 1;
+    std::copy(first, first + count, to.Durations.begin() + at + 1);
 }
 
 std::string ZeroPad(int64_t n, int digits) {

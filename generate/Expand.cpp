@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "defs/Subroutines.h"
@@ -73,7 +74,9 @@ void FormRun::Field(int32_t value, const FormItem& item) {
     const ProtocolDef& p = x.Protocol;
     const BurstPair one = BitBurst(p.OneOn, p.OneOff);
     const BurstPair zero = BitBurst(p.ZeroOn, p.ZeroOff);
-    const bool msbFirst = p.BitOrder == "MSB";
+    // Compared as views, the sizes first: a string would measure the name
+    // and compare the characters for every field.
+    const bool msbFirst = std::string_view(p.BitOrder) == "MSB";
     const bool whole = count == n;
     if (whole && index + 2 * n <= kMaxDurations && one.Mark != INT32_MIN && one.Space != INT32_MIN &&
         zero.Mark != INT32_MIN && zero.Space != INT32_MIN) {
@@ -81,12 +84,15 @@ void FormRun::Field(int32_t value, const FormItem& item) {
         // added is positive, the sum overflows at the end if it does at all.
         int32_t* d = &target.Durations[index + 1];
         int64_t sum = elapsed;
-        for (int i = 1; i <= n; ++i) {
-            const int32_t mask = int32_t{1} << (msbFirst ? n - i : i - 1);
-            const BurstPair& pair = ((value & mask) != 0) != complement ? one : zero;
+        const uint32_t bits = static_cast<uint32_t>(complement ? ~value : value);
+        const int64_t oneTime = Magnitude(one.Mark) + Magnitude(one.Space);
+        const int64_t zeroTime = Magnitude(zero.Mark) + Magnitude(zero.Space);
+        for (int i = 0; i < n; ++i) {
+            const bool bit = (bits >> (msbFirst ? n - 1 - i : i)) & 1;
+            const BurstPair& pair = bit ? one : zero;
             *d++ = pair.Mark;
             *d++ = pair.Space;
-            sum += Magnitude(pair.Mark) + Magnitude(pair.Space);
+            sum += bit ? oneTime : zeroTime;
         }
         if (sum > INT32_MAX) throw OverflowError();
         index = static_cast<int16_t>(index + 2 * n);
@@ -148,7 +154,7 @@ int16_t ExpandInto(Expansion& x, Host& host, const std::string& form, BurstSeque
     FormRun run{x, host, target};
     const std::vector<FormItem>& items = ParsedOnce(x.Parsed.Forms, form, ParseForm);
     WalkForm(FormWalk{protocol.Defines, x.Codes, x.Parsed, host}, items, passes, run);
-    if (protocol.Modulation == "PPM" && x.Options.MergePpm) MergeAdjacentDurations(target, run.index);
+    if (std::string_view(protocol.Modulation) == "PPM" && x.Options.MergePpm) MergeAdjacentDurations(target, run.index);
     target.Length = run.index;
     return run.index;
 }

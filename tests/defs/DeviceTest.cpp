@@ -105,7 +105,7 @@ TEST_F(Devices, AMegabyteKeyLineIsReadWhole) {
 
 TEST_F(Devices, NumberBasesAndByteOrder) {
     Device("hex", {"FORMAT=NOREP", "NUMBERBASE=hex", "BIGENDIAN=true", "DEVICECODE=1F"},
-           {"A = 1F", "B = 1F,2", "C = 1F,2,10", "D = 1234", "E = FF", "F = 0x10,10"});
+           {"A = 1F", "B = 1F,2", "C = 1F,2,10", "D = 1234", "E = FF", "F = 0x10,10", "G = 10,300"});
     LoadDeviceFile(state, host, "hex");
     ExpectCodes(Key(1).OnceCodes(), {{"NOREP", 31, 31, 1}});
     ExpectCodes(Key(2).OnceCodes(), {{"NOREP", 31, 2, 1}});
@@ -113,10 +113,14 @@ TEST_F(Devices, NumberBasesAndByteOrder) {
     ExpectCodes(Key(4).OnceCodes(), {{"NOREP", 31, 0x3412, 1}});
     ExpectCodes(Key(5).OnceCodes(), {{"NOREP", 31, 0xFF, 1}});
     ExpectCodes(Key(6).OnceCodes(), {{"NOREP", 16, 16, 1}});
+    // Decimal digits alone are still hexadecimal here.
+    ExpectCodes(Key(7).OnceCodes(), {{"NOREP", 16, 0x0003, 1}});
 
-    Device("dec", {"FORMAT=NOREP"}, {"A = 0X1F,12"});
+    Device("dec", {"FORMAT=NOREP", "BIGENDIAN=true"}, {"A = 0X1F,12", "B = 300,0012", "C = 1234567890,5"});
     LoadDeviceFile(state, host, "dec");
     ExpectCodes(Key(1).OnceCodes(), {{"NOREP", 31, 12, 1}});
+    ExpectCodes(Key(2).OnceCodes(), {{"NOREP", 0x2C01, 12, 1}});
+    ExpectCodes(Key(3).OnceCodes(), {{"NOREP", SwapCodeBytes(1234567890, true), 5, 1}});
 }
 
 TEST_F(Devices, SwapCodeBytesExchangesTheLowTwoBytes) {
