@@ -71,9 +71,10 @@ std::vector<KeyRemote> ReadImportFile(const std::string& text, const std::string
     return {};
 }
 
-std::string WriteFormat(const KeyRemote& remote, const ForeignFormat& format, bool smartIr) {
-    return formats::WriteWhole(remote,
-                               [&](SignalWriter::Sink sink) { return format.MakeWriter(remote, smartIr, sink); });
+std::string WriteFormat(const KeyRemote& remote, const ForeignFormat& format, bool smartIr,
+                        std::vector<std::string>* leftOut) {
+    return formats::WriteWhole(
+        remote, [&](SignalWriter::Sink sink) { return format.MakeWriter(remote, smartIr, sink); }, leftOut);
 }
 
 }  // namespace corvale

@@ -37,7 +37,9 @@ class SignalWriter {
 public:
     using Sink = std::function<void(std::string_view)>;
     virtual ~SignalWriter() = default;
-    virtual void Add(const KeySignal& key) = 0;
+    // Writes the key; a key the format cannot hold is left out, and the
+    // message returned says so by its name (empty when it is written).
+    virtual std::string Add(const KeySignal& key) = 0;
     // Hands on the rest of the text; nothing is added after it.
     virtual void Finish() = 0;
 };
@@ -70,7 +72,9 @@ const ForeignFormat* RecogniseFormat(const std::string& text);
 // Reads a file of any format that has a reader, recognised from the content.
 std::vector<KeyRemote> ReadImportFile(const std::string& text, const std::string& path, ImportMessages& messages);
 
-// The whole text of a remote in the format.
-std::string WriteFormat(const KeyRemote& remote, const ForeignFormat& format, bool smartIr);
+// The whole text of a remote in the format; the messages of the keys left
+// out go to `leftOut` when one is given.
+std::string WriteFormat(const KeyRemote& remote, const ForeignFormat& format, bool smartIr,
+                        std::vector<std::string>* leftOut = nullptr);
 
 }  // namespace corvale

@@ -90,6 +90,16 @@ inline std::string LineName(const std::string& name) {
     return out;
 }
 
+inline bool HasMark(const Durations& durations) {
+    return std::any_of(durations.begin(), durations.end(), [](int32_t d) { return d > 0; });
+}
+
+// The message of a key left out for durations without a mark: nothing
+// would be sent (and lircd, for one, takes no code without a pulse).
+inline std::string NoMark(const KeySignal& key) {
+    return "The key " + key.Name + " has no mark to send; it is not written";
+}
+
 // A writer whose text grows key by key, handed on a piece at a time.
 class TextWriter : public SignalWriter {
 public:
@@ -118,12 +128,16 @@ private:
     Sink sink_;
 };
 
-// The whole text of a remote's keys in a writer made by `make`.
+// The whole text of a remote's keys in a writer made by `make`; the
+// messages of the keys left out go to `leftOut` when one is given.
 template <typename Make>
-std::string WriteWhole(const KeyRemote& remote, Make make) {
+std::string WriteWhole(const KeyRemote& remote, Make make, std::vector<std::string>* leftOut = nullptr) {
     std::string out;
     std::unique_ptr<SignalWriter> writer = make([&](std::string_view text) { out += text; });
-    for (const KeySignal& key : remote.Keys) writer->Add(key);
+    for (const KeySignal& key : remote.Keys) {
+        std::string problem = writer->Add(key);
+        if (!problem.empty() && leftOut != nullptr) leftOut->push_back(std::move(problem));
+    }
     writer->Finish();
     return out;
 }

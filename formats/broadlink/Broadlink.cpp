@@ -97,7 +97,8 @@ public:
                     "  \"commandsEncoding\": \"Base64\",\n  \"commands\": {";
     }
 
-    void Add(const KeySignal& key) override {
+    std::string Add(const KeySignal& key) override {
+        if (!formats::HasMark(RawPart(key))) return formats::NoMark(key);
         if (!MakeBroadlinkPacket(packet_, RawPart(key), joined_, ticks_))
             throw CapacityError("The Broadlink packet would pass 65535 bytes for the key " + key.Name +
                                 "; the run stops");
@@ -115,6 +116,7 @@ public:
         }
         ++keys_;
         Added();
+        return {};
     }
 
 private:

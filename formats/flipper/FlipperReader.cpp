@@ -51,6 +51,11 @@ bool ReadRaw(const Entry& e, KeySignal& key, std::string& problem) {
                       "microseconds up to " + std::to_string(kMaxDuration) + ")";
             return false;
         }
+        // A length of 0 is no mark nor space: the signal was not learned.
+        if (d == 0) {
+            problem = "the raw signal " + Shown(e.name) + " has a duration of 0";
+            return false;
+        }
         if (key.Once.size() == kMaxKeyDurations) {
             problem = "the raw signal " + Shown(e.name) + " has more than the " + std::to_string(kMaxKeyDurations) +
                       " durations a code can hold";

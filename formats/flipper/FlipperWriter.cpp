@@ -58,7 +58,8 @@ public:
         text_ = "Filetype: IR signals file\nVersion: 1\n";
     }
 
-    void Add(const KeySignal& key) override {
+    std::string Add(const KeySignal& key) override {
+        if (!key.Flipper && !formats::HasMark(RawPart(key))) return formats::NoMark(key);
         text_ += "#\nname: ";
         text_ += FlipperName(key.Name);
         text_ += '\n';
@@ -72,6 +73,7 @@ public:
             text_ += '\n';
         }
         Added();
+        return {};
     }
 
 private:

@@ -466,6 +466,13 @@ std::vector<KeyRemote> ReadLircdConf(const std::string& text, const std::string&
                     skipping = true;
                     break;
                 }
+                if (d == 0) {
+                    messages.Add(
+                        at, "the button " + Shown(remote->raw.back().first) + " has a duration of 0; it is left out");
+                    remote->raw.pop_back();
+                    skipping = true;
+                    break;
+                }
                 if (signal.size() == kMaxKeyDurations) {
                     messages.Add(at, "the button " + Shown(remote->raw.back().first) + " has more than " +
                                          std::to_string(kMaxKeyDurations) + " durations; it is left out");

@@ -133,7 +133,6 @@ std::string LircRaw(const KeyRemote& device, const std::vector<KeySignal>& keys)
     std::string out = lircd::RemoteHead(remote);
     out += "\n  begin raw_codes\n";
     for (size_t k = 0; k < parts.size(); ++k) {
-        if (parts[k].empty()) continue;  // lircd takes no code without a pulse
         out += "    name " + LircName(keys[k].Name) + "\n";
         for (size_t i = 0; i < parts[k].size(); ++i) {
             out += i % 8 == 0 ? "      " : " ";
@@ -153,7 +152,11 @@ public:
         fields_.Frequency = remote.Frequency;
     }
 
-    void Add(const KeySignal& key) override { fit_.Add(key); }
+    std::string Add(const KeySignal& key) override {
+        if (!formats::HasMark(RawPart(key))) return formats::NoMark(key);
+        fit_.Add(key);
+        return {};
+    }
 
     void Finish() override {
         const lircd::LircForm* form = fit_.Form();

@@ -55,6 +55,10 @@ bool ReadKey(const std::string& line, int number, KeySignal& key, std::string& p
             problem = "the learned Pronto code has no carrier (frequency word 0000)";
             return false;
         }
+        if (once + repeat == 0) {
+            problem = "the learned Pronto code has no durations";
+            return false;
+        }
         const double unit = carrier * kProntoClockUnit;  // microseconds per carrier cycle
         key.Frequency = ToLong(1e6 / unit);
         for (size_t i = 4; i < words.size(); ++i) {
@@ -65,6 +69,10 @@ bool ReadKey(const std::string& line, int number, KeySignal& key, std::string& p
                 return false;
             }
             const int32_t d = ToLong(micro);
+            if (d == 0) {
+                problem = "the learned Pronto code has a duration of 0";
+                return false;
+            }
             (i - 4 < 2u * once ? key.Once : key.Repeat).push_back(i % 2 == 0 ? d : -d);
         }
         return true;

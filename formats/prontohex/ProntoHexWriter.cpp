@@ -91,12 +91,15 @@ public:
     ProntoHexWriter(const KeyRemote& remote, Sink sink)
         : TextWriter(std::move(sink)), frequency_(remote.Frequency), short_(remote.Short) {}
 
-    void Add(const KeySignal& key) override {
+    std::string Add(const KeySignal& key) override {
+        const bool shortForm = short_ && key.RcCode;
+        if (!shortForm && !formats::HasMark(key.Once) && !formats::HasMark(key.Repeat)) return formats::NoMark(key);
         text_ += formats::LineName(key.Name);
         text_ += ": ";
         AppendProntoHex(text_, key, frequency_, short_, words_);
         text_ += '\n';
         Added();
+        return {};
     }
 
 private:

@@ -61,5 +61,67 @@ TEST(Formats, ExportWordsAndEntries) {
     EXPECT_EQ(ExportFormatWords(), "lircd, flipper, broadlink or pronto-hex");
 }
 
+// The names of the keys read from a text, and the messages told.
+struct Read {
+    std::vector<std::string> keys;
+    std::vector<std::string> messages;
+};
+
+Read ReadText(const std::string& text) {
+    ImportMessages messages;
+    messages.File = "f";
+    Read read;
+    for (const KeyRemote& remote : ReadImportFile(text, "a/b/c", messages))
+        for (const KeySignal& key : remote.Keys) read.keys.push_back(key.Name);
+    read.messages = messages.Lines;
+    return read;
+}
+
+const char* const kFlipperHeader = "Filetype: IR signals file\nVersion: 1\n";
+
+std::string FlipperRaw(const std::string& name, const std::string& frequency, const std::string& data) {
+    return "#\nname: " + name + "\ntype: raw\nfrequency: " + frequency + "\nduty_cycle: 0.33\ndata: " + data + "\n";
+}
+
+std::string LircRaw(const std::string& frequency, const std::string& durations) {
+    return "begin remote\n  name R\n  flags RAW_CODES\n  frequency " + frequency +
+           "\n  gap 30000\n  begin raw_codes\n    name A\n      " + durations +
+           "\n    name GOOD\n      900 450 900\n  end raw_codes\nend remote\n";
+}
+
+// A learned code that sends nothing (no mark, or a length of 0 that no
+// receiver learns) is refused by file and line; the good key beside it stays.
+TEST(Formats, ALearnedCodeWithoutAMarkOrWithALengthOf0IsRefused) {
+    const std::string good = "GOOD: 0000 006D 0001 0000 0156 00AB\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"a Pronto code of no pairs", "A: 0000 006D 0000 0000\n" + good,
+         "f, line 1: the learned Pronto code has no durations; the line is left out"},
+        {"a Pronto code of zeros", "A: 0000 006D 0001 0000 0000 0000\n" + good,
+         "f, line 1: the learned Pronto code has a duration of 0; the line is left out"},
+        {"a Pronto code with a space of 0", "A: 0000 006D 0002 0000 0156 00AB 0015 0000\n" + good,
+         "f, line 1: the learned Pronto code has a duration of 0; the line is left out"},
+        {"a Flipper signal of zeros",
+         kFlipperHeader + FlipperRaw("A", "38000", "0 0 0 0") + FlipperRaw("GOOD", "38000", "9000 4500 560"),
+         "f, line 4: the raw signal A has a duration of 0; the signal is left out"},
+        {"a Flipper signal with a space of 0",
+         kFlipperHeader + FlipperRaw("A", "38000", "9000 0 560 560") + FlipperRaw("GOOD", "38000", "9000 4500 560"),
+         "f, line 4: the raw signal A has a duration of 0; the signal is left out"},
+        {"a lircd.conf button of zeros", LircRaw("38000", "0 0 0"),
+         "f, line 8: the button A has a duration of 0; it is left out"},
+        {"a lircd.conf button with a space of 0", LircRaw("38000", "900 0 900"),
+         "f, line 8: the button A has a duration of 0; it is left out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Read read = ReadText(c.text);
+        EXPECT_EQ(read.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(read.keys, std::vector<std::string>{"GOOD"});
+    }
+}
+
 }  // namespace
 }  // namespace corvale
