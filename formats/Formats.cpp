@@ -14,6 +14,10 @@ constexpr size_t kMaxMessages = 100;  // of one file
 
 }  // namespace
 
+std::string CarrierRange() {
+    return "between " + std::to_string(kMinCarrier) + " and " + std::to_string(kMaxCarrier) + " Hz";
+}
+
 void ImportMessages::Add(int line, const std::string& problem) {
     if (Lines.size() < kMaxMessages) {
         Lines.push_back(line > 0 ? File + ", line " + std::to_string(line) + ": " + problem : File + ": " + problem);

@@ -30,6 +30,15 @@ constexpr size_t kMaxKeys = 10000;  // keys of one remote
 // A longer duration cannot be summed a thousand times within 32 bits.
 constexpr int32_t kMaxDuration = 2000000;
 
+// The carriers of IR receivers: from 10 kHz to the 455 kHz of the fastest
+// remotes, with room. A code on another carrier is refused where it is read
+// or written (0, "none given", only where a format allows it).
+constexpr int32_t kMinCarrier = 10000;
+constexpr int32_t kMaxCarrier = 500000;
+inline bool CarrierInRange(int64_t hertz) { return hertz >= kMinCarrier && hertz <= kMaxCarrier; }
+// "between 10000 and 500000 Hz", for messages.
+std::string CarrierRange();
+
 // A file written from keys as they come, its text handed to a sink in
 // pieces: a run of thousands of keys holds neither its whole text nor its
 // keys.

@@ -100,6 +100,13 @@ inline std::string NoMark(const KeySignal& key) {
     return "The key " + key.Name + " has no mark to send; it is not written";
 }
 
+// The message of a key left out for a carrier outside those of IR
+// receivers, by a format that writes the carrier.
+inline std::string CarrierLeftOut(const KeySignal& key, int32_t frequency) {
+    return "The carrier of " + std::to_string(frequency) + " Hz is not " + CarrierRange() + "; the key " + key.Name +
+           " is not written";
+}
+
 // A writer whose text grows key by key, handed on a piece at a time.
 class TextWriter : public SignalWriter {
 public:

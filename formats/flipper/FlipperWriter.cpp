@@ -54,12 +54,14 @@ class FlipperWriter : public formats::TextWriter {
 public:
     FlipperWriter(const KeyRemote& remote, Sink sink)
         : TextWriter(std::move(sink)),
+          frequency_(remote.Frequency),
           rawHead_("type: raw\nfrequency: " + std::to_string(remote.Frequency) + "\nduty_cycle: 0.330000\ndata:") {
         text_ = "Filetype: IR signals file\nVersion: 1\n";
     }
 
     std::string Add(const KeySignal& key) override {
         if (!key.Flipper && !formats::HasMark(RawPart(key))) return formats::NoMark(key);
+        if (!key.Flipper && !CarrierInRange(frequency_)) return formats::CarrierLeftOut(key, frequency_);
         text_ += "#\nname: ";
         text_ += FlipperName(key.Name);
         text_ += '\n';
@@ -77,6 +79,7 @@ public:
     }
 
 private:
+    int32_t frequency_;
     std::string rawHead_;           // the lines of a raw entry before its durations
     Durations joined_;              // room for a key's durations, joined
     LengthMemo<Decimal> decimals_;  // of the lengths

@@ -154,6 +154,9 @@ public:
 
     std::string Add(const KeySignal& key) override {
         if (!formats::HasMark(RawPart(key))) return formats::NoMark(key);
+        // lircd takes a frequency of 0 as its default carrier.
+        if (fields_.Frequency != 0 && !CarrierInRange(fields_.Frequency))
+            return formats::CarrierLeftOut(key, fields_.Frequency);
         fit_.Add(key);
         return {};
     }

@@ -61,6 +61,11 @@ bool ReadKey(const std::string& line, int number, KeySignal& key, std::string& p
         }
         const double unit = carrier * kProntoClockUnit;  // microseconds per carrier cycle
         key.Frequency = ToLong(1e6 / unit);
+        if (!CarrierInRange(key.Frequency)) {
+            problem = "the learned Pronto code has a carrier of " + std::to_string(key.Frequency) + " Hz, not " +
+                      CarrierRange();
+            return false;
+        }
         for (size_t i = 4; i < words.size(); ++i) {
             const double micro = words[i] * unit;
             if (micro > kMaxDuration) {

@@ -150,6 +150,28 @@ TEST(ExportCommand, KeysLeftOutAreToldAndARunOfNoneWritesNothing) {
     }
 }
 
+// A protocol of a carrier no receiver uses: every key is told and left
+// out, and the run fails.
+TEST(ExportCommand, ACarrierOutsideThoseOfReceiversWritesNothing) {
+    test::TempDir dir;
+    dir.Write("Device Library/slow.irp",
+              "PROTOCOL=SLOW\r\nFREQUENCY=1\r\nMODULATION=PWM\r\nTIMEBASE=564\r\nONE=1,3\r\nZERO=1,1\r\n"
+              "DEFINE F AS FUNCTION\r\nFORM=[16 -8],F:8,[1 -40]\r\n");
+    dir.Write("Device Library/acme slow.dvc",
+              "MANUFACTURER=Acme\r\nDEVICE=TV\r\nMODEL=Slow\r\nFORMAT=SLOW\r\n[KEYCODES]\r\nON=1\r\nOFF=2\r\n");
+    for (const char* to : {"lircd", "flipper", "pronto-hex"}) {
+        SCOPED_TRACE(to);
+        const test::CommandResult result = test::RunCorvale(std::string("export --to ") + to + " --library " +
+                                                            Quoted(dir.Path("Device Library")) + " 'acme slow'");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err,
+                  "The carrier of 1 Hz is not between 10000 and 500000 Hz; the key ON is not written\n"
+                  "The carrier of 1 Hz is not between 10000 and 500000 Hz; the key OFF is not written\n"
+                  "None of the keys could be written; nothing is exported\n");
+    }
+}
+
 TEST(ExportCommand, AFullStandardOutputIsReported) {
     test::TempDir dir;
     const std::string command = Quoted(CORVALE_BINARY) + " export --to pronto-hex " + Library() +

@@ -772,6 +772,60 @@ TEST(Export, AKeyWithoutAMarkIsLeftOutByName) {
     }
 }
 
+// A carrier outside those of IR receivers cannot be written: each format
+// that writes one leaves every key out and says so (lircd.conf's 0 is its
+// default carrier; Broadlink's packet holds no carrier).
+TEST(Export, ACarrierOutsideThoseOfReceiversLeavesTheKeysOut) {
+    const struct {
+        int32_t frequency;
+        std::vector<const char*> written;  // the formats that write the keys
+    } cases[] = {
+        {1, {"broadlink"}},
+        {9999, {"broadlink"}},
+        // A Pronto word stands for a carrier near it: near the ends, outside.
+        {10000, {"lircd", "flipper", "broadlink"}},
+        {10050, {"lircd", "flipper", "broadlink", "pronto-hex"}},
+        {455000, {"lircd", "flipper", "broadlink", "pronto-hex"}},
+        {500000, {"lircd", "flipper", "broadlink"}},
+        {500001, {"broadlink"}},
+        {0, {"lircd", "broadlink"}},
+    };
+    for (const auto& c : cases) {
+        KeyRemote device;
+        device.Frequency = c.frequency;
+        device.Short = ShortPronto::Rc5;
+        KeySignal key;
+        key.Name = "POWER";
+        key.Once = {900, -900, 1800, -900};
+        device.Keys.push_back(key);
+        key.Name = "SHORT";
+        key.RcCode = {{0, 12}};
+        device.Keys.push_back(key);
+        for (const auto& [word, smartIr] : kEveryFormat) {
+            SCOPED_TRACE(std::to_string(c.frequency) + " Hz, " + word + (smartIr ? " (SmartIR)" : ""));
+            const ForeignFormat& format = *ExportFormatNamed(word);
+            std::vector<std::string> leftOut;
+            const std::string text = WriteExport(device, format, smartIr, &leftOut);
+            const bool written = std::find_if(c.written.begin(), c.written.end(),
+                                              [&](const char* w) { return std::string(w) == word; }) != c.written.end();
+            if (written) {
+                EXPECT_TRUE(leftOut.empty()) << leftOut.front();
+                if (format.Read != nullptr) {
+                    EXPECT_EQ(KeysReadBack(format, text), (std::vector<std::string>{"POWER", "SHORT"}));
+                }
+                continue;
+            }
+            const std::string worded = c.frequency == 10000    ? " Hz is 9988 Hz as a Pronto frequency word, not "
+                                       : c.frequency == 500000 ? " Hz is 518143 Hz as a Pronto frequency word, not "
+                                                               : " Hz is not ";
+            const std::string carrier =
+                "The carrier of " + std::to_string(c.frequency) + worded + "between 10000 and 500000 Hz; the key ";
+            EXPECT_EQ(leftOut,
+                      (std::vector<std::string>{carrier + "POWER is not written", carrier + "SHORT is not written"}));
+        }
+    }
+}
+
 // The window's run tells the keys left out, counts those written, and
 // writes no file when none is.
 TEST(Export, TheWindowsRunTellsTheKeysLeftOut) {

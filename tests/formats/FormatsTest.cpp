@@ -123,5 +123,56 @@ TEST(Formats, ALearnedCodeWithoutAMarkOrWithALengthOf0IsRefused) {
     }
 }
 
+// A carrier outside those of IR receivers is refused by file and line; a
+// lircd.conf's frequency of 0 is LIRC's default carrier, as before.
+TEST(Formats, ACarrierOutsideThoseOfReceiversIsRefused) {
+    const std::string flipperGood = FlipperRaw("GOOD", "38000", "9000 4500 560");
+    const std::string prontoGood = "GOOD: 0000 006D 0001 0000 0156 00AB\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;  // null: the key is taken
+    } cases[] = {
+        {"a Flipper signal of 1 Hz", kFlipperHeader + FlipperRaw("A", "1", "9000 4500 560") + flipperGood,
+         "f, line 4: the raw signal A has no frequency between 10000 and 500000 Hz; the signal is left out"},
+        {"a Flipper signal of 9999 Hz", kFlipperHeader + FlipperRaw("A", "9999", "9000 4500 560") + flipperGood,
+         "f, line 4: the raw signal A has no frequency between 10000 and 500000 Hz; the signal is left out"},
+        {"a Flipper signal of 500001 Hz", kFlipperHeader + FlipperRaw("A", "500001", "9000 4500 560") + flipperGood,
+         "f, line 4: the raw signal A has no frequency between 10000 and 500000 Hz; the signal is left out"},
+        {"a Flipper signal of 0 Hz", kFlipperHeader + FlipperRaw("A", "0", "9000 4500 560") + flipperGood,
+         "f, line 4: the raw signal A has no frequency between 10000 and 500000 Hz; the signal is left out"},
+        {"a Flipper signal of 10000 Hz", kFlipperHeader + FlipperRaw("A", "10000", "9000 4500 560") + flipperGood,
+         nullptr},
+        {"a Flipper signal of 500000 Hz", kFlipperHeader + FlipperRaw("A", "500000", "9000 4500 560") + flipperGood,
+         nullptr},
+        {"a Pronto word of 4 MHz", "A: 0000 0001 0001 0000 0010 0010\n" + prontoGood,
+         "f, line 1: the learned Pronto code has a carrier of 4145146 Hz, not between 10000 and 500000 Hz; the line "
+         "is left out"},
+        {"a Pronto word of 63 Hz", "A: 0000 FFFF 0001 0000 0010 0010\n" + prontoGood,
+         "f, line 1: the learned Pronto code has a carrier of 63 Hz, not between 10000 and 500000 Hz; the line is "
+         "left out"},
+        {"a Pronto word of none", "A: 0000 0000 0001 0000 0010 0010\n" + prontoGood,
+         "f, line 1: the learned Pronto code has no carrier (frequency word 0000); the line is left out"},
+        {"a Pronto word of 10 kHz", "A: 0000 019E 0001 0000 0010 0010\n" + prontoGood, nullptr},
+        {"a lircd.conf remote of 1 Hz", LircRaw("1", "900 450 900"),
+         "f, line 1: the remote R cannot be expressed: its frequency of 1 Hz is not between 10000 and 500000 Hz; "
+         "nothing is written for it"},
+        {"a lircd.conf remote of 500001 Hz", LircRaw("500001", "900 450 900"),
+         "f, line 1: the remote R cannot be expressed: its frequency of 500001 Hz is not between 10000 and 500000 "
+         "Hz; nothing is written for it"},
+        {"a lircd.conf remote of 0 Hz", LircRaw("0", "900 450 900"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Read read = ReadText(c.text);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(read.messages.empty()) << read.messages.front();
+            EXPECT_EQ(read.keys.size(), 2u);
+        } else {
+            EXPECT_EQ(read.messages, std::vector<std::string>{c.message});
+        }
+    }
+}
+
 }  // namespace
 }  // namespace corvale
