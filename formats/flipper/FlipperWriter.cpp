@@ -10,10 +10,11 @@ namespace {
 using formats::Durations;
 using formats::LengthMemo;
 
+// Blanks as underscores, as the Flipper names its signals.
 std::string FlipperName(const std::string& name) {
-    std::string out = name;
+    std::string out = formats::WrittenName(name);
     for (char& c : out)
-        if (c == ' ' || c == '\t') c = '_';
+        if (c == ' ') c = '_';
     return out.empty() ? "_" : out;
 }
 

@@ -178,9 +178,9 @@ private:
 }  // namespace
 
 std::string LircName(const std::string& name) {
-    std::string out = name;
+    std::string out = formats::WrittenName(name);
     for (char& c : out)
-        if (c == ' ' || c == '\t' || c == '#') c = '_';
+        if (c == ' ' || c == '#') c = '_';
     return out.empty() ? "_" : out;
 }
 

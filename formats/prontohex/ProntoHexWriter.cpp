@@ -101,8 +101,8 @@ public:
         if (!CarrierInRange(frequency_)) return formats::CarrierLeftOut(key, frequency_);
         if (!CarrierInRange(worded_))
             return "The carrier of " + std::to_string(frequency_) + " Hz is " + std::to_string(worded_) +
-                   " Hz as a Pronto frequency word, not " + CarrierRange() + "; the key " + key.Name +
-                   " is not written";
+                   " Hz as a Pronto frequency word, not " + CarrierRange() + "; the key " +
+                   formats::WrittenName(key.Name) + " is not written";
         const bool shortForm = short_ && key.RcCode;
         if (!shortForm && !formats::HasMark(key.Once) && !formats::HasMark(key.Repeat)) return formats::NoMark(key);
         text_ += formats::LineName(key.Name);

@@ -2,6 +2,9 @@
 // export's words and entries of each.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <sstream>
+
 #include "export/Export.h"
 #include "formats/Formats.h"
 
@@ -170,6 +173,73 @@ TEST(Formats, ACarrierOutsideThoseOfReceiversIsRefused) {
             EXPECT_EQ(read.keys.size(), 2u);
         } else {
             EXPECT_EQ(read.messages, std::vector<std::string>{c.message});
+        }
+    }
+}
+
+// Names no format's text holds as they are (a NUL makes the file no text, a
+// line break ends the line, a leading "#" makes a Pronto line a comment):
+// every writer writes them so that its reader gives the key back, named
+// recognisably, and the SmartIR JSON holds them as its commands.
+TEST(Formats, HostileNamesComeBackThroughEveryWriter) {
+    const struct {
+        std::string name;
+        const char* lircd;
+        const char* flipper;
+        const char* line;  // Pronto hex and Broadlink
+        const char* json;
+    } cases[] = {
+        {std::string("NUL\0IN", 6), "NUL_IN", "NUL_IN", "NUL IN", "NUL IN"},
+        {"LINE\nBREAK", "LINE_BREAK", "LINE_BREAK", "LINE BREAK", "LINE BREAK"},
+        {"CR\rRETURN", "CR_RETURN", "CR_RETURN", "CR RETURN", "CR RETURN"},
+        {"TAB\tBED", "TAB_BED", "TAB_BED", "TAB BED", "TAB BED"},
+        {"BELL\aRING", "BELL_RING", "BELL_RING", "BELL RING", "BELL RING"},
+        {"DEL\x7F"
+         "ETE",
+         "DEL_ETE", "DEL_ETE", "DEL ETE", "DEL ETE"},
+        {"#HASH", "_HASH", "#HASH", "_HASH", "#HASH"},
+        {"  #INDENTED", "___INDENTED", "__#INDENTED", "_INDENTED", "  #INDENTED"},
+        {"A:B", "A:B", "A:B", "AB", "A:B"},
+        {"VOL UP", "VOL_UP", "VOL_UP", "VOL UP", "VOL UP"},
+    };
+    KeyRemote remote;
+    remote.Manufacturer = "Acme";
+    remote.Model = "TV";
+    remote.Frequency = 38000;
+    for (const auto& c : cases) {
+        KeySignal& key = remote.Keys.emplace_back();
+        key.Name = c.name;
+        key.Once = {9000, -4500, 560, -40000};
+    }
+    for (const ForeignFormat& format : ForeignFormats()) {
+        for (const bool smartIr : {false, true}) {
+            if (smartIr && !format.SmartIr) continue;
+            SCOPED_TRACE(std::string(format.Word) + (smartIr ? " (SmartIR)" : ""));
+            std::vector<std::string> leftOut;
+            const std::string text = WriteFormat(remote, format, smartIr, &leftOut);
+            EXPECT_TRUE(leftOut.empty()) << leftOut.front();
+            std::vector<std::string> expected, names;
+            for (const auto& c : cases)
+                expected.push_back(smartIr                                 ? c.json
+                                   : std::string(format.Word) == "lircd"   ? c.lircd
+                                   : std::string(format.Word) == "flipper" ? c.flipper
+                                                                           : c.line);
+            if (smartIr) {
+                const nlohmann::ordered_json json = nlohmann::ordered_json::parse(text);
+                for (const auto& [name, code] : json["commands"].items()) names.push_back(name);
+            } else if (format.Read == nullptr) {
+                // "NAME: code" lines, the name's outer blanks left out.
+                std::istringstream lines(text);
+                for (std::string line; std::getline(lines, line);) {
+                    const size_t from = line.find_first_not_of(' ');
+                    names.push_back(line.substr(from, line.find(": ") - from));
+                }
+            } else {
+                const Read read = ReadText(text);
+                EXPECT_TRUE(read.messages.empty()) << read.messages.front();
+                names = read.keys;
+            }
+            EXPECT_EQ(names, expected);
         }
     }
 }
