@@ -96,9 +96,8 @@ inline std::string WrittenName(const std::string& name) {
 // Generate label, "Function: 007") would end it early, so colons are
 // dropped; a line starting with "#" is a comment, so a leading "#" is "_".
 inline std::string LineName(const std::string& name) {
-    std::string out;
-    for (char c : WrittenName(name))
-        if (c != ':') out += c;
+    std::string out = WrittenName(name);
+    out.erase(std::remove(out.begin(), out.end(), ':'), out.end());
     const size_t first = out.find_first_not_of(' ');
     if (first != std::string::npos && out[first] == '#') out[first] = '_';
     return out;

@@ -95,16 +95,16 @@ public:
     }
 
     std::string Add(const KeySignal& key) override {
-        // The frequency word of a carrier outside them is wrong or none. The
-        // words are coarse at the ends: the carrier a word gives back must be
-        // within them too (500 kHz is 0008, which is 518 kHz).
+        const bool shortForm = short_ && key.RcCode;
+        if (!shortForm && !formats::HasMark(key.Once) && !formats::HasMark(key.Repeat)) return formats::NoMark(key);
+        // The frequency word of a carrier outside receivers' is wrong or none.
+        // The words are coarse at the ends: the carrier a word gives back must
+        // be within them too (500 kHz is 0008, which is 518 kHz).
         if (!CarrierInRange(frequency_)) return formats::CarrierLeftOut(key, frequency_);
         if (!CarrierInRange(worded_))
             return "The carrier of " + std::to_string(frequency_) + " Hz is " + std::to_string(worded_) +
                    " Hz as a Pronto frequency word, not " + CarrierRange() + "; the key " +
                    formats::WrittenName(key.Name) + " is not written";
-        const bool shortForm = short_ && key.RcCode;
-        if (!shortForm && !formats::HasMark(key.Once) && !formats::HasMark(key.Repeat)) return formats::NoMark(key);
         text_ += formats::LineName(key.Name);
         text_ += ": ";
         AppendProntoHex(text_, key, frequency_, short_, words_);
