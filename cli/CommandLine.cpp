@@ -352,7 +352,8 @@ int Pronto(const Input& input, const std::string& file, bool makeNew, const std:
     };
     Guarded(host, [&] { RunProntoDatabase(state, host, fields); });
     std::cout << rows << " rows written\n";
-    return state.RunCompleted ? 0 : 1;
+    // A run that stored none of its codes failed, each refusal told.
+    return state.RunCompleted && rows > 0 ? 0 : 1;
 }
 
 int Slinke(const Input& input, bool cdj, const std::string& description, const std::string& outDir) {

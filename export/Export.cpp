@@ -31,8 +31,9 @@ const std::string& ExportFormatWords() {
     return kWords;
 }
 
-std::string WriteExport(const KeyRemote& device, const ForeignFormat& format, bool smartIr) {
-    return WriteFormat(device, format, smartIr);
+std::string WriteExport(const KeyRemote& device, const ForeignFormat& format, bool smartIr,
+                        std::vector<std::string>* leftOut) {
+    return WriteFormat(device, format, smartIr, leftOut);
 }
 
 }  // namespace corvale

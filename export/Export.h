@@ -21,7 +21,9 @@ const std::vector<std::string>& ExportFormatEntries();
 // or pronto-hex".
 const std::string& ExportFormatWords();
 
-std::string WriteExport(const KeyRemote& device, const ForeignFormat& format, bool smartIr);
+// The messages of the keys left out go to `leftOut` when one is given.
+std::string WriteExport(const KeyRemote& device, const ForeignFormat& format, bool smartIr,
+                        std::vector<std::string>* leftOut = nullptr);
 
 // A file written from the keys of a run as they come, its text handed to
 // `sink` in pieces: a run of thousands of keys holds neither its whole text
@@ -34,7 +36,8 @@ public:
     ExportWriter(const KeyRemote& device, const ForeignFormat& format, bool smartIr, Sink sink)
         : writer_(format.MakeWriter(device, smartIr, std::move(sink))) {}
 
-    void Add(const KeySignal& key) { writer_->Add(key); }
+    // The message of a key left out, empty when it is written.
+    std::string Add(const KeySignal& key) { return writer_->Add(key); }
     // Hands on the rest of the text; nothing is added after it.
     void Finish() { writer_->Finish(); }
 

@@ -14,6 +14,10 @@ constexpr size_t kMaxMessages = 100;  // of one file
 
 }  // namespace
 
+std::string CarrierRange() {
+    return "between " + std::to_string(kMinCarrier) + " and " + std::to_string(kMaxCarrier) + " Hz";
+}
+
 void ImportMessages::Add(int line, const std::string& problem) {
     if (Lines.size() < kMaxMessages) {
         Lines.push_back(line > 0 ? File + ", line " + std::to_string(line) + ": " + problem : File + ": " + problem);
@@ -71,9 +75,10 @@ std::vector<KeyRemote> ReadImportFile(const std::string& text, const std::string
     return {};
 }
 
-std::string WriteFormat(const KeyRemote& remote, const ForeignFormat& format, bool smartIr) {
-    return formats::WriteWhole(remote,
-                               [&](SignalWriter::Sink sink) { return format.MakeWriter(remote, smartIr, sink); });
+std::string WriteFormat(const KeyRemote& remote, const ForeignFormat& format, bool smartIr,
+                        std::vector<std::string>* leftOut) {
+    return formats::WriteWhole(
+        remote, [&](SignalWriter::Sink sink) { return format.MakeWriter(remote, smartIr, sink); }, leftOut);
 }
 
 }  // namespace corvale

@@ -30,6 +30,15 @@ constexpr size_t kMaxKeys = 10000;  // keys of one remote
 // A longer duration cannot be summed a thousand times within 32 bits.
 constexpr int32_t kMaxDuration = 2000000;
 
+// The carriers of IR receivers: from 10 kHz to the 455 kHz of the fastest
+// remotes, with room. A code on another carrier is refused where it is read
+// or written (0, "none given", only where a format allows it).
+constexpr int32_t kMinCarrier = 10000;
+constexpr int32_t kMaxCarrier = 500000;
+inline bool CarrierInRange(int64_t hertz) { return hertz >= kMinCarrier && hertz <= kMaxCarrier; }
+// "between 10000 and 500000 Hz", for messages.
+std::string CarrierRange();
+
 // A file written from keys as they come, its text handed to a sink in
 // pieces: a run of thousands of keys holds neither its whole text nor its
 // keys.
@@ -37,7 +46,9 @@ class SignalWriter {
 public:
     using Sink = std::function<void(std::string_view)>;
     virtual ~SignalWriter() = default;
-    virtual void Add(const KeySignal& key) = 0;
+    // Writes the key; a key the format cannot hold is left out, and the
+    // message returned says so by its name (empty when it is written).
+    virtual std::string Add(const KeySignal& key) = 0;
     // Hands on the rest of the text; nothing is added after it.
     virtual void Finish() = 0;
 };
@@ -70,7 +81,9 @@ const ForeignFormat* RecogniseFormat(const std::string& text);
 // Reads a file of any format that has a reader, recognised from the content.
 std::vector<KeyRemote> ReadImportFile(const std::string& text, const std::string& path, ImportMessages& messages);
 
-// The whole text of a remote in the format.
-std::string WriteFormat(const KeyRemote& remote, const ForeignFormat& format, bool smartIr);
+// The whole text of a remote in the format; the messages of the keys left
+// out go to `leftOut` when one is given.
+std::string WriteFormat(const KeyRemote& remote, const ForeignFormat& format, bool smartIr,
+                        std::vector<std::string>* leftOut = nullptr);
 
 }  // namespace corvale

@@ -81,13 +81,43 @@ inline void AppendHex4(std::string& out, unsigned value) {
     out.append(word, static_cast<size_t>(PutHex4(word, value) - word));
 }
 
-// The name of a "NAME: code" line: a colon of its own (as in an Auto
-// Generate label, "Function: 007") would end it early, so colons are dropped.
-inline std::string LineName(const std::string& name) {
-    std::string out;
-    for (char c : name)
-        if (c != ':') out += c;
+// A key's name as every writer writes it, and its messages name it: a
+// control character (a line break, a tab, a NUL) would end the name or the
+// line early, or make the file no text, so each is a blank, as the import
+// mends it. Each format then adds what its own reader needs.
+inline std::string WrittenName(const std::string& name) {
+    std::string out = name;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
     return out;
+}
+
+// The name of a "NAME: code" line: a colon of its own (as in an Auto
+// Generate label, "Function: 007") would end it early, so colons are
+// dropped; a line starting with "#" is a comment, so a leading "#" is "_".
+inline std::string LineName(const std::string& name) {
+    std::string out = WrittenName(name);
+    out.erase(std::remove(out.begin(), out.end(), ':'), out.end());
+    const size_t first = out.find_first_not_of(' ');
+    if (first != std::string::npos && out[first] == '#') out[first] = '_';
+    return out;
+}
+
+inline bool HasMark(const Durations& durations) {
+    return std::any_of(durations.begin(), durations.end(), [](int32_t d) { return d > 0; });
+}
+
+// The message of a key left out for durations without a mark: nothing
+// would be sent (and lircd, for one, takes no code without a pulse).
+inline std::string NoMark(const KeySignal& key) {
+    return "The key " + WrittenName(key.Name) + " has no mark to send; it is not written";
+}
+
+// The message of a key left out for a carrier outside those of IR
+// receivers, by a format that writes the carrier.
+inline std::string CarrierLeftOut(const KeySignal& key, int32_t frequency) {
+    return "The carrier of " + std::to_string(frequency) + " Hz is not " + CarrierRange() + "; the key " +
+           WrittenName(key.Name) + " is not written";
 }
 
 // A writer whose text grows key by key, handed on a piece at a time.
@@ -118,12 +148,16 @@ private:
     Sink sink_;
 };
 
-// The whole text of a remote's keys in a writer made by `make`.
+// The whole text of a remote's keys in a writer made by `make`; the
+// messages of the keys left out go to `leftOut` when one is given.
 template <typename Make>
-std::string WriteWhole(const KeyRemote& remote, Make make) {
+std::string WriteWhole(const KeyRemote& remote, Make make, std::vector<std::string>* leftOut = nullptr) {
     std::string out;
     std::unique_ptr<SignalWriter> writer = make([&](std::string_view text) { out += text; });
-    for (const KeySignal& key : remote.Keys) writer->Add(key);
+    for (const KeySignal& key : remote.Keys) {
+        std::string problem = writer->Add(key);
+        if (!problem.empty() && leftOut != nullptr) leftOut->push_back(std::move(problem));
+    }
     writer->Finish();
     return out;
 }

@@ -97,13 +97,14 @@ public:
                     "  \"commandsEncoding\": \"Base64\",\n  \"commands\": {";
     }
 
-    void Add(const KeySignal& key) override {
+    std::string Add(const KeySignal& key) override {
+        if (!formats::HasMark(RawPart(key))) return formats::NoMark(key);
         if (!MakeBroadlinkPacket(packet_, RawPart(key), joined_, ticks_))
-            throw CapacityError("The Broadlink packet would pass 65535 bytes for the key " + key.Name +
-                                "; the run stops");
+            throw CapacityError("The Broadlink packet would pass 65535 bytes for the key " +
+                                formats::WrittenName(key.Name) + "; the run stops");
         if (smartIr_) {
             text_ += keys_ ? ",\n    " : "\n    ";
-            text_ += JsonString(Utf8(key.Name));
+            text_ += JsonString(Utf8(formats::WrittenName(key.Name)));
             text_ += ": \"";
             AppendBase64(text_, packet_);
             text_ += '"';
@@ -115,6 +116,7 @@ public:
         }
         ++keys_;
         Added();
+        return {};
     }
 
 private:

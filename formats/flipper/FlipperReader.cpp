@@ -12,8 +12,6 @@ namespace {
 
 using formats::Shown;
 
-constexpr uint64_t kMaxFrequency = 1000000;
-
 // One signal of the file, as its lines give it.
 struct Entry {
     int line = 0;
@@ -36,8 +34,9 @@ bool ReadBytes(const std::string& text, uint32_t& value) {
 
 bool ReadRaw(const Entry& e, KeySignal& key, std::string& problem) {
     uint64_t frequency = 0;
-    if (!formats::ParseUnsigned(Trim(e.frequency), kMaxFrequency, frequency) || frequency == 0) {
-        problem = "the raw signal " + Shown(e.name) + " has no frequency between 1 and 1000000 Hz";
+    if (!formats::ParseUnsigned(Trim(e.frequency), kMaxCarrier, frequency) ||
+        !CarrierInRange(static_cast<int64_t>(frequency))) {
+        problem = "the raw signal " + Shown(e.name) + " has no frequency " + CarrierRange();
         return false;
     }
     key.Frequency = static_cast<int32_t>(frequency);
@@ -49,6 +48,11 @@ bool ReadRaw(const Entry& e, KeySignal& key, std::string& problem) {
         if (!formats::ParseUnsigned(word, kMaxDuration, d)) {
             problem = "the raw signal " + Shown(e.name) + " has \"" + Shown(word) + "\" among its durations (whole " +
                       "microseconds up to " + std::to_string(kMaxDuration) + ")";
+            return false;
+        }
+        // A length of 0 is no mark nor space: the signal was not learned.
+        if (d == 0) {
+            problem = "the raw signal " + Shown(e.name) + " has a duration of 0";
             return false;
         }
         if (key.Once.size() == kMaxKeyDurations) {

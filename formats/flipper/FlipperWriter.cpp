@@ -10,10 +10,11 @@ namespace {
 using formats::Durations;
 using formats::LengthMemo;
 
+// Blanks as underscores, as the Flipper names its signals.
 std::string FlipperName(const std::string& name) {
-    std::string out = name;
+    std::string out = formats::WrittenName(name);
     for (char& c : out)
-        if (c == ' ' || c == '\t') c = '_';
+        if (c == ' ') c = '_';
     return out.empty() ? "_" : out;
 }
 
@@ -54,11 +55,14 @@ class FlipperWriter : public formats::TextWriter {
 public:
     FlipperWriter(const KeyRemote& remote, Sink sink)
         : TextWriter(std::move(sink)),
+          frequency_(remote.Frequency),
           rawHead_("type: raw\nfrequency: " + std::to_string(remote.Frequency) + "\nduty_cycle: 0.330000\ndata:") {
         text_ = "Filetype: IR signals file\nVersion: 1\n";
     }
 
-    void Add(const KeySignal& key) override {
+    std::string Add(const KeySignal& key) override {
+        if (!key.Flipper && !formats::HasMark(RawPart(key))) return formats::NoMark(key);
+        if (!key.Flipper && !CarrierInRange(frequency_)) return formats::CarrierLeftOut(key, frequency_);
         text_ += "#\nname: ";
         text_ += FlipperName(key.Name);
         text_ += '\n';
@@ -72,9 +76,11 @@ public:
             text_ += '\n';
         }
         Added();
+        return {};
     }
 
 private:
+    int32_t frequency_;
     std::string rawHead_;           // the lines of a raw entry before its durations
     Durations joined_;              // room for a key's durations, joined
     LengthMemo<Decimal> decimals_;  // of the lengths

@@ -22,7 +22,8 @@ int RecogniseLircd(const std::string& text);
 std::unique_ptr<SignalWriter> MakeLircdWriter(const KeyRemote& remote, bool smartIr, SignalWriter::Sink sink);
 std::string WriteLircd(const KeyRemote& remote);
 
-// A name fit for a lircd.conf key or remote: blanks become underscores.
+// A name fit for a lircd.conf key or remote: the writers' name
+// (formats/WriterSupport.h), its blanks and "#" (a comment) as underscores.
 std::string LircName(const std::string& name);
 
 }  // namespace corvale

@@ -190,7 +190,8 @@ KeyRemote Convert(const Remote& r, const std::string& path) {
     // LIRC itself takes a frequency of 0 as its default carrier.
     uint64_t frequency = Number(r, "frequency", 0, 38000);
     if (frequency == 0) frequency = 38000;
-    if (frequency > 1000000) throw Problem("its frequency " + std::to_string(frequency) + " is over 1000000 Hz");
+    if (!CarrierInRange(static_cast<int64_t>(std::min<uint64_t>(frequency, INT64_MAX))))
+        throw Problem("its frequency of " + std::to_string(frequency) + " Hz is not " + CarrierRange());
     const uint64_t minRepeat = std::min<uint64_t>(Number(r, "min_repeat"), 1000);
     if (r.rawSection || r.Has(lircd::kRawCodes)) {
         RawRemote(r, out, static_cast<int32_t>(frequency), minRepeat);
@@ -462,6 +463,13 @@ std::vector<KeyRemote> ReadLircdConf(const std::string& text, const std::string&
                 if (!formats::ParseUnsigned(w, kMaxDuration, d)) {
                     messages.Add(at, "\"" + Shown(w) + "\" is not a duration of up to " + std::to_string(kMaxDuration) +
                                          " us; the button " + Shown(remote->raw.back().first) + " is left out");
+                    remote->raw.pop_back();
+                    skipping = true;
+                    break;
+                }
+                if (d == 0) {
+                    messages.Add(
+                        at, "the button " + Shown(remote->raw.back().first) + " has a duration of 0; it is left out");
                     remote->raw.pop_back();
                     skipping = true;
                     break;

@@ -133,7 +133,6 @@ std::string LircRaw(const KeyRemote& device, const std::vector<KeySignal>& keys)
     std::string out = lircd::RemoteHead(remote);
     out += "\n  begin raw_codes\n";
     for (size_t k = 0; k < parts.size(); ++k) {
-        if (parts[k].empty()) continue;  // lircd takes no code without a pulse
         out += "    name " + LircName(keys[k].Name) + "\n";
         for (size_t i = 0; i < parts[k].size(); ++i) {
             out += i % 8 == 0 ? "      " : " ";
@@ -153,7 +152,14 @@ public:
         fields_.Frequency = remote.Frequency;
     }
 
-    void Add(const KeySignal& key) override { fit_.Add(key); }
+    std::string Add(const KeySignal& key) override {
+        if (!formats::HasMark(RawPart(key))) return formats::NoMark(key);
+        // lircd takes a frequency of 0 as its default carrier.
+        if (fields_.Frequency != 0 && !CarrierInRange(fields_.Frequency))
+            return formats::CarrierLeftOut(key, fields_.Frequency);
+        fit_.Add(key);
+        return {};
+    }
 
     void Finish() override {
         const lircd::LircForm* form = fit_.Form();
@@ -172,9 +178,9 @@ private:
 }  // namespace
 
 std::string LircName(const std::string& name) {
-    std::string out = name;
+    std::string out = formats::WrittenName(name);
     for (char& c : out)
-        if (c == ' ' || c == '\t' || c == '#') c = '_';
+        if (c == ' ' || c == '#') c = '_';
     return out.empty() ? "_" : out;
 }
 

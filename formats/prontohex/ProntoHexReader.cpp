@@ -55,8 +55,17 @@ bool ReadKey(const std::string& line, int number, KeySignal& key, std::string& p
             problem = "the learned Pronto code has no carrier (frequency word 0000)";
             return false;
         }
+        if (once + repeat == 0) {
+            problem = "the learned Pronto code has no durations";
+            return false;
+        }
         const double unit = carrier * kProntoClockUnit;  // microseconds per carrier cycle
         key.Frequency = ToLong(1e6 / unit);
+        if (!CarrierInRange(key.Frequency)) {
+            problem = "the learned Pronto code has a carrier of " + std::to_string(key.Frequency) + " Hz, not " +
+                      CarrierRange();
+            return false;
+        }
         for (size_t i = 4; i < words.size(); ++i) {
             const double micro = words[i] * unit;
             if (micro > kMaxDuration) {
@@ -65,6 +74,10 @@ bool ReadKey(const std::string& line, int number, KeySignal& key, std::string& p
                 return false;
             }
             const int32_t d = ToLong(micro);
+            if (d == 0) {
+                problem = "the learned Pronto code has a duration of 0";
+                return false;
+            }
             (i - 4 < 2u * once ? key.Once : key.Repeat).push_back(i % 2 == 0 ? d : -d);
         }
         return true;

@@ -89,18 +89,33 @@ void AppendProntoHex(std::string& out, const KeySignal& key, int32_t frequency, 
 class ProntoHexWriter : public formats::TextWriter {
 public:
     ProntoHexWriter(const KeyRemote& remote, Sink sink)
-        : TextWriter(std::move(sink)), frequency_(remote.Frequency), short_(remote.Short) {}
+        : TextWriter(std::move(sink)), frequency_(remote.Frequency), short_(remote.Short) {
+        const int word = ProntoFrequencyWord(frequency_);
+        worded_ = word > 0 ? static_cast<int32_t>(std::lround(1e6 / (word * kProntoClockUnit))) : 0;
+    }
 
-    void Add(const KeySignal& key) override {
+    std::string Add(const KeySignal& key) override {
+        const bool shortForm = short_ && key.RcCode;
+        if (!shortForm && !formats::HasMark(key.Once) && !formats::HasMark(key.Repeat)) return formats::NoMark(key);
+        // The frequency word of a carrier outside receivers' is wrong or none.
+        // The words are coarse at the ends: the carrier a word gives back must
+        // be within them too (500 kHz is 0008, which is 518 kHz).
+        if (!CarrierInRange(frequency_)) return formats::CarrierLeftOut(key, frequency_);
+        if (!CarrierInRange(worded_))
+            return "The carrier of " + std::to_string(frequency_) + " Hz is " + std::to_string(worded_) +
+                   " Hz as a Pronto frequency word, not " + CarrierRange() + "; the key " +
+                   formats::WrittenName(key.Name) + " is not written";
         text_ += formats::LineName(key.Name);
         text_ += ": ";
         AppendProntoHex(text_, key, frequency_, short_, words_);
         text_ += '\n';
         Added();
+        return {};
     }
 
 private:
     int32_t frequency_;
+    int32_t worded_;  // the carrier its frequency word gives
     std::optional<ShortPronto> short_;
     LengthMemo<HexWord> words_;  // of the Pronto words of lengths
 };

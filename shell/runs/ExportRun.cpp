@@ -19,6 +19,7 @@ namespace corvale {
 namespace {
 
 constexpr int32_t kRawCarrier = 38000;
+constexpr const char* kNoneWritten = "None of the keys could be written; nothing is exported";
 
 void SetPart(std::vector<int32_t>& part, const BurstSequence& sequence, int from, int count) {
     part.assign(sequence.Durations.begin() + 1 + from, sequence.Durations.begin() + 1 + from + count);
@@ -171,11 +172,21 @@ bool RunExport(ProgramState& state, Host& host, const AutoGenerateFields& fields
                bool smartIr, const ExportWriter::Sink& sink) {
     // The writer starts with the first key: the run has its protocol then.
     std::optional<ExportWriter> writer;
+    size_t written = 0;
     const KeyTaker take = [&](const KeySignal& key) {
         if (!writer) writer.emplace(DeviceFields(state), format, smartIr, sink);
-        writer->Add(key);
+        const std::string problem = writer->Add(key);
+        if (problem.empty())
+            ++written;
+        else
+            host.MsgBox(problem);
     };
     if (!Collect(state, host, fields, &format, &take)) return false;
+    // Nothing has been handed on yet: a file of no key is no file.
+    if (written == 0) {
+        host.MsgBox(kNoneWritten);
+        return false;
+    }
     writer->Finish();
     return true;
 }
@@ -224,8 +235,17 @@ void cmdExportXqt_Click(ProgramState& state, Host& host) {
             ShowRunResult(state, "no export file written", {});
             return;
         }
-        WriteFileReplacing(path, WriteExport(*device, *format, false), "The export file");
-        ShowRunResult(state, Counted(static_cast<int>(device->Keys.size()), "key") + " written to " + path,
+        std::vector<std::string> leftOut;
+        const std::string text = WriteExport(*device, *format, false, &leftOut);
+        for (const std::string& message : leftOut) host.MsgBox(message);
+        const size_t written = device->Keys.size() - leftOut.size();
+        if (written == 0) {
+            host.MsgBox(kNoneWritten);
+            ShowRunResult(state, "no export file written", {});
+            return;
+        }
+        WriteFileReplacing(path, text, "The export file");
+        ShowRunResult(state, Counted(static_cast<int>(written), "key") + " written to " + path,
                       std::filesystem::path(path).parent_path().string());
     });
 }

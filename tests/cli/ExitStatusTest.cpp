@@ -106,6 +106,21 @@ TEST_F(ExitStatus, ProntoFailsWhenTheRunIsRefusedOrStopped) {
     EXPECT_EQ(result.out.find("3001 rows written"), std::string::npos) << result.out;
 }
 
+// A run that stores none of its codes fails: here each key is refused for
+// a carrier that no Pronto frequency word holds.
+TEST_F(ExitStatus, ProntoFailsWhenItStoresNothing) {
+    dir.Write("lib/slow.irp",
+              "PROTOCOL=SLOW\r\nFREQUENCY=1\r\nMODULATION=PWM\r\nTIMEBASE=564\r\nONE=1,3\r\nZERO=1,1\r\n"
+              "DEFINE F AS FUNCTION\r\nFORM=[16 -8],F:8,[1 -40]\r\n");
+    Device("slow", {"MANUFACTURER=Acme", "FORMAT=SLOW"});
+    const auto result = Run("pronto --db '" + dir.Path("codes.mdb") + "' --new slow");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "0 rows written\n");
+    EXPECT_EQ(result.err,
+              "The protocol SLOW has no carrier frequency a Pronto code can hold (1 Hz); the key ON is not stored\n"
+              "The protocol SLOW has no carrier frequency a Pronto code can hold (1 Hz); the key OFF is not stored\n");
+}
+
 TEST_F(ExitStatus, AdiFailsAndDoesNotSaveWhenTheRunDoesNotComplete) {
     const std::string file = dir.Path("keys.lir");
     ASSERT_EQ(Run("adi --file '" + file + "' good").status, 0);

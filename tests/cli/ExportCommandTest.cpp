@@ -116,6 +116,62 @@ TEST(ExportCommand, ARunThatStopsOnTheWayKeepsTheOlderFile) {
     }
 }
 
+// Keys the format cannot hold are told by name and left out; a run that
+// writes no key writes no file and fails.
+TEST(ExportCommand, KeysLeftOutAreToldAndARunOfNoneWritesNothing) {
+    test::TempDir dir;
+    dir.Write("Device Library/acme some.dvc",
+              "MANUFACTURER=Acme\r\nDEVICE=Fan\r\nMODEL=Some\r\nFORMAT=RAW\r\n[KEYCODES]\r\n"
+              "GOOD=500 -500\r\nSPACE=-500\r\nZERO=0 0\r\n");
+    dir.Write("Device Library/acme none.dvc",
+              "MANUFACTURER=Acme\r\nDEVICE=Fan\r\nMODEL=None\r\nFORMAT=RAW\r\n[KEYCODES]\r\nSPACE=-500\r\n");
+    const std::string library = "--library " + Quoted(dir.Path("Device Library"));
+    for (const char* to : {"lircd", "flipper", "broadlink", "pronto-hex"}) {
+        SCOPED_TRACE(to);
+        const std::string out = dir.Write("out/codes.txt", "an older file");
+        const std::string export_ = std::string("export --to ") + to + " " + library;
+        const test::CommandResult some = test::RunCorvale(export_ + " 'acme some'");
+        EXPECT_EQ(some.status, 0);
+        EXPECT_EQ(some.err,
+                  "The key SPACE has no mark to send; it is not written\n"
+                  "The key ZERO has no mark to send; it is not written\n");
+        EXPECT_NE(some.out.find("GOOD"), std::string::npos) << some.out;
+
+        for (const std::string& where : {std::string(), " --out " + Quoted(out)}) {
+            const test::CommandResult none = test::RunCorvale(export_ + where + " 'acme none'");
+            EXPECT_EQ(none.status, 1);
+            EXPECT_EQ(none.out, "");
+            EXPECT_EQ(none.err,
+                      "The key SPACE has no mark to send; it is not written\n"
+                      "None of the keys could be written; nothing is exported\n");
+        }
+        EXPECT_EQ(test::ReadWholeFile(out), "an older file");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("out")), {}), 1);
+    }
+}
+
+// A protocol of a carrier no receiver uses: every key is told and left
+// out, and the run fails.
+TEST(ExportCommand, ACarrierOutsideThoseOfReceiversWritesNothing) {
+    test::TempDir dir;
+    dir.Write("Device Library/slow.irp",
+              "PROTOCOL=SLOW\r\nFREQUENCY=1\r\nMODULATION=PWM\r\nTIMEBASE=564\r\nONE=1,3\r\nZERO=1,1\r\n"
+              "DEFINE F AS FUNCTION\r\nFORM=[16 -8],F:8,[1 -40]\r\n");
+    dir.Write("Device Library/acme slow.dvc",
+              "MANUFACTURER=Acme\r\nDEVICE=TV\r\nMODEL=Slow\r\nFORMAT=SLOW\r\n[KEYCODES]\r\nON=1\r\nOFF=2\r\n");
+    for (const char* to : {"lircd", "flipper", "pronto-hex"}) {
+        SCOPED_TRACE(to);
+        const test::CommandResult result = test::RunCorvale(std::string("export --to ") + to + " --library " +
+                                                            Quoted(dir.Path("Device Library")) + " 'acme slow'");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err,
+                  "The carrier of 1 Hz is not between 10000 and 500000 Hz; the key ON is not written\n"
+                  "The carrier of 1 Hz is not between 10000 and 500000 Hz; the key OFF is not written\n"
+                  "None of the keys could be written; nothing is exported\n");
+    }
+}
+
 TEST(ExportCommand, AFullStandardOutputIsReported) {
     test::TempDir dir;
     const std::string command = Quoted(CORVALE_BINARY) + " export --to pronto-hex " + Library() +

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "defs/Subroutines.h"
 #include "export/Export.h"
@@ -722,6 +723,147 @@ TEST(Export, ADeviceWithoutCodesGivesNoFile) {
     Lex_Click(state, host);
     EXPECT_FALSE(RunExport(state, host, AutoGenerateFieldsOf(state), *ExportFormatNamed("lircd"), false));
     EXPECT_EQ(host.messages, std::vector<std::string>{"No codes were generated; nothing is exported"});
+}
+
+// Every format, the SmartIR JSON as well.
+const std::pair<const char*, bool> kEveryFormat[] = {
+    {"lircd", false}, {"flipper", false}, {"broadlink", false}, {"broadlink", true}, {"pronto-hex", false}};
+
+// The names of the keys a format's reader gives back from its text.
+std::vector<std::string> KeysReadBack(const ForeignFormat& format, const std::string& text) {
+    ImportMessages messages;
+    messages.File = "back";
+    std::vector<std::string> names;
+    for (const KeyRemote& remote : format.Read(text, "/a/b/c.txt", messages))
+        for (const KeySignal& key : remote.Keys) names.push_back(key.Name);
+    EXPECT_TRUE(messages.Lines.empty()) << messages.Lines.front();
+    return names;
+}
+
+// A key with no mark sends nothing: every writer leaves it out and says so
+// by its name; the others are written.
+TEST(Export, AKeyWithoutAMarkIsLeftOutByName) {
+    KeyRemote device;
+    device.Manufacturer = "Acme";
+    device.Model = "Fan";
+    device.Frequency = 38000;
+    for (const auto& [name, once, repeat] : {std::tuple<const char*, Durations, Durations>{"GOOD", {500, -500}, {}},
+                                             {"NONE", {}, {}},
+                                             {"SPACE", {-500}, {}},
+                                             {"ZERO", {0, 0}, {0}},
+                                             {"HELD", {}, {500, -500}}}) {
+        KeySignal& key = device.Keys.emplace_back();
+        key.Name = name;
+        key.Once = once;
+        key.Repeat = repeat;
+    }
+    for (const auto& [word, smartIr] : kEveryFormat) {
+        const ForeignFormat& format = *ExportFormatNamed(word);
+        SCOPED_TRACE(std::string(word) + (smartIr ? " (SmartIR)" : ""));
+        std::vector<std::string> leftOut;
+        const std::string text = WriteExport(device, format, smartIr, &leftOut);
+        EXPECT_EQ(leftOut, (std::vector<std::string>{"The key NONE has no mark to send; it is not written",
+                                                     "The key SPACE has no mark to send; it is not written",
+                                                     "The key ZERO has no mark to send; it is not written"}));
+        for (const char* name : {"NONE", "SPACE", "ZERO"}) EXPECT_EQ(text.find(name), std::string::npos) << text;
+        if (format.Read != nullptr) {
+            EXPECT_EQ(KeysReadBack(format, text), (std::vector<std::string>{"GOOD", "HELD"}));
+        }
+    }
+}
+
+// A carrier outside those of IR receivers cannot be written: each format
+// that writes one leaves every key out and says so (lircd.conf's 0 is its
+// default carrier; Broadlink's packet holds no carrier).
+TEST(Export, ACarrierOutsideThoseOfReceiversLeavesTheKeysOut) {
+    const struct {
+        int32_t frequency;
+        std::vector<const char*> written;  // the formats that write the keys
+    } cases[] = {
+        {1, {"broadlink"}},
+        {9999, {"broadlink"}},
+        // A Pronto word stands for a carrier near it: near the ends, outside.
+        {10000, {"lircd", "flipper", "broadlink"}},
+        {10050, {"lircd", "flipper", "broadlink", "pronto-hex"}},
+        {455000, {"lircd", "flipper", "broadlink", "pronto-hex"}},
+        {500000, {"lircd", "flipper", "broadlink"}},
+        {500001, {"broadlink"}},
+        {0, {"lircd", "broadlink"}},
+    };
+    for (const auto& c : cases) {
+        KeyRemote device;
+        device.Frequency = c.frequency;
+        device.Short = ShortPronto::Rc5;
+        KeySignal key;
+        key.Name = "POWER";
+        key.Once = {900, -900, 1800, -900};
+        device.Keys.push_back(key);
+        key.Name = "SHORT";
+        key.RcCode = {{0, 12}};
+        device.Keys.push_back(key);
+        for (const auto& [word, smartIr] : kEveryFormat) {
+            SCOPED_TRACE(std::to_string(c.frequency) + " Hz, " + word + (smartIr ? " (SmartIR)" : ""));
+            const ForeignFormat& format = *ExportFormatNamed(word);
+            std::vector<std::string> leftOut;
+            const std::string text = WriteExport(device, format, smartIr, &leftOut);
+            const bool written = std::find_if(c.written.begin(), c.written.end(),
+                                              [&](const char* w) { return std::string(w) == word; }) != c.written.end();
+            if (written) {
+                EXPECT_TRUE(leftOut.empty()) << leftOut.front();
+                if (format.Read != nullptr) {
+                    EXPECT_EQ(KeysReadBack(format, text), (std::vector<std::string>{"POWER", "SHORT"}));
+                }
+                continue;
+            }
+            const std::string worded = c.frequency == 10000    ? " Hz is 9988 Hz as a Pronto frequency word, not "
+                                       : c.frequency == 500000 ? " Hz is 518143 Hz as a Pronto frequency word, not "
+                                                               : " Hz is not ";
+            const std::string carrier =
+                "The carrier of " + std::to_string(c.frequency) + worded + "between 10000 and 500000 Hz; the key ";
+            EXPECT_EQ(leftOut,
+                      (std::vector<std::string>{carrier + "POWER is not written", carrier + "SHORT is not written"}));
+        }
+    }
+}
+
+// The window's run tells the keys left out, counts those written, and
+// writes no file when none is.
+TEST(Export, TheWindowsRunTellsTheKeysLeftOut) {
+    test::TempDir dir;
+    dir.Write("Device Library/acme some.dvc",
+              "MANUFACTURER=Acme\r\nDEVICE=Fan\r\nMODEL=Some\r\nFORMAT=RAW\r\n[KEYCODES]\r\n"
+              "GOOD=500 -500\r\nSPACE=-500\r\n");
+    dir.Write("Device Library/acme none.dvc",
+              "MANUFACTURER=Acme\r\nDEVICE=Fan\r\nMODEL=None\r\nFORMAT=RAW\r\n[KEYCODES]\r\nSPACE=-500\r\n");
+    const struct {
+        const char* device;
+        std::vector<std::string> messages;
+        const char* status;
+    } cases[] = {
+        {"ACME SOME", {"The key SPACE has no mark to send; it is not written"}, "1 key written to "},
+        {"ACME NONE",
+         {"The key SPACE has no mark to send; it is not written",
+          "None of the keys could be written; nothing is exported"},
+         "no export file written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        ProgramState state;
+        test::ScriptedHost host;
+        ChooseExportInput(state, host, dir.Path("Device Library"), c.device);
+        state.F.ExportFormat.ListIndex = 1;  // Flipper
+        const std::string file = dir.Write("out/codes.ir", "an older file");
+        state.F.ExportFile.Text = file;
+        cmdExportXqt_Click(state, host);
+        EXPECT_EQ(host.messages, c.messages);
+        EXPECT_EQ(state.F.status.Text.rfind(c.status, 0), 0u) << state.F.status.Text;
+        const std::string written = test::ReadWholeFile(file);
+        if (c.messages.size() == 1) {
+            EXPECT_NE(written.find("name: GOOD\n"), std::string::npos) << written;
+        } else {
+            EXPECT_EQ(written, "an older file");
+        }
+    }
 }
 
 // The file dialog offers the files of the format chosen in the frame's list,

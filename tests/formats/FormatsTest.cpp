@@ -2,6 +2,9 @@
 // export's words and entries of each.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <sstream>
+
 #include "export/Export.h"
 #include "formats/Formats.h"
 
@@ -59,6 +62,186 @@ TEST(Formats, ExportWordsAndEntries) {
         EXPECT_STREQ(format != nullptr ? format->Word : nullptr, c.format);
     }
     EXPECT_EQ(ExportFormatWords(), "lircd, flipper, broadlink or pronto-hex");
+}
+
+// The names of the keys read from a text, and the messages told.
+struct Read {
+    std::vector<std::string> keys;
+    std::vector<std::string> messages;
+};
+
+Read ReadText(const std::string& text) {
+    ImportMessages messages;
+    messages.File = "f";
+    Read read;
+    for (const KeyRemote& remote : ReadImportFile(text, "a/b/c", messages))
+        for (const KeySignal& key : remote.Keys) read.keys.push_back(key.Name);
+    read.messages = messages.Lines;
+    return read;
+}
+
+const char* const kFlipperHeader = "Filetype: IR signals file\nVersion: 1\n";
+
+std::string FlipperRaw(const std::string& name, const std::string& frequency, const std::string& data) {
+    return "#\nname: " + name + "\ntype: raw\nfrequency: " + frequency + "\nduty_cycle: 0.33\ndata: " + data + "\n";
+}
+
+std::string LircRaw(const std::string& frequency, const std::string& durations) {
+    return "begin remote\n  name R\n  flags RAW_CODES\n  frequency " + frequency +
+           "\n  gap 30000\n  begin raw_codes\n    name A\n      " + durations +
+           "\n    name GOOD\n      900 450 900\n  end raw_codes\nend remote\n";
+}
+
+// A learned code that sends nothing (no mark, or a length of 0 that no
+// receiver learns) is refused by file and line; the good key beside it stays.
+TEST(Formats, ALearnedCodeWithoutAMarkOrWithALengthOf0IsRefused) {
+    const std::string good = "GOOD: 0000 006D 0001 0000 0156 00AB\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"a Pronto code of no pairs", "A: 0000 006D 0000 0000\n" + good,
+         "f, line 1: the learned Pronto code has no durations; the line is left out"},
+        {"a Pronto code of zeros", "A: 0000 006D 0001 0000 0000 0000\n" + good,
+         "f, line 1: the learned Pronto code has a duration of 0; the line is left out"},
+        {"a Pronto code with a space of 0", "A: 0000 006D 0002 0000 0156 00AB 0015 0000\n" + good,
+         "f, line 1: the learned Pronto code has a duration of 0; the line is left out"},
+        {"a Flipper signal of zeros",
+         kFlipperHeader + FlipperRaw("A", "38000", "0 0 0 0") + FlipperRaw("GOOD", "38000", "9000 4500 560"),
+         "f, line 4: the raw signal A has a duration of 0; the signal is left out"},
+        {"a Flipper signal with a space of 0",
+         kFlipperHeader + FlipperRaw("A", "38000", "9000 0 560 560") + FlipperRaw("GOOD", "38000", "9000 4500 560"),
+         "f, line 4: the raw signal A has a duration of 0; the signal is left out"},
+        {"a lircd.conf button of zeros", LircRaw("38000", "0 0 0"),
+         "f, line 8: the button A has a duration of 0; it is left out"},
+        {"a lircd.conf button with a space of 0", LircRaw("38000", "900 0 900"),
+         "f, line 8: the button A has a duration of 0; it is left out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Read read = ReadText(c.text);
+        EXPECT_EQ(read.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(read.keys, std::vector<std::string>{"GOOD"});
+    }
+}
+
+// A carrier outside those of IR receivers is refused by file and line; a
+// lircd.conf's frequency of 0 is LIRC's default carrier, as before.
+TEST(Formats, ACarrierOutsideThoseOfReceiversIsRefused) {
+    const std::string flipperGood = FlipperRaw("GOOD", "38000", "9000 4500 560");
+    const std::string prontoGood = "GOOD: 0000 006D 0001 0000 0156 00AB\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;  // null: the key is taken
+    } cases[] = {
+        {"a Flipper signal of 1 Hz", kFlipperHeader + FlipperRaw("A", "1", "9000 4500 560") + flipperGood,
+         "f, line 4: the raw signal A has no frequency between 10000 and 500000 Hz; the signal is left out"},
+        {"a Flipper signal of 9999 Hz", kFlipperHeader + FlipperRaw("A", "9999", "9000 4500 560") + flipperGood,
+         "f, line 4: the raw signal A has no frequency between 10000 and 500000 Hz; the signal is left out"},
+        {"a Flipper signal of 500001 Hz", kFlipperHeader + FlipperRaw("A", "500001", "9000 4500 560") + flipperGood,
+         "f, line 4: the raw signal A has no frequency between 10000 and 500000 Hz; the signal is left out"},
+        {"a Flipper signal of 0 Hz", kFlipperHeader + FlipperRaw("A", "0", "9000 4500 560") + flipperGood,
+         "f, line 4: the raw signal A has no frequency between 10000 and 500000 Hz; the signal is left out"},
+        {"a Flipper signal of 10000 Hz", kFlipperHeader + FlipperRaw("A", "10000", "9000 4500 560") + flipperGood,
+         nullptr},
+        {"a Flipper signal of 500000 Hz", kFlipperHeader + FlipperRaw("A", "500000", "9000 4500 560") + flipperGood,
+         nullptr},
+        {"a Pronto word of 4 MHz", "A: 0000 0001 0001 0000 0010 0010\n" + prontoGood,
+         "f, line 1: the learned Pronto code has a carrier of 4145146 Hz, not between 10000 and 500000 Hz; the line "
+         "is left out"},
+        {"a Pronto word of 63 Hz", "A: 0000 FFFF 0001 0000 0010 0010\n" + prontoGood,
+         "f, line 1: the learned Pronto code has a carrier of 63 Hz, not between 10000 and 500000 Hz; the line is "
+         "left out"},
+        {"a Pronto word of none", "A: 0000 0000 0001 0000 0010 0010\n" + prontoGood,
+         "f, line 1: the learned Pronto code has no carrier (frequency word 0000); the line is left out"},
+        {"a Pronto word of 10 kHz", "A: 0000 019E 0001 0000 0010 0010\n" + prontoGood, nullptr},
+        {"a lircd.conf remote of 1 Hz", LircRaw("1", "900 450 900"),
+         "f, line 1: the remote R cannot be expressed: its frequency of 1 Hz is not between 10000 and 500000 Hz; "
+         "nothing is written for it"},
+        {"a lircd.conf remote of 500001 Hz", LircRaw("500001", "900 450 900"),
+         "f, line 1: the remote R cannot be expressed: its frequency of 500001 Hz is not between 10000 and 500000 "
+         "Hz; nothing is written for it"},
+        {"a lircd.conf remote of 0 Hz", LircRaw("0", "900 450 900"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Read read = ReadText(c.text);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(read.messages.empty()) << read.messages.front();
+            EXPECT_EQ(read.keys.size(), 2u);
+        } else {
+            EXPECT_EQ(read.messages, std::vector<std::string>{c.message});
+        }
+    }
+}
+
+// Names no format's text holds as they are (a NUL makes the file no text, a
+// line break ends the line, a leading "#" makes a Pronto line a comment):
+// every writer writes them so that its reader gives the key back, named
+// recognisably, and the SmartIR JSON holds them as its commands.
+TEST(Formats, HostileNamesComeBackThroughEveryWriter) {
+    const struct {
+        std::string name;
+        const char* lircd;
+        const char* flipper;
+        const char* line;  // Pronto hex and Broadlink
+        const char* json;
+    } cases[] = {
+        {std::string("NUL\0IN", 6), "NUL_IN", "NUL_IN", "NUL IN", "NUL IN"},
+        {"LINE\nBREAK", "LINE_BREAK", "LINE_BREAK", "LINE BREAK", "LINE BREAK"},
+        {"CR\rRETURN", "CR_RETURN", "CR_RETURN", "CR RETURN", "CR RETURN"},
+        {"TAB\tBED", "TAB_BED", "TAB_BED", "TAB BED", "TAB BED"},
+        {"BELL\aRING", "BELL_RING", "BELL_RING", "BELL RING", "BELL RING"},
+        {"DEL\x7F"
+         "ETE",
+         "DEL_ETE", "DEL_ETE", "DEL ETE", "DEL ETE"},
+        {"#HASH", "_HASH", "#HASH", "_HASH", "#HASH"},
+        {"  #INDENTED", "___INDENTED", "__#INDENTED", "_INDENTED", "  #INDENTED"},
+        {"A:B", "A:B", "A:B", "AB", "A:B"},
+        {"VOL UP", "VOL_UP", "VOL_UP", "VOL UP", "VOL UP"},
+    };
+    KeyRemote remote;
+    remote.Manufacturer = "Acme";
+    remote.Model = "TV";
+    remote.Frequency = 38000;
+    for (const auto& c : cases) {
+        KeySignal& key = remote.Keys.emplace_back();
+        key.Name = c.name;
+        key.Once = {9000, -4500, 560, -40000};
+    }
+    for (const ForeignFormat& format : ForeignFormats()) {
+        for (const bool smartIr : {false, true}) {
+            if (smartIr && !format.SmartIr) continue;
+            SCOPED_TRACE(std::string(format.Word) + (smartIr ? " (SmartIR)" : ""));
+            std::vector<std::string> leftOut;
+            const std::string text = WriteFormat(remote, format, smartIr, &leftOut);
+            EXPECT_TRUE(leftOut.empty()) << leftOut.front();
+            std::vector<std::string> expected, names;
+            for (const auto& c : cases)
+                expected.push_back(smartIr                                 ? c.json
+                                   : std::string(format.Word) == "lircd"   ? c.lircd
+                                   : std::string(format.Word) == "flipper" ? c.flipper
+                                                                           : c.line);
+            if (smartIr) {
+                const nlohmann::ordered_json json = nlohmann::ordered_json::parse(text);
+                for (const auto& [name, code] : json["commands"].items()) names.push_back(name);
+            } else if (format.Read == nullptr) {
+                // "NAME: code" lines, the name's outer blanks left out.
+                std::istringstream lines(text);
+                for (std::string line; std::getline(lines, line);) {
+                    const size_t from = line.find_first_not_of(' ');
+                    names.push_back(line.substr(from, line.find(": ") - from));
+                }
+            } else {
+                const Read read = ReadText(text);
+                EXPECT_TRUE(read.messages.empty()) << read.messages.front();
+                names = read.keys;
+            }
+            EXPECT_EQ(names, expected);
+        }
+    }
 }
 
 }  // namespace
