@@ -211,6 +211,19 @@ TEST(Import, NamesAreMendedRecognisably) {
         {"say \"hi\"", "say `hi`"}, {"A\tB", "A B"},    {"CH+/-", "CH+/-"},
     };
     for (const auto& c : cases) EXPECT_EQ(MendName(c.written), c.mended) << c.written;
+    // Cut at 80 bytes, never inside a UTF-8 character.
+    const std::string a79(79, 'a');
+    const struct {
+        std::string written, mended;
+    } long_names[] = {
+        {std::string(81, 'a'), std::string(80, 'a')},
+        {a79 + "\xC3\xA9", a79},                                                  // é across the cut
+        {a79 + "\xE2\x82\xAC", a79},                                              // €
+        {a79 + "\xF0\x9F\x93\xBA", a79},                                          // a four-byte character
+        {std::string(78, 'a') + "\xC3\xA9x", std::string(78, 'a') + "\xC3\xA9"},  // ends at the cut
+        {std::string(100, '\x80'), std::string(80, '\x80')},                      // no UTF-8 at all
+    };
+    for (const auto& c : long_names) EXPECT_EQ(MendName(c.written), c.mended) << c.written;
 
     // In a device file: the names read back as mended, duplicates numbered.
     test::TempDir dir;
