@@ -35,18 +35,24 @@ start=$(date +%s%N)
 took=$((($(date +%s%N) - start) / 1000000))
 echo "the whole import of ${#files[@]} files: $took ms; $(du -sh "$work/whole" | cut -f1) written"
 
-failures=0 partials=0 cut_short=0
+failures=0 partials=0 pending=0 tries=0
 fail() {
     echo "kill $i: $*" >&2
     failures=$((failures + 1))
 }
-for ((i = 1; i <= kills; i++)); do
+# An import that ends before its kill is run again: every kill counted
+# lands during an import.
+for ((i = 1; i <= kills && tries < 4 * kills; tries++)); do
     lib="$work/lib$i"
+    rm -rf "$lib"
     mkdir "$lib"
     "$corvale" import --library "$lib" "${files[@]}" > "$work/out" 2> "$work/err" &
     pid=$!
     sleep "$(awk -v seed="$RANDOM" -v ms="$took" 'BEGIN { srand(seed); printf "%.3f", rand() * ms / 1000 }')"
-    if kill -9 "$pid" 2> /dev/null; then cut_short=$((cut_short + 1)); fi
+    if ! kill -9 "$pid" 2> /dev/null; then
+        wait "$pid" || true
+        continue
+    fi
     wait "$pid" 2> /dev/null || true
 
     formats=""
@@ -71,7 +77,14 @@ for ((i = 1; i <= kills; i++)); do
     for file in "$lib"/*.irp; do
         [ -e "$file" ] || continue
         protocol=$(head -n 1 "$file" | tr -d '\r' | cut -d= -f2 || true)
-        grep -qxF "$protocol" <<< "$formats" || fail "$(basename "$file") has no device"
+        if grep -qxF "$protocol" <<< "$formats"; then continue; fi
+        # Killed between the protocol and its device: its partial file still
+        # links to it, and the next import takes it away.
+        if [ "$(stat -c %h "$file")" -gt 1 ]; then
+            pending=$((pending + 1))
+            continue
+        fi
+        fail "$(basename "$file") has no device"
     done
     while IFS= read -r path; do
         [ -e "$path" ] || fail "it printed $path, which is not there"
@@ -81,8 +94,9 @@ for ((i = 1; i <= kills; i++)); do
     "$corvale" import --library "$lib" "${files[@]}" > /dev/null || fail "the import after it failed"
     if compgen -G "$lib/.import.partial-*" > /dev/null; then fail "the import after it left partial files"; fi
     rm -rf "$lib"
+    i=$((i + 1))
 done
 
-echo "$kills kills ($cut_short during the import): $failures faults; $partials partial files left by the kills," \
-    "all removed by the next import"
-[ "$failures" -eq 0 ]
+echo "$((i - 1)) kills during an import ($tries imports started): $failures faults; $partials partial files left by the kills" \
+    "and $pending protocols kept out of their device, all removed by the next import"
+[ "$failures" -eq 0 ] && [ "$i" -gt "$kills" ]

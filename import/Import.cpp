@@ -33,13 +33,35 @@ using formats::Lower;
 // A library file being written: no listing takes the name.
 constexpr std::string_view kPartialPrefix = ".import.partial-";
 
-// Removes a partial file a killed import left: one nobody holds locked.
-void RemoveLeftover(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    FileLock leftover(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+// Removes what a killed import left: its partial files, and a protocol it
+// put in place for a device it did not. The protocol's partial file is then
+// still a link to it, and the device's a link to nothing placed.
+void RemoveLeftovers(const std::string& library) {
+    std::vector<std::string> partials;
+    std::error_code ec;
+    for (fs::directory_iterator it(library, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().starts_with(kPartialPrefix)) partials.push_back(it->path().string());
+    // A protocol's partial file before its device's.
+    std::stable_partition(partials.begin(), partials.end(), [](const std::string& p) { return p.ends_with(".irp"); });
+    for (const std::string& path : partials) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        FileLock leftover(fd);
+        struct stat st {
+        }, device{};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) continue;
+        const std::string devicePartial = path.substr(0, path.size() - 4);
+        if (path.ends_with(".irp") && st.st_nlink > 1 && ::lstat(devicePartial.c_str(), &device) == 0 &&
+            device.st_nlink == 1) {
+            for (fs::directory_iterator it(library, ec), end; !ec && it != end; it.increment(ec)) {
+                struct stat placed {};
+                if (it->path().string() != path && ::lstat(it->path().c_str(), &placed) == 0 &&
+                    placed.st_dev == st.st_dev && placed.st_ino == st.st_ino)
+                    ::unlink(it->path().c_str());
+            }
+        }
+        ::unlink(path.c_str());
+    }
 }
 
 std::string ReadWholeFile(const std::string& path, std::string& problem) {
@@ -87,10 +109,12 @@ ProtocolFile LearnedProtocol(int32_t frequency) {
 // no listing takes; it goes with the object unless placed.
 class LibraryWriter::Staged {
 public:
-    Staged(LibraryWriter& writer, const std::string& base, const std::string& extension, const std::string& content)
-        : base_(base), extension_(extension), path_(JoinPath(writer.library_, writer.NewFileName(base, extension))) {
-        std::random_device random;
-        partial_ = JoinPath(writer.library_, std::string(kPartialPrefix) + std::to_string(random()));
+    Staged(LibraryWriter& writer, const std::string& base, const std::string& extension, const std::string& content,
+           const std::string& partial)
+        : base_(base),
+          extension_(extension),
+          path_(JoinPath(writer.library_, writer.NewFileName(base, extension))),
+          partial_(partial) {
         const int fd = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             partial_.clear();
@@ -141,13 +165,11 @@ LibraryWriter::LibraryWriter(std::string library, WrittenFile written)
         while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
         }
     }
+    RemoveLeftovers(library_);
     std::error_code ec;
     for (fs::directory_iterator it(library_, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.starts_with(kPartialPrefix)) {
-            RemoveLeftover(it->path().string());
-            continue;
-        }
+        if (name.starts_with(kPartialPrefix)) continue;
         taken_.push_back(Lower(name));
         if (Lower(it->path().extension().string()) != ".irp") continue;
         std::string problem;
@@ -205,12 +227,16 @@ std::string LibraryWriter::Place(Staged& file) {
 
 void LibraryWriter::WriteDevice(const std::string& base, const std::string& format, const std::string& content,
                                 ImportResult& result) {
-    Staged device(*this, base, ".dvc", content);
-    // The protocol the device names goes with it, written whole first.
+    std::random_device random;
+    const std::string partial = JoinPath(library_, std::string(kPartialPrefix) + std::to_string(random()));
+    Staged device(*this, base, ".dvc", content, partial);
+    // The protocol the device names goes with it, written whole first; its
+    // partial file is named after the device's, so that the next import
+    // knows a protocol whose device a kill kept out.
     const auto own = protocols_.find(Normalize(format));
     std::optional<Staged> protocol;
     if (own != protocols_.end() && !own->second.OnDisk)
-        protocol.emplace(*this, Lower(format), ".irp", own->second.Text);
+        protocol.emplace(*this, Lower(format), ".irp", own->second.Text, partial + ".irp");
     std::string protocolPath;
     if (protocol) protocolPath = Place(*protocol);
     try {

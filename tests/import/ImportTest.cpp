@@ -329,11 +329,21 @@ TEST(Import, AFailedWriteLeavesNoPartOfTheDeviceNorItsProtocol) {
     EXPECT_TRUE(fs::is_empty(library));
 }
 
-// What a killed import left beside the library's files goes at the next.
-TEST(Import, APartialFileOfAKilledImportIsRemoved) {
+// What a killed import left goes at the next: a partial file cut short, and
+// a protocol put in place for a device that was not (their partial files
+// still there, the protocol's a link to it); a pair put in place stays.
+TEST(Import, WhatAKilledImportLeftIsRemoved) {
     test::TempDir dir;
     const std::string library = dir.MakeFolder("lib");
-    dir.Write("lib/.import.partial-123", "PROTOCOL=LEARNED 38000\r\nFREQ");
+    const std::string partial = library + "/.import.partial-";
+    dir.Write("lib/.import.partial-1", "PROTOCOL=LEARNED 38000\r\nFREQ");
+    dir.Write("lib/learned 36000.irp", "PROTOCOL=LEARNED 36000\r\n");
+    fs::create_hard_link(library + "/learned 36000.irp", partial + "2.irp");
+    dir.Write("lib/.import.partial-2", "MANUFACTURER=Acme\r\n");
+    dir.Write("lib/learned 37000.irp", "PROTOCOL=LEARNED 37000\r\n");
+    fs::create_hard_link(library + "/learned 37000.irp", partial + "3.irp");
+    dir.Write("lib/Old 3.dvc", "FORMAT=LEARNED 37000\r\n");
+    fs::create_hard_link(library + "/Old 3.dvc", partial + "3");
     const std::string file =
         dir.Write("x/Acme/fan.ir", std::string(test::kFlipperHeader) + test::FlipperRaw("A", 38000, "1 2"));
     std::vector<std::string> told;
@@ -344,7 +354,7 @@ TEST(Import, APartialFileOfAKilledImportIsRemoved) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(library)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Acme fan.dvc", "learned 38000.irp"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Acme fan.dvc", "Old 3.dvc", "learned 37000.irp", "learned 38000.irp"}));
 }
 
 // Two imports at once of remotes of one name: each device gets its own
