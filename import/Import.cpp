@@ -30,8 +30,10 @@ constexpr size_t kMaxFileBytes = 64u << 20;
 
 using formats::Lower;
 
-// A library file being written: no listing takes the name.
+// A library file being written: no listing takes the name (nor its
+// extension). A protocol's is its device's with kProtocolPartial after it.
 constexpr std::string_view kPartialPrefix = ".import.partial-";
+constexpr std::string_view kProtocolPartial = "-protocol";
 
 // Removes what a killed import left: its partial files, and a protocol it
 // put in place for a device it did not. The protocol's partial file is then
@@ -42,7 +44,8 @@ void RemoveLeftovers(const std::string& library) {
     for (fs::directory_iterator it(library, ec), end; !ec && it != end; it.increment(ec))
         if (it->path().filename().string().starts_with(kPartialPrefix)) partials.push_back(it->path().string());
     // A protocol's partial file before its device's.
-    std::stable_partition(partials.begin(), partials.end(), [](const std::string& p) { return p.ends_with(".irp"); });
+    std::stable_partition(partials.begin(), partials.end(),
+                          [](const std::string& p) { return p.ends_with(kProtocolPartial); });
     for (const std::string& path : partials) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
@@ -50,8 +53,8 @@ void RemoveLeftovers(const std::string& library) {
         struct stat st {
         }, device{};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) continue;
-        const std::string devicePartial = path.substr(0, path.size() - 4);
-        if (path.ends_with(".irp") && st.st_nlink > 1 && ::lstat(devicePartial.c_str(), &device) == 0 &&
+        const std::string devicePartial = path.substr(0, path.size() - kProtocolPartial.size());
+        if (path.ends_with(kProtocolPartial) && st.st_nlink > 1 && ::lstat(devicePartial.c_str(), &device) == 0 &&
             device.st_nlink == 1) {
             for (fs::directory_iterator it(library, ec), end; !ec && it != end; it.increment(ec)) {
                 struct stat placed {};
@@ -236,7 +239,7 @@ void LibraryWriter::WriteDevice(const std::string& base, const std::string& form
     const auto own = protocols_.find(Normalize(format));
     std::optional<Staged> protocol;
     if (own != protocols_.end() && !own->second.OnDisk)
-        protocol.emplace(*this, Lower(format), ".irp", own->second.Text, partial + ".irp");
+        protocol.emplace(*this, Lower(format), ".irp", own->second.Text, partial + std::string(kProtocolPartial));
     std::string protocolPath;
     if (protocol) protocolPath = Place(*protocol);
     try {

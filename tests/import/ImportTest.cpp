@@ -338,10 +338,10 @@ TEST(Import, WhatAKilledImportLeftIsRemoved) {
     const std::string partial = library + "/.import.partial-";
     dir.Write("lib/.import.partial-1", "PROTOCOL=LEARNED 38000\r\nFREQ");
     dir.Write("lib/learned 36000.irp", "PROTOCOL=LEARNED 36000\r\n");
-    fs::create_hard_link(library + "/learned 36000.irp", partial + "2.irp");
+    fs::create_hard_link(library + "/learned 36000.irp", partial + "2-protocol");
     dir.Write("lib/.import.partial-2", "MANUFACTURER=Acme\r\n");
     dir.Write("lib/learned 37000.irp", "PROTOCOL=LEARNED 37000\r\n");
-    fs::create_hard_link(library + "/learned 37000.irp", partial + "3.irp");
+    fs::create_hard_link(library + "/learned 37000.irp", partial + "3-protocol");
     dir.Write("lib/Old 3.dvc", "FORMAT=LEARNED 37000\r\n");
     fs::create_hard_link(library + "/Old 3.dvc", partial + "3");
     const std::string file =
