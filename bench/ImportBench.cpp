@@ -1,6 +1,7 @@
 // Importing 9,000 generated Flipper files of 30 raw keys each into an empty
 // library, then the start-up scan of that library against reading its files
-// once.
+// once; and lircd.conf files whose buttons or remotes share one name against
+// the same with names of their own.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -79,6 +80,52 @@ void ReadingItsFilesOnce(benchmark::State& bench) {
     }
 }
 BENCHMARK(ReadingItsFilesOnce)->Unit(benchmark::kMillisecond);
+
+// A lircd.conf of `remotes` remotes of `buttons` buttons, each remote on a
+// header of its own (a protocol each); `alike`: every remote named TV and
+// every button P, else each its own name.
+std::string LircConf(int remotes, int buttons, bool alike) {
+    std::string text;
+    for (int r = 0; r < remotes; ++r) {
+        text += "begin remote\n  name " + (alike ? std::string("TV") : "TV" + std::to_string(r)) +
+                "\n  bits 8\n  flags SPACE_ENC\n  header " + std::to_string(9000 + r) +
+                " 4500\n  one 560 1690\n  zero 560 560\n  ptrail 560\n  gap 40000\n  begin codes\n";
+        for (int b = 0; b < buttons; ++b)
+            text +=
+                "    " + (alike ? std::string("P") : "P" + std::to_string(b)) + " 0x" + std::to_string(b % 10) + "\n";
+        text += "  end codes\nend remote\n";
+    }
+    return text;
+}
+
+// Args: remotes, buttons, whether their names are alike.
+void ImportLircNames(benchmark::State& bench) {
+    const fs::path folder = Root() / "lirc";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string file = (folder / "remotes.conf").string();
+    std::ofstream(file, std::ios::binary)
+        << LircConf(static_cast<int>(bench.range(0)), static_cast<int>(bench.range(1)), bench.range(2) != 0);
+    size_t written = 0;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        fs::remove_all(folder / "library");
+        fs::create_directories(folder / "library");
+        bench.ResumeTiming();
+        ImportOptions options;
+        options.Library = (folder / "library").string();
+        written = ImportFiles(options, {file}).Written.size();
+    }
+    bench.counters["files written"] = static_cast<double>(written);
+}
+BENCHMARK(ImportLircNames)
+    ->ArgNames({"remotes", "buttons", "alike"})
+    ->Args({4, 10000, 0})
+    ->Args({4, 10000, 1})
+    ->Args({4000, 1, 0})
+    ->Args({4000, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

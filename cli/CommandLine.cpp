@@ -447,8 +447,13 @@ int Import(ImportOptions options, const std::vector<std::string>& files) {
         std::cerr << "Can not locate Device Library" << (options.Library.empty() ? "" : " " + options.Library) << '\n';
         return 1;
     }
-    const ImportResult result = ImportFiles(options, files);
-    for (const std::string& path : result.Written) std::cout << path << '\n';
+    // Each path as its file is in place, so that what an interrupted import
+    // told is there.
+    const ImportResult result = ImportFiles(options, files, [](const std::string& path) {
+        std::cout << path << '\n';
+        std::cout.flush();
+        std::fflush(stdout);
+    });
     for (const std::string& message : result.Messages) std::cerr << message << '\n';
     return result.FailedFiles == 0 ? 0 : 1;
 }

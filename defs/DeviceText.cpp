@@ -19,6 +19,17 @@ std::string Number(int64_t value, bool hex) {
     return text;
 }
 
+// `cut`, or the start of the UTF-8 character it falls inside; bytes that
+// are no UTF-8 are cut where they are.
+size_t Utf8Boundary(const std::string& text, size_t cut) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    size_t start = cut;
+    while (start > 0 && cut - start < 3 && (byte(start) & 0xC0) == 0x80) --start;
+    const unsigned char lead = byte(start);
+    const size_t length = lead >= 0xF8 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return start < cut && start + length > cut ? start : cut;
+}
+
 std::string Items(const std::vector<CodeItem>& items, bool hex) {
     std::string out;
     for (const CodeItem& item : items) {
@@ -47,7 +58,7 @@ std::string MendName(const std::string& name) {
             out += c;
     }
     out = Trim(out);
-    if (out.size() > kMaxMendedName) out = Trim(out.substr(0, kMaxMendedName));
+    if (out.size() > kMaxMendedName) out = Trim(out.substr(0, Utf8Boundary(out, kMaxMendedName)));
     if (!out.empty() && out[0] == ';') out[0] = '_';
     return out;
 }

@@ -15,7 +15,8 @@ struct DeviceFile;
 
 // A name the device-file syntax can hold (a key's, a header's, a protocol's),
 // recognisably the same: "=" becomes "_", quotes "`", a leading ";" "_",
-// control characters blanks; no outer blanks, at most 80 characters.
+// control characters blanks; no outer blanks, at most 80 bytes (not cut
+// inside a UTF-8 character).
 std::string MendName(const std::string& name);
 
 // One code item of a key line: [(PROTOCOL):][device,]function[,count].

@@ -77,6 +77,7 @@ public:
     // Whether the lock is on the file that `path` names now.
     bool Holds(const std::string& path) const;
     bool Held() const { return fd_ >= 0; }
+    int Descriptor() const { return fd_; }
     // Whether Take made the file; one still empty when let go is removed.
     bool Made() const { return !made_.empty(); }
     void Release();

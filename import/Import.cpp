@@ -1,12 +1,17 @@
 #include "import/Import.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <optional>
+#include <random>
 #include <unordered_set>
 
 #include "defs/DeviceText.h"
@@ -24,6 +29,43 @@ namespace {
 constexpr size_t kMaxFileBytes = 64u << 20;
 
 using formats::Lower;
+
+// A library file being written: no listing takes the name (nor its
+// extension). A protocol's is its device's with kProtocolPartial after it.
+constexpr std::string_view kPartialPrefix = ".import.partial-";
+constexpr std::string_view kProtocolPartial = "-protocol";
+
+// Removes what a killed import left: its partial files, and a protocol it
+// put in place for a device it did not. The protocol's partial file is then
+// still a link to it, and the device's a link to nothing placed.
+void RemoveLeftovers(const std::string& library) {
+    std::vector<std::string> partials;
+    std::error_code ec;
+    for (fs::directory_iterator it(library, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().starts_with(kPartialPrefix)) partials.push_back(it->path().string());
+    // A protocol's partial file before its device's.
+    std::stable_partition(partials.begin(), partials.end(),
+                          [](const std::string& p) { return p.ends_with(kProtocolPartial); });
+    for (const std::string& path : partials) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        FileLock leftover(fd);
+        struct stat st {
+        }, device{};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) continue;
+        const std::string devicePartial = path.substr(0, path.size() - kProtocolPartial.size());
+        if (path.ends_with(kProtocolPartial) && st.st_nlink > 1 && ::lstat(devicePartial.c_str(), &device) == 0 &&
+            device.st_nlink == 1) {
+            for (fs::directory_iterator it(library, ec), end; !ec && it != end; it.increment(ec)) {
+                struct stat placed {};
+                if (it->path().string() != path && ::lstat(it->path().c_str(), &placed) == 0 &&
+                    placed.st_dev == st.st_dev && placed.st_ino == st.st_ino)
+                    ::unlink(it->path().c_str());
+            }
+        }
+        ::unlink(path.c_str());
+    }
+}
 
 std::string ReadWholeFile(const std::string& path, std::string& problem) {
     std::error_code ec;
@@ -66,10 +108,71 @@ ProtocolFile LearnedProtocol(int32_t frequency) {
     return ProtocolFile{"LEARNED " + hz, ProtocolBodyText(lines)};
 }
 
-LibraryWriter::LibraryWriter(std::string library) : library_(std::move(library)) {
+// A file written whole beside the library's files and synced, under a name
+// no listing takes; it goes with the object unless placed.
+class LibraryWriter::Staged {
+public:
+    Staged(LibraryWriter& writer, const std::string& base, const std::string& extension, const std::string& content,
+           const std::string& partial)
+        : base_(base),
+          extension_(extension),
+          path_(JoinPath(writer.library_, writer.NewFileName(base, extension))),
+          partial_(partial) {
+        const int fd = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            partial_.clear();
+            writer.Fail(path_, errno);
+        }
+        lock_ = FileLock(fd);
+        // Locked at once: a later import removes only the partial files
+        // nobody holds.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) Fail(writer);
+        for (size_t done = 0; done < content.size();) {
+            const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) Fail(writer);
+            done += static_cast<size_t>(n);
+        }
+        if (::fsync(fd) != 0) Fail(writer);
+    }
+    ~Staged() { Drop(); }
+    Staged(const Staged&) = delete;
+    Staged& operator=(const Staged&) = delete;
+
+    [[noreturn]] void Fail(LibraryWriter& writer) {
+        const int error = errno;
+        Drop();
+        writer.Fail(path_, error);
+    }
+
+    // Removes the partial file (a placed file has its own name by then).
+    void Drop() {
+        if (partial_.empty()) return;
+        ::unlink(partial_.c_str());
+        partial_.clear();
+        lock_.Release();
+    }
+
+    std::string base_, extension_, path_, partial_;
+    FileLock lock_;
+};
+
+LibraryWriter::LibraryWriter(std::string library, WrittenFile written)
+    : library_(std::move(library)), written_(std::move(written)) {
+    // Held before the library is listed: the names are chosen from what the
+    // other imports wrote. A folder that cannot be opened fails at its first
+    // file, with the reason.
+    const int fd = ::open(library_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        hold_ = FileLock(fd);
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    RemoveLeftovers(library_);
     std::error_code ec;
     for (fs::directory_iterator it(library_, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
+        if (name.starts_with(kPartialPrefix)) continue;
         taken_.push_back(Lower(name));
         if (Lower(it->path().extension().string()) != ".irp") continue;
         std::string problem;
@@ -77,65 +180,116 @@ LibraryWriter::LibraryWriter(std::string library) : library_(std::move(library))
         SourceFile file(text);
         while (!file.AtEnd()) {
             std::string line = ReadSourceLine(file), protocol;
-            if (!line.empty() && ReadNameLine(line, protocol)) protocols_.emplace_back(Normalize(protocol), text);
+            if (!line.empty() && ReadNameLine(line, protocol)) AddProtocol(Normalize(protocol), text, true);
         }
     }
     std::sort(taken_.begin(), taken_.end());
+}
+
+void LibraryWriter::Fail(const std::string& path, int error) {
+    throw std::runtime_error("The file " + path + " could not be written: " + std::strerror(error));
+}
+
+void LibraryWriter::AddProtocol(const std::string& key, const std::string& text, bool onDisk) {
+    // The first file of a name is the one the name finds.
+    if (!protocols_.emplace(key, Protocol{text, onDisk}).second) return;
+    constexpr std::string_view kLine = "PROTOCOL=";
+    const size_t end = text.find("\r\n");
+    if (!text.starts_with(kLine) || end == std::string::npos) return;
+    const std::string name = text.substr(kLine.size(), end - kLine.size());
+    if (Normalize(name) == key) bodies_[text.substr(end + 2)].push_back(name);
 }
 
 std::string LibraryWriter::NewFileName(const std::string& base, const std::string& extension) {
     std::string stem = Trim(CleanFileName(base));
     while (!stem.empty() && stem[0] == '.') stem.erase(0, 1);
     if (stem.empty()) stem = "imported";
-    for (int n = 1;; ++n) {
+    // Every number below the next one of a name is taken: a name imported
+    // thousands of times is not counted up from 1 each time.
+    int& next = nextFile_[Lower(stem + extension)];
+    for (int n = std::max(next, 1);; ++n) {
         const std::string name = (n == 1 ? stem : stem + " " + std::to_string(n)) + extension;
         const std::string lower = Lower(name);
         auto at = std::lower_bound(taken_.begin(), taken_.end(), lower);
         if (at != taken_.end() && *at == lower) continue;
         taken_.insert(at, lower);
+        next = n + 1;
         return name;
     }
 }
 
-void LibraryWriter::WriteFile(const std::string& base, const std::string& extension, const std::string& content,
-                              ImportResult& result) {
+std::string LibraryWriter::Place(Staged& file) {
     for (;;) {
-        const std::string path = JoinPath(library_, NewFileName(base, extension));
-        // Only a file made here is written: one made since the library was
+        // link() never replaces a file: one made since the library was
         // listed keeps its name, and this one takes the next.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST) continue;
-        bool ok = fd >= 0;
-        for (size_t done = 0; ok && done < content.size();) {
-            const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            ok = n > 0;
-            if (ok) done += static_cast<size_t>(n);
-        }
-        if (fd >= 0 && ::close(fd) != 0) ok = false;
-        if (!ok) {
-            if (fd >= 0) ::unlink(path.c_str());
-            throw std::runtime_error("The file " + path + " could not be written");
-        }
-        result.Written.push_back(path);
-        return;
+        if (::link(file.partial_.c_str(), file.path_.c_str()) == 0) return file.path_;
+        if (errno != EEXIST) Fail(file.path_, errno);
+        file.path_ = JoinPath(library_, NewFileName(file.base_, file.extension_));
     }
 }
 
-std::string LibraryWriter::ProtocolFor(const ProtocolFile& protocol, ImportResult& result) {
-    for (int n = 1;; ++n) {
-        const std::string name = n == 1 ? protocol.Name : protocol.Name + " " + std::to_string(n);
-        const std::string text = ProtocolFileText(name, protocol.Text);
-        const std::string key = Normalize(name);
-        auto same = std::find_if(protocols_.begin(), protocols_.end(), [&](const auto& p) { return p.first == key; });
-        if (same != protocols_.end()) {
-            if (same->second == text) return name;  // written before: shared
-            continue;
-        }
-        WriteFile(Lower(name), ".irp", text, result);
-        protocols_.emplace_back(key, text);
-        return name;
+void LibraryWriter::WriteDevice(const std::string& base, const std::string& format, const std::string& content,
+                                ImportResult& result) {
+    std::random_device random;
+    const std::string partial = JoinPath(library_, std::string(kPartialPrefix) + std::to_string(random()));
+    Staged device(*this, base, ".dvc", content, partial);
+    // The protocol the device names goes with it, written whole first; its
+    // partial file is named after the device's, so that the next import
+    // knows a protocol whose device a kill kept out.
+    const auto own = protocols_.find(Normalize(format));
+    std::optional<Staged> protocol;
+    if (own != protocols_.end() && !own->second.OnDisk)
+        protocol.emplace(*this, Lower(format), ".irp", own->second.Text, partial + std::string(kProtocolPartial));
+    std::string protocolPath;
+    if (protocol) protocolPath = Place(*protocol);
+    try {
+        Place(device);
+    } catch (...) {
+        if (protocol) ::unlink(protocolPath.c_str());
+        throw;
     }
+    device.Drop();
+    if (protocol) {
+        protocol->Drop();
+        own->second.OnDisk = true;
+    }
+    // The names last once the folder is synced: only then are they told.
+    const int synced = !hold_.Held() || ::fsync(hold_.Descriptor()) == 0 ? 0 : errno;
+    for (const std::string* path : {&protocolPath, &device.path_}) {
+        if (path->empty()) continue;
+        result.Written.push_back(*path);
+        if (written_) written_(*path);
+    }
+    if (synced != 0) Fail(device.path_, synced);
+}
+
+std::string LibraryWriter::ProtocolFor(const ProtocolFile& protocol) {
+    auto nameOf = [&](int n) { return n == 1 ? protocol.Name : protocol.Name + " " + std::to_string(n); };
+    // The first name of the protocol's that is free or holds this very file.
+    int& next = nextProtocol_[Normalize(protocol.Name)];
+    int free = std::max(next, 1);
+    while (protocols_.count(Normalize(nameOf(free))) != 0) ++free;
+    int chosen = free;
+    const auto same = bodies_.find(protocol.Text);
+    if (same != bodies_.end()) {
+        for (const std::string& name : same->second) {
+            int n = 0;
+            if (name == protocol.Name) {
+                n = 1;
+            } else if (name.size() > protocol.Name.size() + 1 && name.starts_with(protocol.Name + " ")) {
+                const std::string number = name.substr(protocol.Name.size() + 1);
+                if (number.size() < 10 &&
+                    std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                    n = std::stoi(number);
+                if (n < 2 || std::to_string(n) != number) n = 0;
+            }
+            if (n > 0 && n < chosen) chosen = n;
+        }
+    }
+    const std::string name = nameOf(chosen);
+    next = chosen == free ? free + 1 : free;
+    if (chosen == free) AddProtocol(Normalize(name), ProtocolFileText(name, protocol.Text), false);
+    return name;
 }
 
 void LibraryWriter::Write(const std::vector<KeyRemote>& remotes, const ImportOptions& options,
@@ -150,7 +304,7 @@ void LibraryWriter::Write(const std::vector<KeyRemote>& remotes, const ImportOpt
             continue;
         }
         std::string ownProtocol;
-        if (!remote.Protocol.Name.empty()) ownProtocol = ProtocolFor(remote.Protocol, result);
+        if (!remote.Protocol.Name.empty()) ownProtocol = ProtocolFor(remote.Protocol);
 
         // One device per protocol in force: a device file has one FORMAT,
         // and its carrier is that protocol's.
@@ -170,7 +324,7 @@ void LibraryWriter::Write(const std::vector<KeyRemote>& remotes, const ImportOpt
             // A group's keys are all learned or all of one protocol.
             const KeySignal& first = *keys.front();
             const std::string format =
-                first.Format.empty() ? ProtocolFor(LearnedProtocol(first.Frequency), result) : groups[g].first;
+                first.Format.empty() ? ProtocolFor(LearnedProtocol(first.Frequency)) : groups[g].first;
             const std::string groupModel = groups.size() == 1 ? model : model + " (" + format + ")";
             DeviceHeader header;
             header.Comments = {"Imported from " + MendName(source) + " (" + remote.Source + ")"};
@@ -181,12 +335,19 @@ void LibraryWriter::Write(const std::vector<KeyRemote>& remotes, const ImportOpt
             header.HexNumbers = remote.HexNumbers;
             std::vector<std::string> lines;
             std::unordered_set<std::string> used;
+            // A name's next number: ten thousand keys of one name are not
+            // each counted up from 2.
+            std::unordered_map<std::string, int> next;
             int number = 0;
             for (const KeySignal* key : keys) {
                 std::string name = MendName(key->Name);
                 if (name.empty()) name = "KEY " + std::to_string(number + 1);
-                const std::string wanted = name;
-                for (int n = 2; used.count(UpperCase(name)) != 0; ++n) name = wanted + " " + std::to_string(n);
+                if (used.count(UpperCase(name)) != 0) {
+                    const std::string wanted = name;
+                    int& n = next.try_emplace(UpperCase(wanted), 2).first->second;
+                    do name = wanted + " " + std::to_string(n++);
+                    while (used.count(UpperCase(name)) != 0);
+                }
                 used.insert(UpperCase(name));
                 ++number;
                 lines.push_back(KeyLineText(name, key->Format.empty()
@@ -195,14 +356,15 @@ void LibraryWriter::Write(const std::vector<KeyRemote>& remotes, const ImportOpt
             }
             const std::string text = DeviceFileText(header, lines);
             const std::string base = manufacturer.empty() ? groupModel : manufacturer + " " + groupModel;
-            WriteFile(base, ".dvc", text, result);
+            WriteDevice(base, format, text, result);
         }
     }
 }
 
-ImportResult ImportFiles(const ImportOptions& options, const std::vector<std::string>& files) {
+ImportResult ImportFiles(const ImportOptions& options, const std::vector<std::string>& files,
+                         const WrittenFile& written) {
     ImportResult result;
-    LibraryWriter writer(options.Library);
+    LibraryWriter writer(options.Library, written);
     for (const std::string& path : files) {
         ImportMessages messages;
         messages.File = path;

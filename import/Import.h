@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "defs/DeviceText.h"
 #include "formats/Formats.h"
+#include "host/Files.h"
 
 namespace corvale {
 
@@ -23,26 +26,49 @@ struct ImportResult {
     int FailedFiles = 0;
 };
 
+// Told the path of each file once it is in the library.
+using WrittenFile = std::function<void(const std::string& path)>;
+
 // Writes the remotes of one file into the library; never overwrites a file.
+// The library is held (flock on its folder) while the writer lives, so that
+// two imports at once choose their names one after the other.
 class LibraryWriter {
 public:
-    explicit LibraryWriter(std::string library);
+    explicit LibraryWriter(std::string library, WrittenFile written = {});
     void Write(const std::vector<KeyRemote>& remotes, const ImportOptions& options, const std::string& source,
                ImportResult& result, ImportMessages& messages);
 
 private:
+    class Staged;
+    struct Protocol {
+        std::string Text;
+        bool OnDisk = false;  // false: chosen for a device not written yet
+    };
+
     std::string NewFileName(const std::string& base, const std::string& extension);
-    std::string ProtocolFor(const ProtocolFile& protocol, ImportResult& result);
-    // Writes a new file of a free name; never one that exists.
-    void WriteFile(const std::string& base, const std::string& extension, const std::string& content,
-                   ImportResult& result);
+    std::string ProtocolFor(const ProtocolFile& protocol);
+    void AddProtocol(const std::string& key, const std::string& text, bool onDisk);
+    // Writes a device file and the protocol it names when that is not in the
+    // library yet: both whole or neither.
+    void WriteDevice(const std::string& base, const std::string& format, const std::string& content,
+                     ImportResult& result);
+    // Puts a staged file in place under a free name; never over a file.
+    std::string Place(Staged& file);
+    [[noreturn]] void Fail(const std::string& path, int error);
 
     std::string library_;
-    std::vector<std::string> taken_;                              // file names in lower case, sorted
-    std::vector<std::pair<std::string, std::string>> protocols_;  // normalised name, file text
+    WrittenFile written_;
+    FileLock hold_;                                        // the library's folder, locked
+    std::vector<std::string> taken_;                       // file names in lower case, sorted
+    std::unordered_map<std::string, int> nextFile_;        // lower-case name -> next number to try
+    std::unordered_map<std::string, Protocol> protocols_;  // normalised name -> its file
+    std::unordered_map<std::string, int> nextProtocol_;    // normalised name -> next number to try
+    // A protocol file's text after its PROTOCOL line -> the names it is under.
+    std::unordered_map<std::string, std::vector<std::string>> bodies_;
 };
 
-ImportResult ImportFiles(const ImportOptions& options, const std::vector<std::string>& files);
+ImportResult ImportFiles(const ImportOptions& options, const std::vector<std::string>& files,
+                         const WrittenFile& written = {});
 
 // The protocol of the learned keys on a carrier: each key line gives its
 // durations (defs/DeviceText.h: LearnedKeyCodes).

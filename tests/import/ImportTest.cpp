@@ -1,10 +1,15 @@
 // corvale import: learned keys reaching every output, the Pronto hex and
 // Flipper readers, the names, the library's files, and hostile input.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <sstream>
+#include <thread>
 
 #include "formats/flipper/FlipperProtocols.h"
 #include "import/Import.h"
@@ -206,6 +211,19 @@ TEST(Import, NamesAreMendedRecognisably) {
         {"say \"hi\"", "say `hi`"}, {"A\tB", "A B"},    {"CH+/-", "CH+/-"},
     };
     for (const auto& c : cases) EXPECT_EQ(MendName(c.written), c.mended) << c.written;
+    // Cut at 80 bytes, never inside a UTF-8 character.
+    const std::string a79(79, 'a');
+    const struct {
+        std::string written, mended;
+    } long_names[] = {
+        {std::string(81, 'a'), std::string(80, 'a')},
+        {a79 + "\xC3\xA9", a79},                                                  // é across the cut
+        {a79 + "\xE2\x82\xAC", a79},                                              // €
+        {a79 + "\xF0\x9F\x93\xBA", a79},                                          // a four-byte character
+        {std::string(78, 'a') + "\xC3\xA9x", std::string(78, 'a') + "\xC3\xA9"},  // ends at the cut
+        {std::string(100, '\x80'), std::string(80, '\x80')},                      // no UTF-8 at all
+    };
+    for (const auto& c : long_names) EXPECT_EQ(MendName(c.written), c.mended) << c.written;
 
     // In a device file: the names read back as mended, duplicates numbered.
     test::TempDir dir;
@@ -283,6 +301,98 @@ TEST(Import, AFileMadeMeanwhileIsNotOverwritten) {
     EXPECT_EQ(fs::path(result.Written[1]).filename(), "Acme fan 3.dvc");
     EXPECT_EQ(ReadText(library + "/Acme fan.dvc"), "MODEL=mine\r\n");
     EXPECT_EQ(ReadText(library + "/Acme fan 2.dvc"), "MODEL=mine too\r\n");
+}
+
+// A device that cannot be written whole (the disk full) leaves nothing: not
+// part of it, nor the learned protocol written for it; the message gives
+// the system's reason.
+TEST(Import, AFailedWriteLeavesNoPartOfTheDeviceNorItsProtocol) {
+    test::TempDir dir;
+    const std::string library = dir.MakeFolder("lib");
+    std::string text = test::kFlipperHeader;
+    for (int i = 0; i < 2000; ++i) text += test::FlipperRaw("K" + std::to_string(i), 38000, "9024 4512 560 560 560");
+    const std::string file = dir.Write("in/Acme/big.ir", text);
+    // Files of the process end at 16 KiB, as on a disk that is full.
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = before;
+    limit.rlim_cur = 16 << 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const ImportResult result = ImportInto(library, {file});
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_EQ(result.FailedFiles, 1);
+    EXPECT_TRUE(result.Written.empty());
+    EXPECT_EQ(Joined(result.Messages),
+              file + ": The file " + library + "/Acme big.dvc could not be written: File too large\n");
+    EXPECT_TRUE(fs::is_empty(library));
+}
+
+// What a killed import left goes at the next: a partial file cut short, and
+// a protocol put in place for a device that was not (their partial files
+// still there, the protocol's a link to it); a pair put in place stays.
+TEST(Import, WhatAKilledImportLeftIsRemoved) {
+    test::TempDir dir;
+    const std::string library = dir.MakeFolder("lib");
+    const std::string partial = library + "/.import.partial-";
+    dir.Write("lib/.import.partial-1", "PROTOCOL=LEARNED 38000\r\nFREQ");
+    dir.Write("lib/learned 36000.irp", "PROTOCOL=LEARNED 36000\r\n");
+    fs::create_hard_link(library + "/learned 36000.irp", partial + "2-protocol");
+    dir.Write("lib/.import.partial-2", "MANUFACTURER=Acme\r\n");
+    dir.Write("lib/learned 37000.irp", "PROTOCOL=LEARNED 37000\r\n");
+    fs::create_hard_link(library + "/learned 37000.irp", partial + "3-protocol");
+    dir.Write("lib/Old 3.dvc", "FORMAT=LEARNED 37000\r\n");
+    fs::create_hard_link(library + "/Old 3.dvc", partial + "3");
+    const std::string file =
+        dir.Write("x/Acme/fan.ir", std::string(test::kFlipperHeader) + test::FlipperRaw("A", 38000, "1 2"));
+    std::vector<std::string> told;
+    ImportOptions options;
+    options.Library = library;
+    const ImportResult result = ImportFiles(options, {file}, [&](const std::string& path) { told.push_back(path); });
+    EXPECT_EQ(told, result.Written);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(library)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Acme fan.dvc", "Old 3.dvc", "learned 37000.irp", "learned 38000.irp"}));
+}
+
+// Two imports at once of remotes of one name: each device gets its own
+// protocol, under a name of its own, and renders its own timing.
+TEST(Import, TwoImportsAtOnceKeepEachRemotesTiming) {
+    auto remote = [](int header) {
+        std::string text = "begin remote\n  name TV\n  bits 8\n  flags SPACE_ENC\n  header " + std::to_string(header) +
+                           " 4500\n  one 560 1690\n  zero 560 560\n  ptrail 560\n"
+                           "  gap 40000\n  begin codes\n";
+        for (int k = 0; k < 300; ++k) text += "    K" + std::to_string(k) + " 0x" + std::to_string(k % 10) + "\n";
+        return text + "  end codes\nend remote\n";
+    };
+    test::TempDir dir;
+    const std::string files[] = {dir.Write("in/a.conf", remote(9000)), dir.Write("in/b.conf", remote(3000))};
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const std::string library = dir.MakeFolder("lib" + std::to_string(round));
+        ImportResult results[2];
+        std::latch start(2);
+        std::vector<std::thread> imports;
+        for (int i = 0; i < 2; ++i)
+            imports.emplace_back([&, i] {
+                start.arrive_and_wait();
+                results[i] = ImportInto(library, {files[i]});
+            });
+        for (auto& t : imports) t.join();
+        std::vector<std::string> protocols;
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(results[i].FailedFiles, 0) << Joined(results[i].Messages);
+            ASSERT_EQ(results[i].Written.size(), 2u);
+            protocols.push_back(ReadText(results[i].Written[0]).substr(0, ReadText(results[i].Written[0]).find('\r')));
+            const test::Rendered r = test::RenderFrom(library, fs::path(results[i].Written[1]).stem().string());
+            ASSERT_EQ(r.codes.size(), 300u);
+            EXPECT_EQ(r.codes[0].once.front(), i == 0 ? 9000 : 3000);
+        }
+        std::sort(protocols.begin(), protocols.end());
+        EXPECT_EQ(protocols, (std::vector<std::string>{"PROTOCOL=LIRC TV", "PROTOCOL=LIRC TV 2"}));
+    }
 }
 
 TEST(Import, HostileInputGivesMessagesNotCrashes) {
