@@ -78,10 +78,23 @@ void ReadCodeItems(std::string_view rest, std::vector<KeyCode>& codes, const Dev
     }
 }
 
+// Whether each "[" of `text` has its "]" before the next "[" or the end.
+bool RawListsClosed(std::string_view text) {
+    for (size_t open = text.find('['); open != std::string_view::npos; open = text.find('[', open + 1)) {
+        const size_t close = text.find_first_of("[]", open + 1);
+        if (close == std::string_view::npos || text[close] == '[') return false;
+        open = close;
+    }
+    return true;
+}
+
 void ReadKeyLine(DeviceLoad& load, KeyTable& keys, const std::string& text, int lineNumber,
                  const std::string& fileName) {
     std::string_view rest = text;
     const std::string label = GetToken(rest, "=");
+    // A list cut short (a truncated file) would give the key an empty code.
+    if (!load.raw && !RawListsClosed(rest))
+        throw DefinitionError("The raw data of key " + label + " is not closed with \"]\"; the key is left out");
     KeyEntry& entry = keys.emplace_back();
     entry.Label = label;
     if (load.raw) {

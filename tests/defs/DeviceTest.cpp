@@ -248,6 +248,41 @@ TEST_F(Devices, ProblemsAreReportedAndReadingGoesOn) {
     }
 }
 
+// A raw list cut short (a truncated file, a lost "]") would give the key an
+// empty code, unnoticed: it is told and the key is left out.
+TEST_F(Devices, AKeyWhoseRawListIsNotClosedIsLeftOut) {
+    const struct {
+        const char* line;
+        const char* label;
+    } cases[] = {
+        {"VOL = 2, O=[9000 -4500 560", "VOL"},
+        {"K3 = 4,5,[100", "K3"},
+        {"MUTE = 3, O=[9000 -4500], R=[560 -560", "MUTE"},
+        {"CH = 4, O=[9000 [-4500]", "CH"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        host.messages.clear();
+        Device("p", {"FORMAT=NEC1"}, {"POWER = 1, O=[9000 -4500 560], R=[]", c.line, "LAST = 5"});
+        LoadDeviceFile(state, host, "P");
+        EXPECT_EQ(host.messages, std::vector<std::string>{std::string("The raw data of key ") + c.label +
+                                                          " is not closed with \"]\"; the key is left out in line 4 "
+                                                          "of p.dvc: " +
+                                                          c.line});
+        ASSERT_EQ(state.KeyTable.size(), 3u);
+        EXPECT_EQ(Key(1).Label, "POWER");
+        EXPECT_EQ(Key(1).KeyDefines, (std::vector<std::string>{"O=[9000 -4500 560]", "R=[]"}));
+        EXPECT_EQ(Key(2).Label, "LAST");
+    }
+    // The last line of the file, without its line end.
+    host.messages.clear();
+    dir.Write("Device Library/p.dvc", "FORMAT=NEC1\r\n[KEYCODES]\r\nPOWER = 1\r\nVOL = 2, O=[9000 -4500 560");
+    LoadDeviceFile(state, host, "P");
+    EXPECT_EQ(host.messages, std::vector<std::string>{"The raw data of key VOL is not closed with \"]\"; the key is "
+                                                      "left out in line 4 of p.dvc: VOL = 2, O=[9000 -4500 560"});
+    EXPECT_EQ(state.KeyTable.size(), 2u);
+}
+
 TEST_F(Devices, UnknownFormatLeavesTheCodesWithoutProtocol) {
     Device("p", {"FORMAT=XYZ"}, {"A = 1/NEC1:2"});
     LoadDeviceFile(state, host, "p");
