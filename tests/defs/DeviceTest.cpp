@@ -209,18 +209,6 @@ TEST_F(Devices, ProblemsAreReportedAndReadingGoesOn) {
     } cases[] = {
         {"unknown format", {"FORMAT=XYZ"}, {"A = 1"}, {"Format XYZ is not in Device Library"}, 1},
         {"bad define", {"FORMAT=NEC1", "DEFINE=X 5"}, {"A = 1"}, {"Badly formed DEFINES directive, 'X 5'"}, 1},
-        {"count above 32767", {"FORMAT=NEC1"}, {"A = 1,2,40000/3"}, {"Overflow in line 3 of p.dvc: 1,2,40000"}, 1},
-        {"negative count",
-         {"FORMAT=NEC1"},
-         {"POWER = 1,2,-2/3;1,4,-1"},
-         {"The code of key POWER has a negative count (-2) and is skipped in line 3 of p.dvc: 1,2,-2",
-          "The code of key POWER has a negative count (-1) and is skipped in line 3 of p.dvc: 1,4,-1"},
-         1},
-        {"negative repeat of the protocol",
-         {"FORMAT=NEC1", "REPEAT=-3"},
-         {"A = 1/2,5,1"},
-         {"The code of key A has a negative count (-3) and is skipped in line 4 of p.dvc: 1"},
-         1},
         {"hexadecimal above 7FFFFFFF",
          {"FORMAT=NEC1", "NUMBERBASE=HEX"},
          {"A = 80000000/1"},
@@ -281,6 +269,53 @@ TEST_F(Devices, AKeyWhoseRawListIsNotClosedIsLeftOut) {
     EXPECT_EQ(host.messages, std::vector<std::string>{"The raw data of key VOL is not closed with \"]\"; the key is "
                                                       "left out in line 4 of p.dvc: VOL = 2, O=[9000 -4500 560"});
     EXPECT_EQ(state.KeyTable.size(), 2u);
+}
+
+// A code that cannot be sent as often as its count says is told, and its
+// key is left out: what remained of it (a repeat frame alone) is not the key.
+TEST_F(Devices, AKeyWithACountItCannotSendIsLeftOut) {
+    const struct {
+        const char* name;
+        std::vector<std::string> header;
+        const char* line;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"count above 32767", {"FORMAT=NEC1"}, "A = 1,2,40000/3", {"Overflow in line 3 of p.dvc: 1,2,40000"}},
+        {"count beyond a Long", {"FORMAT=NEC1"}, "A = 1,2,1E12;3", {"Overflow in line 3 of p.dvc: 1,2,1E12"}},
+        {"count above 32767 in the repeat part",
+         {"FORMAT=NEC1"},
+         "A = 3;1,2,32768",
+         {"Overflow in line 3 of p.dvc: 1,2,32768"}},
+        {"negative count",
+         {"FORMAT=NEC1"},
+         "POWER = 1,2,-2/3;1,4,-1",
+         {"The code of key POWER has a negative count (-2) and is skipped in line 3 of p.dvc: 1,2,-2",
+          "The code of key POWER has a negative count (-1) and is skipped in line 3 of p.dvc: 1,4,-1"}},
+        {"negative count of the once part alone",
+         {"FORMAT=NEC1"},
+         "POWER = 1,2,-2;1,4",
+         {"The code of key POWER has a negative count (-2) and is skipped in line 3 of p.dvc: 1,2,-2"}},
+        {"negative repeat of the protocol",
+         {"FORMAT=NEC1", "REPEAT=-3"},
+         "A = 1/2,5,1",
+         {"The code of key A has a negative count (-3) and is skipped in line 4 of p.dvc: 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.messages.clear();
+        Device("p", c.header, {c.line, "LAST = 5,6,1"});
+        LoadDeviceFile(state, host, "P");
+        EXPECT_EQ(host.messages, c.messages);
+        ASSERT_EQ(state.KeyTable.size(), 2u);
+        EXPECT_EQ(Key(1).Label, "LAST");
+    }
+    // The largest count is a key's like any other.
+    host.messages.clear();
+    Device("p", {"FORMAT=NEC1"}, {"A = 1,2,32767"});
+    LoadDeviceFile(state, host, "P");
+    EXPECT_TRUE(host.messages.empty());
+    ASSERT_EQ(state.KeyTable.size(), 2u);
+    ExpectCodes(Key(1).OnceCodes(), {{"NEC1", 1, 2, 32767}});
 }
 
 TEST_F(Devices, UnknownFormatLeavesTheCodesWithoutProtocol) {
