@@ -42,9 +42,11 @@ int16_t SwitchSetting(const std::string& text) {
     return ToInteger(LeadingValue(text));
 }
 
-// Fills `codes` from a "/"-separated list of code items of the key `key`.
-void ReadCodeItems(std::string_view rest, std::vector<KeyCode>& codes, const DeviceLoad& load, const std::string& key,
+// Fills `codes` from a "/"-separated list of code items of the key `key`;
+// false when a count is one no key can send (each problem is told).
+bool ReadCodeItems(std::string_view rest, std::vector<KeyCode>& codes, const DeviceLoad& load, const std::string& key,
                    int line, const std::string& fileName) {
+    bool sent = true;
     while (!rest.empty()) {
         const std::string written = GetToken(rest, "/");
         try {
@@ -69,19 +71,36 @@ void ReadCodeItems(std::string_view rest, std::vector<KeyCode>& codes, const Dev
             ParseKeyCode(valueText, code, load.hex, load.deviceCode, load.bigEndian, load.device.Protocol.RepeatCount);
             // Such a code would send nothing, unnoticed.
             if (code.Count < 0)
-                throw DefinitionError("The code of key " + key + " has a negative count (" +
-                                      std::to_string(code.Count) + ") and is skipped");
+                throw CountError("The code of key " + key + " has a negative count (" + std::to_string(code.Count) +
+                                 ") and is skipped");
             codes.push_back(std::move(code));
+        } catch (const CountError& e) {
+            load.host.MsgBox(LineMessage(e.what(), line, fileName, written));
+            sent = false;
         } catch (const CorvaleError& e) {
             load.host.MsgBox(LineMessage(e.what(), line, fileName, written));
         }
     }
+    return sent;
+}
+
+// Whether each "[" of `text` has its "]" before the next "[" or the end.
+bool RawListsClosed(std::string_view text) {
+    for (size_t open = text.find('['); open != std::string_view::npos; open = text.find('[', open + 1)) {
+        const size_t close = text.find_first_of("[]", open + 1);
+        if (close == std::string_view::npos || text[close] == '[') return false;
+        open = close;
+    }
+    return true;
 }
 
 void ReadKeyLine(DeviceLoad& load, KeyTable& keys, const std::string& text, int lineNumber,
                  const std::string& fileName) {
     std::string_view rest = text;
     const std::string label = GetToken(rest, "=");
+    // A list cut short (a truncated file) would give the key an empty code.
+    if (!load.raw && !RawListsClosed(rest))
+        throw DefinitionError("The raw data of key " + label + " is not closed with \"]\"; the key is left out");
     KeyEntry& entry = keys.emplace_back();
     entry.Label = label;
     if (load.raw) {
@@ -92,9 +111,11 @@ void ReadKeyLine(DeviceLoad& load, KeyTable& keys, const std::string& text, int 
     ExtractKeyDefines(line, entry);
     std::string_view repeatText = line;
     const std::string onceText = GetToken(repeatText, ";");
-    ReadCodeItems(onceText, entry.Codes, load, label, lineNumber, fileName);
+    const bool onceSent = ReadCodeItems(onceText, entry.Codes, load, label, lineNumber, fileName);
     entry.OnceCount = static_cast<uint32_t>(entry.Codes.size());
-    ReadCodeItems(repeatText, entry.Codes, load, label, lineNumber, fileName);
+    const bool repeatSent = ReadCodeItems(repeatText, entry.Codes, load, label, lineNumber, fileName);
+    // The rest of such a key (a repeat frame alone) is not the key.
+    if (!onceSent || !repeatSent) keys.pop_back();
 }
 
 // Returns false when the load is to stop.
@@ -297,7 +318,11 @@ void ParseKeyCode(std::string_view text, KeyCode& code, bool hex, int32_t device
     const int16_t fields = CountFields(text, ",");
     code.DeviceCode = SwapCodeBytes(ParseNumber(GetToken(text, ","), hex), bigEndian);
     code.FunctionCode = SwapCodeBytes(ParseNumber(GetToken(text, ","), hex), bigEndian);
-    code.Count = ToInteger(ParseNumber(GetToken(text, ","), false));
+    try {
+        code.Count = ToInteger(ParseNumber(GetToken(text, ","), false));
+    } catch (const OverflowError&) {
+        throw CountError("Overflow");
+    }
     if (fields == 1) {
         code.FunctionCode = code.DeviceCode;
         code.DeviceCode = SwapCodeBytes(deviceCode, bigEndian);

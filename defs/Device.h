@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "defs/Errors.h"
 #include "defs/Protocol.h"
 #include "host/Files.h"
 
@@ -118,7 +119,16 @@ private:
     std::unique_ptr<DeviceLoad> load_;
 };
 
+// A code's count that no key can send: negative, or more than an Integer
+// holds. The code's key is left out.
+class CountError : public CorvaleError {
+public:
+    using CorvaleError::CorvaleError;
+};
+
 void ExtractKeyDefines(std::string& codes, KeyEntry& entry);
+// Throws CountError for a count beyond an Integer, OverflowError for a code
+// beyond a Long.
 void ParseKeyCode(std::string_view text, KeyCode& code, bool hex, int32_t deviceCode, bool bigEndian,
                   int16_t repeatCount);
 int32_t SwapCodeBytes(int32_t value, bool bigEndian);

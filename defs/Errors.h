@@ -26,7 +26,8 @@ public:
     using CorvaleError::CorvaleError;
 };
 
-// A signal or a field that does not fit the record; the run stops.
+// A signal or a field that does not fit the record, or raw data that gives
+// no signal; the run stops.
 class CapacityError : public CorvaleError {
 public:
     using CorvaleError::CorvaleError;

@@ -135,10 +135,10 @@ void FormRun::Raw(const std::vector<RawWord>& words, ItemPlace) {
                     AppendRaw(*this, 0);
                     break;
                 default:
-                    host.MsgBox("Name " + word.Name + " type=" + std::to_string(entry.Type) +
-                                " has no defined meaning");
-                    AppendRaw(*this, 0);
-                    break;
+                    // An expression has a value for fields, no duration: the
+                    // code cannot be made, and a 0 in its place would pass.
+                    throw CapacityError("Name " + word.Name + " type=" + std::to_string(entry.Type) +
+                                        " has no defined meaning in raw data of protocol " + p.ProtocolName);
             }
         }
     }

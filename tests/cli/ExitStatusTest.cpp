@@ -28,12 +28,16 @@ struct ExitStatus : ::testing::Test {
         for (int i = 0; i < 16; ++i) longForm += ",F:31";  // 1054 durations
         Protocol("long", longForm);
         Protocol("wide", "F:40");
+        // W's value is for fields; raw data gives it no meaning.
+        dir.Write("lib/meaningless.irp",
+                  "PROTOCOL=MEANINGLESS\r\nFREQUENCY=38000\r\nDEFINE W = 2+3\r\nFORM=[16 W -8]\r\n");
         Device("good", {"MANUFACTURER=Acme", "FORMAT=NEC1", "DEVICECODE=4"});
         Device("both switches", {"MANUFACTURER=Acme", "FORMAT=NEC1", "DEVICECODE=*/*"});
         Device("no maker", {"FORMAT=NEC1", "DEVICECODE=4"});
         Device("no protocol", {"MANUFACTURER=Acme", "FORMAT=NOPE", "DEVICECODE=4"});
         Device("long", {"MANUFACTURER=Acme", "FORMAT=LONG"});
         Device("wide", {"MANUFACTURER=Acme", "FORMAT=WIDE"});
+        Device("meaningless", {"MANUFACTURER=Acme", "FORMAT=MEANINGLESS"});
         Device("raw", {"MANUFACTURER=Acme", "FORMAT=RAW"}, "ON=900 -450");
     }
     void Protocol(const std::string& name, const std::string& form) {
@@ -64,6 +68,8 @@ const Case kStops[] = {
      "The Last Function Code 40000 does not fit a 16-bit number; the run does not start"},
     {"more than 1000 durations", "long", "The signal would pass 1000 durations for the key ON; the run stops"},
     {"a field too wide", "wide", "A field of 40 bits is more than 31 for the key ON; the run stops"},
+    {"a raw label of no meaning", "meaningless",
+     "Name W type=2 has no defined meaning in raw data of protocol MEANINGLESS for the key ON; the run stops"},
     {"a raw device", "raw", "Raw format only permitted for Slink Option, not for Pronto or ADI"},
     {"both switches varying", "'both switches'", "Varying both switch settings will produce 256 device sets"},
 };

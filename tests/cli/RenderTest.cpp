@@ -54,7 +54,8 @@ TEST(Render, TheReadersMessagesComeBeforeTheRuns) {
         size_t keys;  // the lines written
         std::string err;
     } cases[] = {
-        {"warns", 0, 4, skipped + "warns.dvc: 1,2,-5\nProtocol NOPE Not in Device Library\n"},
+        // K3 is left out.
+        {"warns", 0, 3, skipped + "warns.dvc: 1,2,-5\nProtocol NOPE Not in Device Library\n"},
         {"stops", 1, 1,
          skipped + "stops.dvc: 1,2,-5\nThe signal would pass 1000 durations for the key K2; the run stops\n"},
     };

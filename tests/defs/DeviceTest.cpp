@@ -209,18 +209,6 @@ TEST_F(Devices, ProblemsAreReportedAndReadingGoesOn) {
     } cases[] = {
         {"unknown format", {"FORMAT=XYZ"}, {"A = 1"}, {"Format XYZ is not in Device Library"}, 1},
         {"bad define", {"FORMAT=NEC1", "DEFINE=X 5"}, {"A = 1"}, {"Badly formed DEFINES directive, 'X 5'"}, 1},
-        {"count above 32767", {"FORMAT=NEC1"}, {"A = 1,2,40000/3"}, {"Overflow in line 3 of p.dvc: 1,2,40000"}, 1},
-        {"negative count",
-         {"FORMAT=NEC1"},
-         {"POWER = 1,2,-2/3;1,4,-1"},
-         {"The code of key POWER has a negative count (-2) and is skipped in line 3 of p.dvc: 1,2,-2",
-          "The code of key POWER has a negative count (-1) and is skipped in line 3 of p.dvc: 1,4,-1"},
-         1},
-        {"negative repeat of the protocol",
-         {"FORMAT=NEC1", "REPEAT=-3"},
-         {"A = 1/2,5,1"},
-         {"The code of key A has a negative count (-3) and is skipped in line 4 of p.dvc: 1"},
-         1},
         {"hexadecimal above 7FFFFFFF",
          {"FORMAT=NEC1", "NUMBERBASE=HEX"},
          {"A = 80000000/1"},
@@ -246,6 +234,88 @@ TEST_F(Devices, ProblemsAreReportedAndReadingGoesOn) {
         ASSERT_EQ(state.KeyTable.size(), 2u);
         EXPECT_EQ(Key(1).OnceCodes().size(), c.codesOfKey1);
     }
+}
+
+// A raw list cut short (a truncated file, a lost "]") would give the key an
+// empty code, unnoticed: it is told and the key is left out.
+TEST_F(Devices, AKeyWhoseRawListIsNotClosedIsLeftOut) {
+    const struct {
+        const char* line;
+        const char* label;
+    } cases[] = {
+        {"VOL = 2, O=[9000 -4500 560", "VOL"},
+        {"K3 = 4,5,[100", "K3"},
+        {"MUTE = 3, O=[9000 -4500], R=[560 -560", "MUTE"},
+        {"CH = 4, O=[9000 [-4500]", "CH"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        host.messages.clear();
+        Device("p", {"FORMAT=NEC1"}, {"POWER = 1, O=[9000 -4500 560], R=[]", c.line, "LAST = 5"});
+        LoadDeviceFile(state, host, "P");
+        EXPECT_EQ(host.messages, std::vector<std::string>{std::string("The raw data of key ") + c.label +
+                                                          " is not closed with \"]\"; the key is left out in line 4 "
+                                                          "of p.dvc: " +
+                                                          c.line});
+        ASSERT_EQ(state.KeyTable.size(), 3u);
+        EXPECT_EQ(Key(1).Label, "POWER");
+        EXPECT_EQ(Key(1).KeyDefines, (std::vector<std::string>{"O=[9000 -4500 560]", "R=[]"}));
+        EXPECT_EQ(Key(2).Label, "LAST");
+    }
+    // The last line of the file, without its line end.
+    host.messages.clear();
+    dir.Write("Device Library/p.dvc", "FORMAT=NEC1\r\n[KEYCODES]\r\nPOWER = 1\r\nVOL = 2, O=[9000 -4500 560");
+    LoadDeviceFile(state, host, "P");
+    EXPECT_EQ(host.messages, std::vector<std::string>{"The raw data of key VOL is not closed with \"]\"; the key is "
+                                                      "left out in line 4 of p.dvc: VOL = 2, O=[9000 -4500 560"});
+    EXPECT_EQ(state.KeyTable.size(), 2u);
+}
+
+// A code that cannot be sent as often as its count says is told, and its
+// key is left out: what remained of it (a repeat frame alone) is not the key.
+TEST_F(Devices, AKeyWithACountItCannotSendIsLeftOut) {
+    const struct {
+        const char* name;
+        std::vector<std::string> header;
+        const char* line;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"count above 32767", {"FORMAT=NEC1"}, "A = 1,2,40000/3", {"Overflow in line 3 of p.dvc: 1,2,40000"}},
+        {"count beyond a Long", {"FORMAT=NEC1"}, "A = 1,2,1E12;3", {"Overflow in line 3 of p.dvc: 1,2,1E12"}},
+        {"count above 32767 in the repeat part",
+         {"FORMAT=NEC1"},
+         "A = 3;1,2,32768",
+         {"Overflow in line 3 of p.dvc: 1,2,32768"}},
+        {"negative count",
+         {"FORMAT=NEC1"},
+         "POWER = 1,2,-2/3;1,4,-1",
+         {"The code of key POWER has a negative count (-2) and is skipped in line 3 of p.dvc: 1,2,-2",
+          "The code of key POWER has a negative count (-1) and is skipped in line 3 of p.dvc: 1,4,-1"}},
+        {"negative count of the once part alone",
+         {"FORMAT=NEC1"},
+         "POWER = 1,2,-2;1,4",
+         {"The code of key POWER has a negative count (-2) and is skipped in line 3 of p.dvc: 1,2,-2"}},
+        {"negative repeat of the protocol",
+         {"FORMAT=NEC1", "REPEAT=-3"},
+         "A = 1/2,5,1",
+         {"The code of key A has a negative count (-3) and is skipped in line 4 of p.dvc: 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.messages.clear();
+        Device("p", c.header, {c.line, "LAST = 5,6,1"});
+        LoadDeviceFile(state, host, "P");
+        EXPECT_EQ(host.messages, c.messages);
+        ASSERT_EQ(state.KeyTable.size(), 2u);
+        EXPECT_EQ(Key(1).Label, "LAST");
+    }
+    // The largest count is a key's like any other.
+    host.messages.clear();
+    Device("p", {"FORMAT=NEC1"}, {"A = 1,2,32767"});
+    LoadDeviceFile(state, host, "P");
+    EXPECT_TRUE(host.messages.empty());
+    ASSERT_EQ(state.KeyTable.size(), 2u);
+    ExpectCodes(Key(1).OnceCodes(), {{"NEC1", 1, 2, 32767}});
 }
 
 TEST_F(Devices, UnknownFormatLeavesTheCodesWithoutProtocol) {

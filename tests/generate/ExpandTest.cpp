@@ -167,11 +167,64 @@ TEST_F(Expansion, ACodeLabelWrittenInAnyCaseFollowsTheCurrentCodes) {
 }
 
 TEST_F(Expansion, RawDataProblemsLeaveAPlaceholder) {
-    Protocol("X", {"DEFINE S = [1 -1]", "DEFINE W = 2+3"});
-    EXPECT_EQ(Form("[1 NOPE S W -1]", 0, 0), (Durations{1, 0, 0, -1}));
+    Protocol("X", {"DEFINE S = [1 -1]"});
+    EXPECT_EQ(Form("[1 NOPE S -1]", 0, 0), (Durations{1, 0, -1}));
     EXPECT_EQ(host.messages, (std::vector<std::string>{"Name NOPE Is not defined in the Defines Tables",
-                                                       "Raw data may not be embedded in raw data",
-                                                       "Name W type=2 has no defined meaning"}));
+                                                       "Raw data may not be embedded in raw data"}));
+}
+
+// An expression's label in raw data has no duration: the code cannot be
+// made, and the run stops naming the key and the protocol, as for a signal
+// that does not fit.
+TEST_F(Expansion, ARawLabelOfNoMeaningStopsTheRun) {
+    Protocol("[16 W -8]", {"DEFINE W = 2+3", "DEFINE D AS DEVICE", "DEFINE V = D+1"});
+    Keys({"FIRST = 1,1", "NAMED = 1,2,1/(OTHER):1,3", "LAST = 1,4"});
+    dir.Write("Device Library/other.irp", "PROTOCOL=OTHER\r\nDEFINE D AS DEVICE\r\nDEFINE V = D+1\r\nFORM=[1 V]\r\n");
+    state.Output = OutputKind::Pronto;
+    const struct {
+        const char* name;
+        const char* form;
+        const char* message;
+        std::vector<std::string> made;  // the keys before it
+    } cases[] = {
+        {"an expression",
+         "[16 W -8]",
+         "Name W type=2 has no defined meaning in raw data of protocol T for the key FIRST; the run stops",
+         {}},
+        {"an expression of the codes",
+         "[16 V -8]",
+         "Name V type=3 has no defined meaning in raw data of protocol T for the key FIRST; the run stops",
+         {}},
+        {"in a code of another protocol",
+         "[16 -8]",
+         "Name V type=3 has no defined meaning in raw data of protocol OTHER for the key NAMED; the run stops",
+         {"FIRST"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.ProtocolDef.OnceForm = c.form;
+        std::vector<std::string> made;
+        try {
+            GenerateCodes(state, host, "T", 0, 0, 0,
+                          CodeReceiver([&](int, Code& code) { made.push_back(code.Label); }));
+            FAIL() << "no error";
+        } catch (const CapacityError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_EQ(made, c.made);
+        EXPECT_FALSE(state.RunCompleted);
+        EXPECT_EQ(state.ProtocolDef.ProtocolName, "T");
+    }
+    state.ProtocolDef.OnceForm = "[16 W -8]";
+    state.F.Autogen.Value = true;
+    try {
+        GenerateCodes(state, host, "T", 0, 7, 8);
+        FAIL() << "no error";
+    } catch (const CapacityError& e) {
+        EXPECT_STREQ(e.what(),
+                     "Name W type=2 has no defined meaning in raw data of protocol T for the key Function: 007; the "
+                     "run stops");
+    }
 }
 
 TEST_F(Expansion, ALongsSmallestDurationOverflowsTheElapsedTime) {
