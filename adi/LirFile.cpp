@@ -46,7 +46,7 @@ LirRecord LirFromBytes(const char* bytes) {
     return record;
 }
 
-std::vector<LirRecord> ReadLirRecords(const std::string& path) {
+std::vector<LirRecord> ReadLirRecords(const std::string& path, size_t* leftOver) {
     auto fail = [&](const std::string& reason) {
         throw FileError("The ADI file " + path + " can not be read: " + reason);
     };
@@ -75,7 +75,16 @@ std::vector<LirRecord> ReadLirRecords(const std::string& path) {
     std::vector<LirRecord> records;
     for (size_t at = 0; at + kLirRecordSize <= done; at += kLirRecordSize)
         records.push_back(LirFromBytes(bytes.data() + at));
+    if (leftOver) *leftOver = done % kLirRecordSize;
     return records;
+}
+
+std::string LirLeftOverMessage(const std::string& path, size_t leftOver, bool listing) {
+    const bool one = leftOver == 1;
+    return "The ADI file " + path + " ends in " + std::to_string(leftOver) + (one ? " byte" : " bytes") +
+           ", less than a record of " + std::to_string(kLirRecordSize) + (one ? ": it is" : ": they are") +
+           (listing ? " not listed"
+                    : " not read, and a save of the set leaves " + std::string(one ? "it" : "them") + " out");
 }
 
 void WriteLirRecords(const std::string& path, const std::vector<LirRecord>& records, FileLock* hold) {

@@ -30,10 +30,14 @@ struct LirRecord {
 std::string LirBytes(const LirRecord& record);
 LirRecord LirFromBytes(const char* bytes);
 
-// The records of a regular file (a trailing part shorter than a record is
-// ignored); fails with a message naming the file when it cannot be read or
-// holds more records than the editor can number.
-std::vector<LirRecord> ReadLirRecords(const std::string& path);
+// The records of a regular file; fails with a message naming the file when
+// it cannot be read or holds more records than the editor can number. A
+// trailing part shorter than a record is not read: `leftOver`, when given,
+// is its number of bytes (0 when the file is whole records).
+std::vector<LirRecord> ReadLirRecords(const std::string& path, size_t* leftOver = nullptr);
+// The message that tells of the bytes after the last whole record: when the
+// set is read (a save leaves them out) or when the records are listed.
+std::string LirLeftOverMessage(const std::string& path, size_t leftOver, bool listing = false);
 // Writes the records to `path` through a file beside it, so a failure leaves
 // the old file as it was; fails with a message naming the path. With `hold`,
 // the lock moves to the file written.

@@ -376,7 +376,9 @@ std::string RightTrimmed(std::string text) {
 }
 
 int AdiDump(const std::string& file) {
-    const std::vector<LirRecord> records = ReadLirRecords(file);
+    size_t leftOver = 0;
+    const std::vector<LirRecord> records = ReadLirRecords(file, &leftOver);
+    if (leftOver > 0) std::cerr << LirLeftOverMessage(file, leftOver, true) << '\n';
     for (size_t i = 0; i < records.size(); ++i) {
         const LirRecord& r = records[i];
         std::cout << i + 1 << '\t' << static_cast<int>(r.CarrierDivisor) << '\t' << RightTrimmed(r.Description) << '\t';

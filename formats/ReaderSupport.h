@@ -1,6 +1,7 @@
 // Pieces the three readers share.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
@@ -35,6 +36,51 @@ inline std::string Lower(std::string text) {
 }
 
 // A line shown in a message, cut short when long.
-inline std::string Shown(const std::string& line) { return line.size() > 60 ? line.substr(0, 57) + "..." : line; }
+inline std::string Shown(std::string_view line) {
+    return line.size() > 60 ? std::string(line.substr(0, 57)) + "..." : std::string(line);
+}
+
+// The lines of a text held whole, as views of it: a line of megabytes is
+// not copied. Lines end as SourceFile's do, at CR LF, a lone CR or a lone LF.
+class LineViews {
+public:
+    explicit LineViews(std::string_view text) : text_(text) {}
+    bool AtEnd() const { return pos_ >= text_.size(); }
+    int LineNumber() const { return line_; }
+    std::string_view Next() {
+        const size_t end = std::min(text_.find_first_of("\r\n", pos_), text_.size());
+        const std::string_view line = text_.substr(pos_, end - pos_);
+        pos_ = end + 1;
+        if (end < text_.size() && text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+        ++line_;
+        return line;
+    }
+
+private:
+    std::string_view text_;
+    size_t pos_ = 0;
+    int line_ = 0;
+};
+
+// The words of a line, split at white space as a stream splits them, taken
+// one at a time: a line of millions of words is never held as a list.
+class WordViews {
+public:
+    explicit WordViews(std::string_view line) : rest_(line) {}
+    // The next word; empty after the last.
+    std::string_view Next() {
+        constexpr std::string_view kBlanks = " \t\n\v\f\r";
+        const size_t start = std::min(rest_.find_first_not_of(kBlanks), rest_.size());
+        const size_t end = std::min(rest_.find_first_of(kBlanks, start), rest_.size());
+        const std::string_view word = rest_.substr(start, end - start);
+        rest_.remove_prefix(end);
+        return word;
+    }
+    // What follows the words taken.
+    std::string_view Rest() const { return rest_; }
+
+private:
+    std::string_view rest_;
+};
 
 }  // namespace corvale::formats

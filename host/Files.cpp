@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -190,8 +192,6 @@ bool FileLock::Holds(const std::string& path) const {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The file a chain of links ends at (the path itself when it is no link).
 std::string LinkTarget(const std::string& path) {
     fs::path target = path;
@@ -205,17 +205,33 @@ std::string LinkTarget(const std::string& path) {
     return target.string();
 }
 
+// The start of the names of the files written beside `target`: hidden, and
+// short whatever the length of the target's name (which may already be at
+// the folder's limit), with a hash of that name so that each target's files
+// are told from another's and from anything a user names.
+std::string PartialPrefix(const std::string& target) {
+    uint64_t hash = 14695981039346656037u;  // FNV-1a
+    for (const unsigned char c : fs::path(target).filename().string()) hash = (hash ^ c) * 1099511627211u;
+    char text[32];
+    std::snprintf(text, sizeof text, ".corvale-%016llx-", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+constexpr size_t kPartialDigits = 8;  // hexadecimal, after the prefix
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
 // Removes the files an earlier write of `target` left when it was killed:
 // a partial file nobody holds locked. A write under way holds its own.
 void RemoveLeftovers(const std::string& target) {
     const fs::path file = target;
-    const std::string prefix = file.filename().string() + ".partial-";
+    const std::string prefix = PartialPrefix(target);
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-        if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), IsDigit)) continue;
+        if (name.size() != prefix.size() + kPartialDigits || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), IsHexDigit)) continue;
         const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         FileLock leftover(fd);
@@ -243,9 +259,19 @@ ReplacingFile::ReplacingFile(const std::string& path, const std::string& what) :
     }
     RemoveLeftovers(target_);
 
+    const fs::path targetPath = target_;
+    const std::string prefix = (targetPath.has_parent_path() ? targetPath.parent_path() / PartialPrefix(target_)
+                                                             : fs::path(PartialPrefix(target_)))
+                                   .string();
     std::random_device random;
-    const std::string partial = target_ + ".partial-" + std::to_string(random());
-    fd_ = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::string partial;
+    for (int attempt = 0; attempt < 10 && fd_ < 0; ++attempt) {
+        char digits[kPartialDigits + 1];
+        std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(random()));
+        partial = prefix + digits;
+        fd_ = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST) break;
+    }
     if (fd_ < 0) Fail(std::strerror(errno));
     written_ = FileLock(fd_);
     partial_ = partial;

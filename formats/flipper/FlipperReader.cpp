@@ -166,12 +166,12 @@ std::vector<KeyRemote> ReadFlipperFile(const std::string& text, const std::strin
 }
 
 int RecogniseFlipper(const std::string& text) {
-    SourceFile file(text);
+    formats::LineViews file(text);  // views: the text of another format is not copied
     while (!file.AtEnd()) {
-        const std::string line = Trim(file.ReadLine());
+        const std::string_view line = TrimView(file.Next());
         if (line.empty()) continue;
         // The first line names the file's type.
-        return line.size() >= 9 && formats::Lower(line.substr(0, 9)) == "filetype:" ? 2 : 0;
+        return line.size() >= 9 && formats::Lower(std::string(line.substr(0, 9))) == "filetype:" ? 2 : 0;
     }
     return 0;
 }

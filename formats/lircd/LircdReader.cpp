@@ -1,12 +1,10 @@
 #include <optional>
-#include <sstream>
 
 #include "defs/DeviceText.h"
 #include "defs/Subroutines.h"
 #include "formats/ReaderSupport.h"
 #include "formats/lircd/Lircd.h"
 #include "formats/lircd/LircdRemote.h"
-#include "host/Files.h"
 
 namespace corvale {
 
@@ -14,6 +12,7 @@ namespace {
 
 using formats::Lower;
 using formats::Shown;
+using formats::WordViews;
 
 constexpr int kMaxDataBits = 62;  // two fields of 31 bits: the device and function codes
 constexpr int kMaxFieldBits = 16;
@@ -183,7 +182,8 @@ KeyRemote Convert(const Remote& r, const std::string& path) {
     formats::HeaderFromPath(path, out);
     out.Model = r.name;
     out.Source = "lircd.conf";
-    if (!r.unknownFlag.empty()) throw Problem("its flag " + r.unknownFlag + " is an encoding Corvale cannot express");
+    if (!r.unknownFlag.empty())
+        throw Problem("its flag " + Shown(r.unknownFlag) + " is an encoding Corvale cannot express");
     for (const char* unsupported : {"repeat_mask", "toggle_mask", "two", "three", "serial_mode", "baud"})
         if (Number(r, unsupported) != 0)
             throw Problem(std::string("its ") + unsupported + " is a feature Corvale cannot express");
@@ -360,7 +360,7 @@ KeyRemote Convert(const Remote& r, const std::string& path) {
 
 std::vector<KeyRemote> ReadLircdConf(const std::string& text, const std::string& path, ImportMessages& messages) {
     std::vector<KeyRemote> remotes;
-    SourceFile file(text);
+    formats::LineViews file(text);
     std::optional<Remote> remote;
     enum { Outside, Header, Codes, RawCodes } where = Outside;
     std::string rawName;
@@ -384,17 +384,24 @@ std::vector<KeyRemote> ReadLircdConf(const std::string& text, const std::string&
         remote.reset();
     };
     while (!file.AtEnd()) {
-        const std::string line = Trim(file.ReadLine());
+        // The line and its words are views of the text: a line of megabytes
+        // (a header of millions of values) is read without copies of it.
+        const std::string_view line = TrimView(file.Next());
         if (line.empty() || line[0] == '#') continue;
-        std::istringstream in(line);
-        std::vector<std::string> words;
-        for (std::string w; in >> w;) {
-            if (w[0] == '#') break;
-            words.push_back(w);
-        }
-        if (words.empty()) continue;
-        const std::string first = Lower(words[0]);
-        const std::string second = words.size() > 1 ? Lower(words[1]) : "";
+        WordViews words(line);
+        // The next word before a comment; empty at the end.
+        auto next = [&words, done = false]() mutable -> std::string_view {
+            if (done) return {};
+            const std::string_view w = words.Next();
+            done = w.empty() || w[0] == '#';
+            return done ? std::string_view() : w;
+        };
+        const std::string_view word0 = next();
+        if (word0.empty()) continue;
+        const std::string_view word1 = next();
+        const std::string first = Lower(std::string(word0));
+        // Its first ten letters are enough: no keyword has more.
+        const std::string second = Lower(std::string(word1.substr(0, 10)));
         const int at = file.LineNumber();
         if (first == "begin" && second == "remote") {
             if (remote) messages.Add(at, "a remote begins inside the remote " + Shown(remote->name));
@@ -424,14 +431,20 @@ std::vector<KeyRemote> ReadLircdConf(const std::string& text, const std::string&
             continue;
         }
         if (where == Header) {
-            if (first == "name" && words.size() > 1)
-                remote->name = words[1];
-            else if (first == "flags" && words.size() > 1) {
-                std::string flags = words[1];
-                for (size_t i = 2; i < words.size(); ++i) flags += words[i];
-                remote->AddFlags(flags);
-            } else
-                remote->Set(first, std::vector<std::string>(words.begin() + 1, words.end()));
+            if (first == "name" && !word1.empty())
+                remote->name = word1;
+            else if (first == "flags" && !word1.empty()) {
+                // Up to the comment, if any.
+                const char* end = word1.data() + word1.size();
+                for (std::string_view w = next(); !w.empty(); w = next()) end = w.data() + w.size();
+                remote->AddFlags(std::string_view(word1.data(), static_cast<size_t>(end - word1.data())));
+            } else {
+                // A parameter is one or two values: those after them are not read.
+                std::vector<std::string> values;
+                if (!word1.empty()) values.emplace_back(word1);
+                if (const std::string_view v = next(); !word1.empty() && !v.empty()) values.emplace_back(v);
+                remote->Set(first, std::move(values));
+            }
         } else if (remote->full) {
             continue;
         } else if ((where == Codes || first == "name") && remote->codes.size() + remote->raw.size() == kMaxKeys) {
@@ -439,17 +452,17 @@ std::vector<KeyRemote> ReadLircdConf(const std::string& text, const std::string&
                                  "; this and the following ones are left out");
             remote->full = true;
         } else if (where == Codes) {
-            if (words.size() < 2) {
-                messages.Add(at, "the button " + Shown(words[0]) + " has no code; it is left out");
+            if (word1.empty()) {
+                messages.Add(at, "the button " + Shown(word0) + " has no code; it is left out");
                 continue;
             }
-            remote->codes.emplace_back(words[0], words[1]);
+            remote->codes.emplace_back(word0, word1);
         } else {
             if (first == "name") {
                 endRawButton();
                 skipping = false;
                 rawLine = at;
-                remote->raw.emplace_back(words.size() > 1 ? words[1] : "", std::vector<int64_t>{});
+                remote->raw.emplace_back(word1, std::vector<int64_t>{});
                 continue;
             }
             if (skipping) continue;
@@ -458,7 +471,8 @@ std::vector<KeyRemote> ReadLircdConf(const std::string& text, const std::string&
                 continue;
             }
             auto& signal = remote->raw.back().second;
-            for (const auto& w : words) {
+            size_t taken = 0;
+            for (std::string_view w = word0; !w.empty(); w = ++taken == 1 ? word1 : next()) {
                 uint64_t d = 0;
                 if (!formats::ParseUnsigned(w, kMaxDuration, d)) {
                     messages.Add(at, "\"" + Shown(w) + "\" is not a duration of up to " + std::to_string(kMaxDuration) +
@@ -493,10 +507,10 @@ std::vector<KeyRemote> ReadLircdConf(const std::string& text, const std::string&
 }
 
 int RecogniseLircd(const std::string& text) {
-    SourceFile file(text);
+    formats::LineViews file(text);
     while (!file.AtEnd()) {
-        const std::string line = Trim(file.ReadLine());
-        if (line.size() >= 12 && Lower(line.substr(0, 12)) == "begin remote") return 1;
+        const std::string_view line = TrimView(file.Next());
+        if (line.size() >= 12 && Lower(std::string(line.substr(0, 12))) == "begin remote") return 1;
     }
     return 0;
 }

@@ -1,8 +1,6 @@
 #include "formats/lircd/LircdRemote.h"
 
-#include <sstream>
-
-#include "defs/Subroutines.h"
+#include <algorithm>
 
 namespace corvale::lircd {
 
@@ -21,11 +19,15 @@ void Remote::Set(const std::string& key, std::vector<std::string> words) {
     parameters.emplace_back(key, std::move(words));
 }
 
-void Remote::AddFlags(const std::string& text) {
-    std::string flag;
-    std::istringstream split(text);
-    while (std::getline(split, flag, '|')) {
-        const std::string given = UpperCase(Trim(flag));
+void Remote::AddFlags(std::string_view text) {
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find('|', start), text.size());
+        // A flag's words are joined: "CONST_ LENGTH" is no flag either way.
+        std::string given;
+        for (const char c : text.substr(start, end - start))
+            if (std::string_view(" \t\n\v\f\r").find(c) == std::string_view::npos)
+                given += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        start = end + 1;
         if (given.empty()) continue;
         bool known = false;
         for (const FlagName& f : kFlags)
@@ -33,7 +35,7 @@ void Remote::AddFlags(const std::string& text) {
                 flags |= f.flag;
                 known = true;
             }
-        if (!known && unknownFlag.empty()) unknownFlag = given;
+        if (!known && unknownFlag.empty()) unknownFlag = std::move(given);
     }
 }
 

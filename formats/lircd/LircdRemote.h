@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -60,8 +61,8 @@ struct Remote {
     const std::vector<std::string>* Parameter(const std::string& key) const;
     // A later line of a parameter takes the place of an earlier one.
     void Set(const std::string& key, std::vector<std::string> words);
-    // The flags of a "flags" line (its words after "flags" joined), added.
-    void AddFlags(const std::string& text);
+    // The flags of a "flags" line (its text after "flags"), added.
+    void AddFlags(std::string_view text);
 };
 
 // The lines of a remote up to its codes: "begin remote", its name, its

@@ -126,9 +126,9 @@ std::vector<KeyRemote> ReadProntoHex(const std::string& text, const std::string&
 }
 
 int RecogniseProntoHex(const std::string& text) {
-    SourceFile file(text);
+    formats::LineViews file(text);  // views: a long line of another format is not copied
     while (!file.AtEnd()) {
-        const std::string line = Trim(file.ReadLine());
+        const std::string_view line = TrimView(file.Next());
         // A line ending in at least four words of four hexadecimal digits.
         int words = 0;
         size_t i = line.size();

@@ -44,7 +44,8 @@ bool LoadLirSet(ProgramState& state, Host& host, const std::string& path, bool c
         return false;
     }
     // Read first: a file that cannot be read leaves the set as it was.
-    std::vector<LirRecord> records = ReadLirRecords(path);
+    size_t leftOver = 0;
+    std::vector<LirRecord> records = ReadLirRecords(path, &leftOver);
     if (lock.Held()) state.LirLock = std::move(lock);
     EmptyLirSet(state);
     for (LirRecord& record : records) state.LirRecords.push_back(std::move(record));
@@ -54,6 +55,8 @@ bool LoadLirSet(ProgramState& state, Host& host, const std::string& path, bool c
     ShowLirRecord(state);
     ShowCount(state);
     state.LirModified = false;
+    // The records are kept; what is left is told, as a save drops it.
+    if (leftOver > 0) host.MsgBox(LirLeftOverMessage(path, leftOver));
     return true;
 }
 

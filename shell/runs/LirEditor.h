@@ -25,7 +25,8 @@ void GoToLirRecord(ProgramState& state, Host& host);
 
 // Makes the set the records read from `path`, showing record 1, and holds
 // the file (an advisory lock) until another is chosen. False, after a
-// message, when another program holds it. `create` makes a missing file,
+// message, when another program holds it. Bytes after the last whole record
+// are told in a message. `create` makes a missing file,
 // empty: saving over it asks nothing, and it goes again if nothing is.
 bool LoadLirSet(ProgramState& state, Host& host, const std::string& path, bool create = false);
 // Empties the set (element 0 only, zeroed).

@@ -281,6 +281,39 @@ TEST_F(Adi, FilesOpenAndSaveByteForByte) {
     EXPECT_EQ(host.messages.back(), "Cancel was selected.");
 }
 
+// Bytes after the last whole record are told when the file is opened; the
+// records before them are the set.
+TEST_F(Adi, OpenTellsOfBytesAfterTheLastWholeRecord) {
+    const std::string record = LirBytes(Record("D:K"));
+    const struct {
+        const char* name;
+        std::string bytes;
+        size_t records;
+        const char* message;  // after the file's name
+    } cases[] = {
+        {"whole.lir", record + record, 2, nullptr},
+        {"more.lir", record + record + std::string(88, 'x'), 2,
+         " ends in 88 bytes, less than a record of 256: they are not read, and a save of the set leaves them out"},
+        {"one.lir", record + "x", 1,
+         " ends in 1 byte, less than a record of 256: it is not read, and a save of the set leaves it out"},
+        {"tiny.lir", std::string(255, 'x'), 0,
+         " ends in 255 bytes, less than a record of 256: they are not read, and a save of the set leaves them out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.Write(c.name, c.bytes);
+        host.messages.clear();
+        host.files.push_back(file);
+        cmdADIOpen_Click(state, host);
+        EXPECT_EQ(host.messages, c.message ? std::vector<std::string>{"The ADI file " + file + c.message}
+                                           : std::vector<std::string>{});
+        ASSERT_EQ(state.LirRecords.size(), c.records + 1);
+        for (size_t i = 1; i <= c.records; ++i) EXPECT_EQ(state.LirRecords[i], Record("D:K"));
+        EXPECT_EQ(state.F.ADIFileName.Text, file);
+        EXPECT_FALSE(state.LirModified);
+    }
+}
+
 TEST_F(Adi, ANewSetIsSavedUnderTheNameChosen) {
     cmdAdiNew_Click(state, host);
     EXPECT_EQ(state.F.ADIFileName.Text, "NEW");
@@ -364,9 +397,11 @@ TEST_F(Adi, OnlyRegularFilesWithNoMoreRecordsThanCanBeNumberedOpen) {
     host.messages.clear();
     host.files.push_back(most);
     cmdADIOpen_Click(state, host);
-    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+    // The 255 bytes after the last record are no record, and are told.
+    EXPECT_EQ(host.messages, std::vector<std::string>{LirLeftOverMessage(most, 255)});
     EXPECT_EQ(state.F.adiFsize.Caption, "32767");
     // A full set takes no more: the record would have no number.
+    host.messages.clear();
     CmdADIadd_Click(state, host);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0],

@@ -136,6 +136,32 @@ TEST(Commands, AdiAddsEveryKeyAndDumpsTheFile) {
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 8);
 }
 
+// A file that ends in part of a record: adi says so, adds after the whole
+// records and saves them; --dump says so too.
+TEST(Commands, AdiTellsOfBytesAfterTheLastWholeRecord) {
+    test::TempDir dir;
+    const std::string file = dir.Path("keys.lir");
+    ASSERT_EQ(test::RunCorvale("adi " + Library() + " --file '" + file + "' 'NEC TV'").status, 0);
+    const std::string records = test::ReadWholeFile(file);
+    std::ofstream(file, std::ios::binary | std::ios::app) << std::string(88, 'x');
+    const std::string told = "The ADI file " + file + " ends in 88 bytes, less than a record of 256: they are ";
+
+    auto result = test::RunCorvale("adi --dump '" + file + "'");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, told + "not listed\n");
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 7);
+
+    result = test::RunCorvale("adi " + Library() + " --file '" + file +
+                              "' --format SONY12 --device-code 1 --functions 21-21");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1),
+              told + "not read, and a save of the set leaves them out\n");
+    EXPECT_EQ(result.out, "8\t/:FUNCTION:021\n8 records\n");
+    const std::string saved = test::ReadWholeFile(file);
+    EXPECT_EQ(saved.size(), 8u * 256u);
+    EXPECT_EQ(saved.substr(0, records.size()), records);
+}
+
 TEST(Commands, AFailedWriteOfStandardOutputFailsTheCommand) {
     test::TempDir dir;
     const std::string file = dir.Path("keys.lir");

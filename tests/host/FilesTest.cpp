@@ -203,19 +203,54 @@ TEST(WriteFileReplacing, RefusesAReadOnlyFileAndWritesNothing) {
     EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"keys.lir", "link.lir"}));
 }
 
+// The name of the file a write of `target` puts beside it while under way.
+std::string PartialNameOf(const std::string& target) {
+    const std::string folder = std::filesystem::path(target).parent_path().string();
+    const std::vector<std::string> before = Names(folder);
+    ReplacingFile file(target, "The code file");
+    for (const std::string& name : Names(folder))
+        if (std::find(before.begin(), before.end(), name) == before.end()) return name;
+    ADD_FAILURE() << "no file was written beside " << target;
+    return {};
+}
+
 TEST(WriteFileReplacing, RemovesWhatKilledWritesOfTheSameFileLeft) {
     test::TempDir dir;
-    for (const char* name : {"out.cde.partial-123", "out.cde.partial-4567", "other.cde.partial-1", "out.cde.partial-",
-                             "out.cde.partial-12x", "xout.cde.partial-5", "out.cde.partial-99"})
-        dir.Write(name, std::string(1000, 'x'));
+    const std::string own = PartialNameOf(dir.Path("out.cde"));
+    const std::string other = PartialNameOf(dir.Path("other.cde"));
+    ASSERT_FALSE(own.empty());
+    ASSERT_NE(own, other);
+    const std::string stem = own.substr(0, own.size() - 8);
+    // Files a user may well have named, another target's leftover, names
+    // near this target's: all stay. Only this target's own go.
+    const std::vector<std::string> kept = {"out.cde.partial-123",  "out.cde.partial-", other,
+                                           stem + "1234567",       stem + "123456789", stem + "1234567x",
+                                           "x" + stem + "12345678"};
+    const std::vector<std::string> leftovers = {stem + "00000000", stem + "deadbeef"};
+    for (const auto* names : {&kept, &leftovers})
+        for (const std::string& name : *names) dir.Write(name, std::string(1000, 'x'));
     // A write under way holds its partial file locked: that one stays.
-    FileLock underWay;
-    ASSERT_EQ(underWay.Take(dir.Path("out.cde.partial-99"), "The code file"), FileLock::Result::Held);
+    const std::string underWay = stem + "99999999";
+    dir.Write(underWay, "");
+    FileLock held;
+    ASSERT_EQ(held.Take(dir.Path(underWay), "The code file"), FileLock::Result::Held);
     WriteFileReplacing(dir.Path("out.cde"), "new", "The code file");
     EXPECT_EQ(Content(dir.Path("out.cde")), "new");
-    EXPECT_EQ(Names(dir.Path()),
-              (std::vector<std::string>{"other.cde.partial-1", "out.cde", "out.cde.partial-", "out.cde.partial-12x",
-                                        "out.cde.partial-99", "xout.cde.partial-5"}));
+    std::vector<std::string> expected = kept;
+    expected.push_back("out.cde");
+    expected.push_back(underWay);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(dir.Path()), expected);
+}
+
+// The file beside the target must fit in the folder whatever the target's
+// name: one of 255 bytes, the limit of most file systems, is written.
+TEST(WriteFileReplacing, ATargetNameAtTheFileSystemsLimitIsWritten) {
+    test::TempDir dir;
+    const std::string name = std::string(251, 'k') + ".lir";
+    WriteFileReplacing(dir.Path(name), "records", "The ADI file");
+    EXPECT_EQ(Content(dir.Path(name)), "records");
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{name});
 }
 
 TEST(FileLock, OneHolderAtATimeAndOnlyOnRegularFiles) {

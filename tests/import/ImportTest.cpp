@@ -519,6 +519,66 @@ TEST(Import, ReadersStopAtTheKeysARemoteHolds) {
     }
 }
 
+// A lircd.conf line of megabytes (a header of a million values, a code line
+// of as many words, a long comment) is read as its short form is: values
+// after those a parameter takes are not read. A flag of such a length is
+// named cut short in its message.
+TEST(Import, LircdConfLinesOfMegabytesReadAsTheirShortForm) {
+    const auto conf = [](const std::string& flags, const std::string& one, const std::string& gap,
+                         const std::string& code) {
+        return "begin remote\n  name R\n  bits 8\n  flags " + flags + "\n  one " + one + "\n  zero 500 500\n  gap " +
+               gap + "\n  begin codes\n    " + code + "\n    KEY_B 0x2\n  end codes\nend remote\n";
+    };
+    const std::string plain = conf("SPACE_ENC|CONST_LENGTH", "500 1500", "40000", "KEY_A 0x1");
+    std::string values, words, flags, comment = "#";
+    for (int i = 0; i < 1000000; ++i) values += " 7", words += " 0x2", comment += "c";
+    for (int i = 0; i < 200000; ++i) flags += " | CONST_LENGTH";
+    auto lineEnds = [&](const char* end) {
+        std::string text;
+        for (const char c : plain) c == '\n' ? text += end : text += c;
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"a gap of a million values", conf("SPACE_ENC|CONST_LENGTH", "500 1500", "40000" + values, "KEY_A 0x1")},
+        {"a pair of a million values", conf("SPACE_ENC|CONST_LENGTH", "500 1500" + values, "40000", "KEY_A 0x1")},
+        {"a flags line of 200,000 flags", conf("SPACE_ENC" + flags, "500 1500", "40000", "KEY_A 0x1")},
+        {"a code line of a million words", conf("SPACE_ENC|CONST_LENGTH", "500 1500", "40000", "KEY_A 0x1" + words)},
+        {"a comment of a million characters",
+         conf("SPACE_ENC|CONST_LENGTH " + comment, "500 1500", "40000 " + comment, "KEY_A 0x1 " + comment)},
+        {"CR LF line ends", lineEnds("\r\n")},
+        {"lone CR line ends", lineEnds("\r")},
+    };
+    ImportMessages expectedMessages;
+    const std::vector<KeyRemote> expected = ReadImportFile(plain, "a/b/c", expectedMessages);
+    ASSERT_EQ(expected.size(), 1u);
+    ASSERT_TRUE(expectedMessages.Lines.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportMessages messages;
+        const std::vector<KeyRemote> remotes = ReadImportFile(c.text, "a/b/c", messages);
+        EXPECT_TRUE(messages.Lines.empty()) << messages.Lines.front();
+        ASSERT_EQ(remotes.size(), 1u);
+        EXPECT_EQ(remotes[0].Protocol.Text, expected[0].Protocol.Text);
+        ASSERT_EQ(remotes[0].Keys.size(), 2u);
+        for (size_t k = 0; k < 2; ++k) {
+            EXPECT_EQ(remotes[0].Keys[k].Name, expected[0].Keys[k].Name);
+            EXPECT_EQ(remotes[0].Keys[k].Codes, expected[0].Keys[k].Codes);
+        }
+    }
+
+    ImportMessages messages;
+    messages.File = "f";
+    const std::string flag = "CONST_" + std::string(1000000, 'X');
+    EXPECT_TRUE(ReadImportFile(conf("SPACE_ENC|" + flag, "500 1500", "40000", "KEY_A 0x1"), "a/b/c", messages).empty());
+    EXPECT_EQ(messages.Lines,
+              std::vector<std::string>{"f, line 1: the remote R cannot be expressed: its flag " + flag.substr(0, 57) +
+                                       "... is an encoding Corvale cannot "
+                                       "express; nothing is written for it"});
+}
+
 TEST(Import, TheCommandPrintsWhatItWroteAndSaysWhatItCouldNot) {
     test::TempDir dir;
     const std::string library = dir.MakeFolder("lib");
