@@ -806,8 +806,9 @@ TEST(Export, ACarrierOutsideThoseOfReceiversLeavesTheKeysOut) {
             const ForeignFormat& format = *ExportFormatNamed(word);
             std::vector<std::string> leftOut;
             const std::string text = WriteExport(device, format, smartIr, &leftOut);
-            const bool written = std::find_if(c.written.begin(), c.written.end(),
-                                              [&](const char* w) { return std::string(w) == word; }) != c.written.end();
+            const bool written = std::find_if(c.written.begin(), c.written.end(), [wanted = word](const char* w) {
+                                     return std::string(w) == wanted;
+                                 }) != c.written.end();
             if (written) {
                 EXPECT_TRUE(leftOut.empty()) << leftOut.front();
                 if (format.Read != nullptr) {
