@@ -75,6 +75,8 @@ struct F {
     Button cmdADIxqt{{}, "Start Processing"};
     Button cmdadiall{{}, "All Keys"};
     Button cmdADInxtKey{{}, "Next Key "};
+    // Says what the waiting encoder waits for; empty when it waits for nothing.
+    Label lblAdiWaiting;
     TextBox AdiNewKey, ADIdescr;
     OptionButton ADIoptRX{{}, "Recognize", true};
     OptionButton ADIoptTX{{}, "Transmit"};

@@ -89,6 +89,12 @@ void EncodeAdiKey(ProgramState& state, Host& host, const std::string& label, con
         // Waits for Add, Next Key or All Keys (All Keys stops the asking).
         if (state.AdiKeyAction != 2) {
             state.AdiKeyAction = 0;
+            // The line goes when the wait ends, whatever ends it.
+            struct Waiting {
+                Label& line;
+                ~Waiting() { line.Caption.clear(); }
+            } waiting{state.F.lblAdiWaiting};
+            waiting.line.Caption = "Waiting: Add, Next Key or All Keys for " + label;
             while (state.AdiKeyAction == 0 && !RunStopping(state)) host.ProcessEvents();
         }
         if (state.AdiKeyAction == 2) AddLirRecord(state, host, record);

@@ -24,6 +24,7 @@ QWidget* BuildAdiFrame(WidgetBinding& bind, F& f) {
     answers->addWidget(bind.MakeButton(f.cmdADInxtKey, "cmdADInxtKey", cmdADInxtKey_Click,
                                        {'K', "Go on to the next key without adding this one"}));
     layout->addLayout(answers);
+    layout->addWidget(bind.MakeLabel(f.lblAdiWaiting, "lblAdiWaiting"));
     auto* key = new QFormLayout;
     QLabel* keyLabel = bind.MakeCaption("Key", "lblAdiNewKey");
     key->addRow(keyLabel, bind.MakeText(f.AdiNewKey, "AdiNewKey", keyLabel));

@@ -155,11 +155,23 @@ TEST_F(Adi, TheEncoderWaitsForTheUsersAnswer) {
         SCOPED_TRACE(c.name);
         EmptyLirSet(state);
         state.AdiKeyAction = 0;
-        host.actions.push_back([this, &c] { c.button(state, host); });
+        std::string waiting;
+        host.actions.push_back([this, &c, &waiting] {
+            waiting = state.F.lblAdiWaiting.Caption;
+            c.button(state, host);
+        });
         EncodeAdiKey(state, host, "KEY", "NEC1");
         EXPECT_EQ(state.LirRecords.size() - 1, c.records);
         EXPECT_EQ(state.AdiKeyAction, c.action);
+        // The frame says what the run waits for, and stops saying it once answered.
+        EXPECT_EQ(waiting, "Waiting: Add, Next Key or All Keys for KEY");
+        EXPECT_EQ(state.F.lblAdiWaiting.Caption, "");
     }
+    // A run stopped while waiting clears the line too.
+    state.AdiKeyAction = 0;
+    host.actions.push_back([this] { state.StopRequested = true; });
+    EncodeAdiKey(state, host, "KEY", "NEC1");
+    EXPECT_EQ(state.F.lblAdiWaiting.Caption, "");
 }
 
 TEST_F(Adi, ShowRecordSplitsTheDescription) {

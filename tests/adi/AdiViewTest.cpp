@@ -27,6 +27,7 @@ struct AdiView : ::testing::Test {
     // The button to click for each key, in the main window or the details window.
     std::map<std::string, const char*> answers;
     std::vector<std::string> asked;
+    std::vector<std::string> waitingLines;  // the frame's waiting line at each answer
     bool newOrOpenDuringRun = false;
 
     void SetUp() override {
@@ -57,6 +58,7 @@ struct AdiView : ::testing::Test {
             details->isVisible() ? details->findChild<QAbstractButton*>("Next")->isEnabled() : state.AdiKeyAction == 0;
         if (!waiting || key.empty() || (!asked.empty() && asked.back() == key) || !answers.count(key)) return;
         asked.push_back(key);
+        waitingLines.push_back(main->findChild<QWidget*>("lblAdiWaiting")->property("text").toString().toStdString());
         newOrOpenDuringRun = newOrOpenDuringRun || main->findChild<QAbstractButton*>("cmdAdiNew")->isEnabled() ||
                              main->findChild<QAbstractButton*>("cmdADIOpen")->isEnabled();
         const char* button = answers[key];
@@ -79,6 +81,11 @@ TEST_F(AdiView, AddNextKeyAndAllKeys) {
     EXPECT_EQ(asked, (std::vector<std::string>{"POWER", "MUTE", "VOL+"}));
     EXPECT_EQ(Keys(), (std::vector<std::string>{"POWER", "VOL+", "VOL-", "CH+", "CH-", "DISPLAY", "SLEEP"}));
     EXPECT_EQ(main->findChild<QWidget*>("adiFsize")->property("text").toString(), "7");
+    // While the run waits, the frame says for what; the line goes when the run ends.
+    EXPECT_EQ(waitingLines, (std::vector<std::string>{"Waiting: Add, Next Key or All Keys for POWER",
+                                                      "Waiting: Add, Next Key or All Keys for MUTE",
+                                                      "Waiting: Add, Next Key or All Keys for VOL+"}));
+    EXPECT_EQ(main->findChild<QWidget*>("lblAdiWaiting")->property("text").toString(), "");
     EXPECT_FALSE(main->findChild<QAbstractButton*>("cmdADIxqt")->isEnabled());
     EXPECT_TRUE(host.messages.empty()) << host.messages[0];
 }
