@@ -252,7 +252,18 @@ void cmdADInxtKey_Click(ProgramState& state, Host& host) {
 }
 
 void cmdadiDelete_Click(ProgramState& state, Host& host) {
-    Guarded(host, [&] { DeleteLirRecord(state); });
+    Guarded(host, [&] {
+        // A deletion cannot be undone: the record on show is named first.
+        const int current = state.LirRecordNumber;
+        if (current >= 1 && current <= LastRecord(state)) {
+            const std::string& description = state.LirRecords[current].Description;
+            const std::string named = Trim(description.substr(0, description.find('\0')));
+            if (host.MsgBox("Delete record " + std::to_string(current) + (named.empty() ? "" : ", " + named) + "?",
+                            MsgButtons::YesNo) != MsgAnswer::Yes)
+                return;
+        }
+        DeleteLirRecord(state);
+    });
 }
 
 void cmdADIrpl_Click(ProgramState& state, Host& host) {

@@ -215,6 +215,33 @@ TEST_F(Adi, DeletingRecords) {
     }
 }
 
+// Del cannot be undone: it names the record on show and deletes it only on Yes.
+TEST_F(Adi, DelAsksBeforeDeletingTheRecordOnShow) {
+    const struct {
+        const char* name;
+        MsgAnswer answer;
+        size_t left;
+    } cases[] = {{"Yes deletes it", MsgAnswer::Yes, 1}, {"No keeps it", MsgAnswer::No, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetRecords({Record("ABC/TV1:POWER"), Record("ABC/TV1:MUTE")}, 2);
+        state.LirModified = false;
+        host.messages.clear();
+        host.answers.push_back(c.answer);
+        cmdadiDelete_Click(state, host);
+        EXPECT_EQ(host.messages, (std::vector<std::string>{"Delete record 2, ABC/TV1:MUTE?"}));
+        EXPECT_EQ(state.LirRecords.size() - 1, c.left);
+        EXPECT_EQ(state.LirModified, c.answer == MsgAnswer::Yes);
+    }
+    // A record of no description is named by its number.
+    SetRecords({LirRecord{}}, 1);
+    host.messages.clear();
+    host.answers.push_back(MsgAnswer::No);
+    cmdadiDelete_Click(state, host);
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"Delete record 1?"}));
+    EXPECT_EQ(state.LirRecords.size(), 2u);
+}
+
 TEST_F(Adi, MovingAndReplacing) {
     SetRecords({Record("D:A"), Record("D:B")}, 1);
     PriorLirRecord(state);

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <map>
 
+#include "defs/Subroutines.h"
 #include "details/DBGView.h"
 #include "shell/FView.h"
 #include "tests/support/Render.h"
@@ -133,6 +134,31 @@ TEST_F(AdiView, AfterARunTheRecordsAreBrowsedAndANumberTypedGoesThere) {
     EXPECT_EQ(host.messages,
               std::vector<std::string>{"The ADI records have changes that are not saved.\r\nSave them first?"});
     EXPECT_EQ(state.LirRecords.size(), 9u);
+}
+
+// Del cannot be undone: it names the record on show, No keeps it, Yes deletes it.
+TEST_F(AdiView, DelAsksNamingTheRecord) {
+    answers = {{"POWER", "cmdadiall"}};
+    Click(main.get(), "cmdADIxqt");
+    const std::string file = dir.Path("keys.lir");
+    host.files.push_back(file);
+    Click(main.get(), "cmdADIsave");
+    host.files.push_back(file);
+    Click(main.get(), "cmdADIOpen");
+    ASSERT_EQ(state.LirRecords.size(), 9u);
+    auto* key = main->findChild<QLineEdit*>("AdiFileKey");
+    EXPECT_EQ(key->text(), "POWER");
+
+    host.messages.clear();
+    host.answers = {MsgAnswer::No, MsgAnswer::Yes};
+    const std::string question = "Delete record 1, " + Trim(state.LirRecords[1].Description) + "?";
+    Click(main.get(), "cmdadiDelete");
+    EXPECT_EQ(state.LirRecords.size(), 9u);
+    EXPECT_EQ(key->text(), "POWER");
+    Click(main.get(), "cmdadiDelete");
+    EXPECT_EQ(host.messages, (std::vector<std::string>{question, question}));
+    EXPECT_EQ(state.LirRecords.size(), 8u);
+    EXPECT_EQ(key->text(), "MUTE");
 }
 
 TEST_F(AdiView, WithDetailsSkipLeavesAKeyOutAndNextKeepsIt) {
