@@ -203,7 +203,7 @@ bool UnsavedRecordsSettled(ProgramState& state, Host& host) {
     const MsgAnswer answer =
         host.MsgBox("The ADI records have changes that are not saved.\r\nSave them first?", MsgButtons::YesNoCancel);
     if (answer == MsgAnswer::Cancel) return false;
-    return answer == MsgAnswer::No || SaveLirFile(state, host);
+    return answer == MsgAnswer::No || SaveLirFile(state, host, false);
 }
 
 bool F_QueryUnload(ProgramState& state, Host& host) {

@@ -82,7 +82,7 @@ void OpenLirFile(ProgramState& state, Host& host) {
     for (Button* off : {&f.cmdADInxtKey, &f.cmdadiall}) off->Enabled = false;
 }
 
-bool SaveLirFile(ProgramState& state, Host& host) {
+bool SaveLirFile(ProgramState& state, Host& host, bool askOverOwnFile) {
     F& f = state.F;
     auto ask = [&]() -> std::optional<std::string> {
         const std::string folder = JoinPath(state.ProgramFolder, "ADI Library");
@@ -96,7 +96,8 @@ bool SaveLirFile(ProgramState& state, Host& host) {
     std::optional<std::string> name;
     if (f.ADIFileName.Text == "NEW" || f.ADIFileName.Text.empty()) {
         name = ask();
-    } else if (FileExists(f.ADIFileName.Text) && !(state.LirLock.Made() && state.LirLock.Holds(f.ADIFileName.Text))) {
+    } else if (FileExists(f.ADIFileName.Text) && !(state.LirLock.Made() && state.LirLock.Holds(f.ADIFileName.Text)) &&
+               (askOverOwnFile || !state.LirLock.Holds(f.ADIFileName.Text))) {
         const MsgAnswer answer = host.MsgBox(f.ADIFileName.Text + " Already exists\r\nDo you wish to write Over it?",
                                              MsgButtons::YesNoCancel);
         if (answer == MsgAnswer::Cancel) return false;

@@ -11,8 +11,9 @@ struct LirRecord;
 struct ProgramState;
 
 void OpenLirFile(ProgramState& state, Host& host);
-// True when the set was written.
-bool SaveLirFile(ProgramState& state, Host& host);
+// True when the set was written. Without `askOverOwnFile`, the file the set
+// came from is written over without asking (the user has just said to save).
+bool SaveLirFile(ProgramState& state, Host& host, bool askOverOwnFile = true);
 void ShowLirRecord(ProgramState& state);
 void AddLirRecord(ProgramState& state, Host& host, const LirRecord& record);
 void DeleteLirRecord(ProgramState& state);

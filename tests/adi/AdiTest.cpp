@@ -536,6 +536,23 @@ TEST_F(Adi, DoneAsksBeforeLosingChanges) {
     EXPECT_TRUE(std::filesystem::exists(dir.Path("done.lir")));
 }
 
+// Yes to saving the changes on the way out is the one question: the file the
+// set came from is written without asking again whether to write over it.
+TEST_F(Adi, DoneThenYesSavesTheOpenedFileAskingOnce) {
+    const std::string file = dir.Write("keys.lir", LirBytes(Record("D:A")));
+    host.files.push_back(file);
+    cmdADIOpen_Click(state, host);
+    AdiRecord(state) = Record("D:B");
+    CmdADIadd_Click(state, host);
+    host.messages.clear();
+    host.answers.push_back(MsgAnswer::Yes);
+    cmdADIdone_Click(state, host);
+    EXPECT_EQ(host.messages,
+              (std::vector<std::string>{"The ADI records have changes that are not saved.\r\nSave them first?"}));
+    EXPECT_TRUE(state.Ended);
+    EXPECT_EQ(std::filesystem::file_size(file), 512u);
+}
+
 struct AdiRun : test::LibraryTest {
     void SetUp() override {
         test::LibraryTest::SetUp();
