@@ -31,6 +31,20 @@ std::string HomeFolder() {
     return home && *home ? home : "/";
 }
 
+std::string AdiLibrary(const ProgramState& state) { return JoinPath(state.ProgramFolder, "ADI Library"); }
+
+// Open starts in the folder of the set opened or saved last, else where Save
+// writes a new set.
+std::string OpenFolder(const ProgramState& state) {
+    const std::string& name = state.F.ADIFileName.Text;
+    if (name != "NEW" && !name.empty()) {
+        const std::string folder = fs::path(name).parent_path().string();
+        if (!folder.empty() && FolderExists(folder)) return folder;
+    }
+    const std::string library = AdiLibrary(state);
+    return FolderExists(library) ? library : HomeFolder();
+}
+
 }  // namespace
 
 void EmptyLirSet(ProgramState& state) { state.LirRecords.assign(1, LirRecord{}); }
@@ -62,7 +76,7 @@ bool LoadLirSet(ProgramState& state, Host& host, const std::string& path, bool c
 
 void OpenLirFile(ProgramState& state, Host& host) {
     F& f = state.F;
-    const auto chosen = host.OpenFileDialog(LirDialog(HomeFolder()));
+    const auto chosen = host.OpenFileDialog(LirDialog(OpenFolder(state)));
     if (!chosen) {
         host.MsgBox("Cancel was selected.");
         return;
@@ -85,7 +99,7 @@ void OpenLirFile(ProgramState& state, Host& host) {
 bool SaveLirFile(ProgramState& state, Host& host, bool askOverOwnFile) {
     F& f = state.F;
     auto ask = [&]() -> std::optional<std::string> {
-        const std::string folder = JoinPath(state.ProgramFolder, "ADI Library");
+        const std::string folder = AdiLibrary(state);
         std::error_code ec;
         if (!FolderExists(folder)) fs::create_directories(folder, ec);
         const FileDialogRequest dialog = LirDialog(folder);

@@ -553,6 +553,32 @@ TEST_F(Adi, DoneThenYesSavesTheOpenedFileAskingOnce) {
     EXPECT_EQ(std::filesystem::file_size(file), 512u);
 }
 
+// Open starts where Save writes a new set, then in the folder of the set
+// opened or saved last.
+TEST_F(Adi, OpenStartsWhereTheSetsAre) {
+    auto openStartsIn = [&] {
+        host.dialogs.clear();
+        host.files.push_back(std::nullopt);
+        cmdADIOpen_Click(state, host);
+        return host.dialogs.empty() ? std::string() : host.dialogs.back().InitialName;
+    };
+    const std::string library = JoinPath(state.ProgramFolder, "ADI Library");
+    cmdAdiNew_Click(state, host);
+    AdiRecord(state) = Record("D:A");
+    CmdADIadd_Click(state, host);
+    host.files.push_back(JoinPath(library, "saved.lir"));
+    cmdADIsave_Click(state, host);
+    ASSERT_TRUE(std::filesystem::exists(JoinPath(library, "saved.lir")));
+    EXPECT_EQ(openStartsIn(), JoinPath(library, "*.lir"));
+    cmdAdiNew_Click(state, host);
+    EXPECT_EQ(openStartsIn(), JoinPath(library, "*.lir"));
+
+    const std::string elsewhere = dir.MakeFolder("elsewhere");
+    host.files.push_back(dir.Write("elsewhere/keys.lir", LirBytes(Record("D:A"))));
+    cmdADIOpen_Click(state, host);
+    EXPECT_EQ(openStartsIn(), JoinPath(elsewhere, "*.lir"));
+}
+
 struct AdiRun : test::LibraryTest {
     void SetUp() override {
         test::LibraryTest::SetUp();
