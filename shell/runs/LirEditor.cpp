@@ -116,6 +116,7 @@ bool SaveLirFile(ProgramState& state, Host& host) {
     WriteLirRecords(*name, std::vector<LirRecord>(state.LirRecords.begin() + 1, state.LirRecords.end()),
                     &state.LirLock);
     state.LirModified = false;
+    f.status.Text = Counted(static_cast<int>(state.LirRecords.size()) - 1, "record") + " saved to " + *name;
     return true;
 }
 

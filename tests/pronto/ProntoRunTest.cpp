@@ -87,7 +87,7 @@ TEST_F(ProntoRun, ProcessChecksItsInputsInOrder) {
              s.F.MFG.Text = s.F.Model.Text = s.F.Device.Text = "M";
              s.F.LFC.Text = "40000";
          },
-         "The Last Function Code 40000 does not fit a 16-bit number; the run does not start"},
+         "The Last Function Code 40000 is above 32767, the largest function code; the run does not start"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

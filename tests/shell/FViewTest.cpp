@@ -69,6 +69,7 @@ struct MainWindowView : ::testing::Test {
     }
     QString Text(const char* name) {
         if (auto* line = Find<QLineEdit>(name)) return line->text();
+        if (auto* label = Find<QLabel>(name)) return label->text();
         return Find<QPlainTextEdit>(name)->toPlainText();
     }
     void Click(const char* name) { QTest::mouseClick(Find<QAbstractButton>(name), Qt::LeftButton); }
@@ -571,7 +572,9 @@ TEST_F(MainWindowView, FollowsTheDesktopsConventions) {
         EXPECT_FALSE(button->toolTip().isEmpty()) << button->objectName().toStdString();
 
     // Output-only fields are read-only and out of the Tab chain.
-    for (const char* name : {"status", "dbname", "ADIFileName", "AdiFileKey"}) {
+    EXPECT_TRUE(Find<QLabel>("status")->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_FALSE(Find<QLabel>("status")->focusPolicy() & Qt::TabFocus);
+    for (const char* name : {"dbname", "ADIFileName", "AdiFileKey"}) {
         auto* edit = Find<QLineEdit>(name);
         EXPECT_TRUE(edit->isReadOnly()) << name;
         EXPECT_FALSE(edit->focusPolicy() & Qt::TabFocus) << name;

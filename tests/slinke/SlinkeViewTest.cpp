@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -41,7 +42,7 @@ TEST(SlinkeView, ProcessWritesTheFileOfTheChosenDevice) {
     EXPECT_EQ(view.findChild<QLineEdit*>("SlinkEntryCount")->text(), "8");
     EXPECT_EQ(view.findChild<QLineEdit*>("slinkkeyname")->text(), "SLEEP");
     EXPECT_TRUE(view.findChild<QAbstractButton*>("cmdSlinkXqt")->isEnabled());
-    EXPECT_EQ(view.findChild<QLineEdit*>("status")->text().toStdString(),
+    EXPECT_EQ(view.findChild<QLabel*>("status")->text().toStdString(),
               "8 keys written to " + dir.Path("program/Slinke Library/SONY-RM-DEMO.cde"));
     QTest::mouseClick(view.findChild<QAbstractButton*>("cmdOpenFolder"), Qt::LeftButton);
     EXPECT_EQ(host.folders, std::vector<std::string>{dir.Path("program/Slinke Library")});
@@ -58,7 +59,7 @@ TEST(SlinkeView, ProcessWritesTheFileOfTheChosenDevice) {
     const auto before = std::filesystem::last_write_time(dir.Path("program/Slinke Library/SONY-RM-DEMO.cde"));
     QTest::mouseClick(view.findChild<QAbstractButton*>("cmdSlinkXqt"), Qt::LeftButton);
     stopper.stop();
-    EXPECT_EQ(view.findChild<QLineEdit*>("status")->text(), "Stopped: 3 keys done; no code file written");
+    EXPECT_EQ(view.findChild<QLabel*>("status")->text(), "Stopped: 3 keys done; no code file written");
     EXPECT_EQ(std::filesystem::last_write_time(dir.Path("program/Slinke Library/SONY-RM-DEMO.cde")), before);
     EXPECT_FALSE(state.Ended);
 
