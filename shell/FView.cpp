@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
@@ -209,22 +210,14 @@ QWidget* FView::BuildLeftColumn() {
     layout->addWidget(binding_.MakeFrame(f.Frame4, "Frame4", formatSelect));
 
     auto* status = Column();
-    // The status line wraps, so that a long message shows whole; it can be
-    // selected to copy from but takes no Tab.
-    auto* line = new QLabel;
-    line->setObjectName("status");
-    line->setTextFormat(Qt::PlainText);
-    line->setWordWrap(true);
-    line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The status line wraps, a long path anywhere, so that a message shows
+    // whole; it can be selected to copy from but takes no Tab.
+    auto* line = static_cast<QPlainTextEdit*>(binding_.MakeMultiText(f.status, "status", nullptr, "Status"));
+    line->setReadOnly(true);
     line->setFocusPolicy(Qt::ClickFocus);
-    line->setMinimumHeight(2 * line->fontMetrics().lineSpacing());
-    line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    line->setFrameShape(QFrame::StyledPanel);
-    line->setAccessibleName("Status");
-    binding_.OnRefresh([&f, line] {
-        const QString text = ToQt(f.status.Text);
-        if (line->text() != text) line->setText(text);
-    });
+    line->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    line->setFixedHeight(3 * line->fontMetrics().lineSpacing() + 2 * line->frameWidth() +
+                         static_cast<int>(2 * line->document()->documentMargin()));
     status->addWidget(line);
     auto* progress = new QHBoxLayout;
     QLabel* count = binding_.MakeLabel(f.RunCount, "RunCount");
