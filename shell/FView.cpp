@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
@@ -141,7 +142,7 @@ void FView::FillRecentMenu() {
 }
 
 void FView::MarkOutputOnly() {
-    for (const char* name : {"status", "dbname", "AdiNewKey", "ADIdescr", "ADIFileName", "ADIFileDevice", "AdiFileKey"})
+    for (const char* name : {"dbname", "AdiNewKey", "ADIdescr", "ADIFileName", "ADIFileDevice", "AdiFileKey"})
         if (auto* edit = findChild<QLineEdit*>(name)) {
             edit->setReadOnly(true);
             // Still selectable with the pointer, to copy from.
@@ -209,7 +210,15 @@ QWidget* FView::BuildLeftColumn() {
     layout->addWidget(binding_.MakeFrame(f.Frame4, "Frame4", formatSelect));
 
     auto* status = Column();
-    status->addWidget(binding_.MakeText(f.status, "status", nullptr, "Status"));
+    // The status line wraps, a long path anywhere, so that a message shows
+    // whole; it can be selected to copy from but takes no Tab.
+    auto* line = static_cast<QPlainTextEdit*>(binding_.MakeMultiText(f.status, "status", nullptr, "Status"));
+    line->setReadOnly(true);
+    line->setFocusPolicy(Qt::ClickFocus);
+    line->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    line->setFixedHeight(3 * line->fontMetrics().lineSpacing() + 2 * line->frameWidth() +
+                         static_cast<int>(2 * line->document()->documentMargin()));
+    status->addWidget(line);
     auto* progress = new QHBoxLayout;
     QLabel* count = binding_.MakeLabel(f.RunCount, "RunCount");
     count->setMinimumWidth(count->fontMetrics().horizontalAdvance("00000 of 00000"));
@@ -261,7 +270,11 @@ QWidget* FView::BuildMiddleColumn() {
     for (const Field& field : {Field{f.DC, "DC", "Device Code"}, Field{f.FFC, "FFC", "First Function Code"},
                                Field{f.LFC, "LFC", "Last Function Code"}}) {
         QLabel* label = binding_.MakeCaption(field.caption, (std::string("lbl") + field.name).c_str());
-        autogen->addRow(label, binding_.MakeText(field.box, field.name, label));
+        QWidget* edit = binding_.MakeText(field.box, field.name, label);
+        // Room for the longest value the field takes.
+        const char* longest = field.name == std::string("DC") ? "-2147483648" : "-32768";
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(longest) + "00"));
+        autogen->addRow(label, edit);
     }
     layout->addWidget(binding_.MakeFrame(f.Frame2, "Frame2", autogen));
     layout->addStretch();

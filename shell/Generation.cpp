@@ -74,8 +74,13 @@ bool ReadAutoGenerateRange(const AutoGenerateFields& typed, Host& host, AutoGene
             const int32_t value = ParseNumber(fields[i].text, false);
             values[i] = fields[i].wide ? value : ToInteger(value);
         } catch (const OverflowError&) {
-            host.MsgBox(std::string("The ") + fields[i].name + " " + fields[i].text + " does not fit a " +
-                        (fields[i].wide ? "32" : "16") + "-bit number; the run does not start");
+            const std::string field = std::string("The ") + fields[i].name + " " + fields[i].text;
+            if (fields[i].wide)
+                host.MsgBox(field + " does not fit a 32-bit number; the run does not start");
+            else if (text[0] == '-')
+                host.MsgBox(field + " is below -32768, the smallest function code; the run does not start");
+            else
+                host.MsgBox(field + " is above 32767, the largest function code; the run does not start");
             return false;
         }
     }
@@ -96,6 +101,45 @@ void ShowRunResult(ProgramState& state, const std::string& what, const std::stri
     f.status.Text = (state.StopRequested ? "Stopped: " : "") + what;
     f.ResultFolder = folder;
     f.cmdOpenFolder.Enabled = !folder.empty();
+}
+
+void ShowRunRefused(ProgramState& state) {
+    StartRun(state);
+    state.F.status.Text = "The run did not start";
+}
+
+int FunctionFieldWidth(const ProtocolDef& protocol) {
+    int width = 0;
+    for (const std::string& form : {protocol.OnceForm, protocol.RepeatForm}) {
+        size_t start = 0;
+        while (start <= form.size()) {
+            size_t end = form.find_first_of(",;", start);
+            if (end == std::string::npos) end = form.size();
+            std::string item = Trim(form.substr(start, end - start));
+            start = end + 1;
+            if (!item.empty() && item[0] == '~') item = Trim(item.substr(1));
+            const size_t colon = item.find(':');
+            if (colon == std::string::npos || UpperCase(Trim(item.substr(0, colon))) != "F") continue;
+            // Only a plain width tells; an offset or an expression leaves it open.
+            const std::string bits = Trim(item.substr(colon + 1));
+            if (bits.empty() || bits.size() > 2 ||
+                !std::all_of(bits.begin(), bits.end(), [](unsigned char c) { return std::isdigit(c); }))
+                return 0;
+            width = std::max(width, std::stoi(bits));
+        }
+    }
+    return width;
+}
+
+bool FunctionRangeFits(const ProtocolDef& protocol, const AutoGenerateRange& range, Host& host) {
+    const int width = FunctionFieldWidth(protocol);
+    if (width == 0 || width >= 15) return true;
+    const int largest = (1 << width) - 1;
+    if (range.Last <= largest) return true;
+    host.MsgBox("The Last Function Code " + std::to_string(range.Last) + " does not fit the " + std::to_string(width) +
+                "-bit function field of " + protocol.ProtocolName + ": the largest is " + std::to_string(largest) +
+                "; the run does not start");
+    return false;
 }
 
 void StartRun(ProgramState& state) {
@@ -134,8 +178,12 @@ void Walk(ProgramState& state, Host& host, const std::string& formatName, int32_
     state.SuffixAdjust = 0;
 
     const bool autogen = f.Autogen.Value;
-    if (autogen && !PrepareAutoGenerate(state, host, formatName)) return;
-    if (!DeviceFormatFound(state, host)) return;
+    if ((autogen && !PrepareAutoGenerate(state, host, formatName)) ||
+        (autogen && !FunctionRangeFits(state.ProtocolDef, {deviceCode, firstFunction, lastFunction}, host)) ||
+        !DeviceFormatFound(state, host)) {
+        f.status.Text = "The run did not start";
+        return;
+    }
     const ProtocolLibrary library = LibraryOf(state);
     // One target takes the whole run, however the state's changes meanwhile.
     const std::shared_ptr<CodeTarget> target = RunTarget(state);

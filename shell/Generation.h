@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "defs/Protocol.h"
 #include "generate/RunDriver.h"
 
 namespace corvale {
@@ -47,12 +48,22 @@ AutoGenerateFields AutoGenerateFieldsOf(const ProgramState& state);
 // False, after a message naming the field, when a text does not fit.
 bool ReadAutoGenerateRange(const AutoGenerateFields& fields, Host& host, AutoGenerateRange& range);
 
+// The width of the function field F in the protocol's forms; 0 where it
+// cannot be told (no F field, an offset or an expression).
+int FunctionFieldWidth(const ProtocolDef& protocol);
+// False, after a message naming the field and the largest value, when the
+// range runs past what the function field holds.
+bool FunctionRangeFits(const ProtocolDef& protocol, const AutoGenerateRange& range, Host& host);
+
 // Makes ready for a run of the window: no stop asked, nothing written yet.
 void StartRun(ProgramState& state);
 // At the end of a run that completed or was stopped, the status line says
 // what was done ("12 codes stored in mycodes.mdb") and Open Folder shows
 // `folder`.
 void ShowRunResult(ProgramState& state, const std::string& what, const std::string& folder);
+// A run refused before it began: the status line says so and nothing of
+// the last run's result stays on show.
+void ShowRunRefused(ProgramState& state);
 // "1 code", "12 codes".
 std::string Counted(int n, const std::string& one);
 

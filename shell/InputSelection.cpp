@@ -187,15 +187,15 @@ void Output_Click(ProgramState& state, Host& host) {
 
 bool InputChosen(ProgramState& state, Host& host) {
     const F& f = state.F;
-    if (!f.Autogen.Value && f.Lex.ListIndex < 0) {
-        host.MsgBox("No Device File has been selected,\nand not set to Auto Generate");
-        return false;
-    }
-    if (f.Autogen.Value && f.format.Text.empty()) {
-        host.MsgBox("Auto Generate Selected and No Format has been selected");
-        return false;
-    }
-    return DeviceFormatFound(state, host);
+    const char* missing = nullptr;
+    if (!f.Autogen.Value && f.Lex.ListIndex < 0)
+        missing = "No Device File has been selected,\nand not set to Auto Generate";
+    else if (f.Autogen.Value && f.format.Text.empty())
+        missing = "Auto Generate Selected and No Format has been selected";
+    if (missing == nullptr && DeviceFormatFound(state, host)) return true;
+    if (missing != nullptr) host.MsgBox(missing);
+    ShowRunRefused(state);
+    return false;
 }
 
 void ShowDeviceInfo(ProgramState& state, Host& host) {

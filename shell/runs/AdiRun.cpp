@@ -108,7 +108,10 @@ void EncodeAdiKey(ProgramState& state, Host& host, const std::string& label, con
 void RunAdi(ProgramState& state, Host& host, const AutoGenerateFields& fields) {
     F& f = state.F;
     AutoGenerateRange range;
-    if (!ReadAutoGenerateRange(fields, host, range)) return;
+    if (!ReadAutoGenerateRange(fields, host, range)) {
+        ShowRunRefused(state);
+        return;
+    }
     f.cmdADIxqt.Enabled = false;
     f.cmdADInxtKey.Enabled = true;
     f.cmdadiall.Enabled = true;

@@ -131,6 +131,7 @@ bool SaveLirFile(ProgramState& state, Host& host, bool askOverOwnFile) {
     WriteLirRecords(*name, std::vector<LirRecord>(state.LirRecords.begin() + 1, state.LirRecords.end()),
                     &state.LirLock);
     state.LirModified = false;
+    f.status.Text = Counted(static_cast<int>(state.LirRecords.size()) - 1, "record") + " saved to " + *name;
     return true;
 }
 

@@ -280,23 +280,34 @@ void RunProntoDatabase(ProgramState& state, Host& host, const AutoGenerateFields
     };
     for (const auto& check : checks) {
         if (check.missing) {
+            ShowRunRefused(state);
             host.MsgBox(check.message);
             return;
         }
     }
     AutoGenerateRange range;
-    if (!ReadAutoGenerateRange(fields, host, range)) return;
+    if (!ReadAutoGenerateRange(fields, host, range)) {
+        ShowRunRefused(state);
+        return;
+    }
 
     RunGuard guard(f);
     StartRun(state);
+    const std::string stored = " stored in " + fs::path(state.DatabasePath).filename().string();
     // One target for the run, however many walks a switch set makes.
     BeginRun<ProntoTarget>(state, OutputKind::Pronto);
-    if (f.format.Text == "XANTECH" && state.Switches.SwitchVaries) {
-        SwitchSetRun(state, host, range);
-    } else {
-        state.FunctionIDCounter = 0;
-        GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
-        FillDatabaseLists(state);
+    try {
+        if (f.format.Text == "XANTECH" && state.Switches.SwitchVaries) {
+            SwitchSetRun(state, host, range);
+        } else {
+            state.FunctionIDCounter = 0;
+            GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
+            FillDatabaseLists(state);
+        }
+    } catch (const CorvaleError&) {
+        // A run stopped by a failure (the row limit, the disk) still says what it stored.
+        f.status.Text = "Stopped: " + Counted(state.CodesWritten, "code") + stored;
+        throw;
     }
     if (state.CodesWritten > 0) {
         // The model just written is the one on show; the newest entry of a name is its.
@@ -310,9 +321,8 @@ void RunProntoDatabase(ProgramState& state, Host& host, const AutoGenerateFields
                 }
     }
     ShowModelCodes(state);
-    const fs::path database(state.DatabasePath);
-    ShowRunResult(state, Counted(state.CodesWritten, "code") + " stored in " + database.filename().string(),
-                  database.parent_path().string());
+    ShowRunResult(state, Counted(state.CodesWritten, "code") + stored,
+                  fs::path(state.DatabasePath).parent_path().string());
 }
 
 void LoadDB_Click(ProgramState& state, Host& host) {

@@ -111,7 +111,10 @@ void CmdSlinkDone_Click(ProgramState& state, Host& host) {
 void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields) {
     F& f = state.F;
     AutoGenerateRange range;
-    if (!ReadAutoGenerateRange(fields, host, range)) return;
+    if (!ReadAutoGenerateRange(fields, host, range)) {
+        ShowRunRefused(state);
+        return;
+    }
     RunGuard guard(f);
     if (f.txtdescr.Text.empty()) f.txtdescr.Text = f.MFG.Text + "-" + f.Model.Text;
     const bool cdj = state.Output == OutputKind::SlinkeCdj;
@@ -124,8 +127,11 @@ void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields
     const std::string folder = SlinkeLibrary(state.ProgramFolder, state.SlinkeFolder);
     const std::string target = JoinPath(folder, run->FileName + ".cde");
     if (state.AskBeforeReplacing && FileExists(target) &&
-        host.MsgBox(target + " Already exists\r\nDo you wish to write Over it?", MsgButtons::YesNo) != MsgAnswer::Yes)
+        host.MsgBox(target + " Already exists\r\nDo you wish to write Over it?", MsgButtons::YesNo) != MsgAnswer::Yes) {
+        ShowRunRefused(state);
+        f.status.Text = "No code file written; " + target + " is kept";
         return;
+    }
     f.SlinkEntryCount.Text.clear();
     f.slinkkeyname.Text.clear();
     if (!FolderExists(folder)) {

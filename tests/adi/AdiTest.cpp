@@ -292,8 +292,10 @@ TEST_F(Adi, FilesOpenAndSaveByteForByte) {
     // Saving over the file asks first; Yes writes the two records back as they were.
     host.answers.push_back(MsgAnswer::Yes);
     state.LirModified = true;
+    state.F.status.Text = "0 records added; 2 records in " + more + ", not saved yet";
     cmdADIsave_Click(state, host);
     EXPECT_EQ(host.messages.back(), more + " Already exists\r\nDo you wish to write Over it?");
+    EXPECT_EQ(state.F.status.Text, "2 records saved to " + more);
     std::ifstream in(more, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), bytes);
     EXPECT_FALSE(state.LirModified);

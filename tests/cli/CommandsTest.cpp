@@ -71,12 +71,12 @@ TEST(Commands, ProntoIntoAFullDiskNamesTheFile) {
     test::TempDir dir;
     const std::string mounted = dir.MakeFolder("mounted");
     const std::string db = mounted + "/codes.mdb";
-    const std::string script = "mount -t tmpfs -o size=64k tmpfs '" + mounted + "' || exit 99; '" + CORVALE_BINARY +
-                               "' pronto " + Library() + " --db '" + db +
-                               "' --new --format NEC1 --device-code 4 --functions 0-2000 --manufacturer M --model X "
-                               "--type T >'" +
-                               dir.Path("out") + "' 2>'" + dir.Path("err") + "'; echo \\$? >'" + dir.Path("status") +
-                               "'";
+    const std::string script =
+        "mount -t tmpfs -o size=64k tmpfs '" + mounted + "' || exit 99; '" + CORVALE_BINARY + "' pronto " + Library() +
+        " --db '" + db +
+        "' --new --format 'FLIPPER NECEXT' --device-code 4 --functions 0-2000 --manufacturer M --model X "
+        "--type T >'" +
+        dir.Path("out") + "' 2>'" + dir.Path("err") + "'; echo \\$? >'" + dir.Path("status") + "'";
     ASSERT_EQ(std::system(("unshare -rm sh -c \"" + script + "\"").c_str()), 0);
     EXPECT_EQ(test::ReadWholeFile(dir.Path("status")), "1\n");
     EXPECT_EQ(test::ReadWholeFile(dir.Path("err")),
@@ -169,7 +169,7 @@ TEST(Commands, AFailedWriteOfStandardOutputFailsTheCommand) {
     const std::string commands[] = {
         "render " + Library() + " 'NEC TV'",
         // Far more than the output's buffer: the writes fail during the run.
-        "render " + Library() + " --format NEC1 --device-code 4 --functions 0-2000",
+        "render " + Library() + " --format 'FLIPPER NECEXT' --device-code 4 --functions 0-2000",
         "adi --dump '" + file + "'",
         "pronto " + Library() + " --db '" + dir.Path("codes.mdb") + "' --new 'NEC TV'",
         "slinke " + Library() + " --out-dir '" + dir.Path() + "' 'NEC TV'",

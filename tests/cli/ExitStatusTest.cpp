@@ -65,7 +65,7 @@ struct Case {
 
 const Case kStops[] = {
     {"a number that does not fit", "--format NEC1 --device-code 1 --functions 1-40000",
-     "The Last Function Code 40000 does not fit a 16-bit number; the run does not start"},
+     "The Last Function Code 40000 is above 32767, the largest function code; the run does not start"},
     {"more than 1000 durations", "long", "The signal would pass 1000 durations for the key ON; the run stops"},
     {"a field too wide", "wide", "A field of 40 bits is more than 31 for the key ON; the run stops"},
     {"a raw label of no meaning", "meaningless",

@@ -127,7 +127,7 @@ TEST_F(DetailsView, APlainRunLeavesTheMainWindowShowingWhatItStored) {
     QTest::mouseClick(lex->viewport(), Qt::LeftButton, {}, lex->visualItemRect(item).center());
     Click(main.get(), "xqtcmd");
     EXPECT_EQ(shown, 0);
-    EXPECT_EQ(In<QLineEdit>(main.get(), "status")->text(), "7 codes stored in codes.mdb");
+    EXPECT_EQ(In<QPlainTextEdit>(main.get(), "status")->toPlainText(), "7 codes stored in codes.mdb");
     EXPECT_EQ(In<QTableWidget>(main.get(), "DBCodes")->rowCount(), 7);
     EXPECT_TRUE(host.messages.empty()) << host.messages[0];
     QApplication::processEvents();

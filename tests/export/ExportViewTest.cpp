@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -81,7 +82,7 @@ TEST_F(ExportView, TheEntryShowsItsFrameAndProcessWritesTheChosenFile) {
     const std::string written = test::ReadWholeFile(file);
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), static_cast<long>(device.size()));
     EXPECT_EQ(written.rfind("POWER: 0000 006D 0022 0002 ", 0), 0u) << written;
-    EXPECT_EQ(Find<QLineEdit>("status")->text().toStdString(), "7 keys written to " + file);
+    EXPECT_EQ(Find<QPlainTextEdit>("status")->toPlainText().toStdString(), "7 keys written to " + file);
     EXPECT_TRUE(Find<QAbstractButton>("cmdOpenFolder")->isEnabled());
     EXPECT_EQ(state.F.ResultFolder, dir.Path());
     EXPECT_TRUE(Find<QAbstractButton>("cmdExportXqt")->isEnabled());
@@ -154,7 +155,7 @@ TEST_F(ExportView, StopLeavesTheOlderFileAsItWas) {
     const auto* run = dynamic_cast<const ExportTarget*>(state.Run.Of(OutputKind::Export).get());
     ASSERT_NE(run, nullptr);
     EXPECT_TRUE(run->Device.Keys.empty()) << "the keys of the stopped run are not kept";
-    EXPECT_EQ(Find<QLineEdit>("status")->text().toStdString(), "Stopped: no export file written");
+    EXPECT_EQ(Find<QPlainTextEdit>("status")->toPlainText().toStdString(), "Stopped: no export file written");
     EXPECT_TRUE(Find<QWidget>("cmdExportXqt")->isEnabled());
 }
 

@@ -382,17 +382,18 @@ TEST(DbCrash, AKilledRunKeepsEveryRowWrittenBeforeIt) {
     test::TempDir dir;
     const std::string db = dir.Path("killed.mdb");
     // A long Auto Generate run, killed while it writes.
-    const std::string command = std::string("'") + CORVALE_BINARY + "' pronto --library '" + CORVALE_SOURCE_DIR +
-                                "/Device Library' --db '" + db +
-                                "' --new --format NEC1 --device-code 1 --functions 0-30000 --manufacturer M "
-                                "--model X --type T > '" +
-                                dir.Path("out") +
-                                "' 2>&1 & pid=$!; "
-                                // Killed once it has written some rows (its output comes in blocks).
-                                "for i in $(seq 600); do [ -s '" +
-                                dir.Path("out") +
-                                "' ] && break; sleep 0.05; done; "
-                                "kill -9 $pid; wait $pid 2>/dev/null; true";
+    const std::string command =
+        std::string("'") + CORVALE_BINARY + "' pronto --library '" + CORVALE_SOURCE_DIR + "/Device Library' --db '" +
+        db +
+        "' --new --format 'FLIPPER NECEXT' --device-code 1 --functions 0-30000 --manufacturer M "
+        "--model X --type T > '" +
+        dir.Path("out") +
+        "' 2>&1 & pid=$!; "
+        // Killed once it has written some rows (its output comes in blocks).
+        "for i in $(seq 600); do [ -s '" +
+        dir.Path("out") +
+        "' ] && break; sleep 0.05; done; "
+        "kill -9 $pid; wait $pid 2>/dev/null; true";
     ASSERT_EQ(std::system(command.c_str()), 0);
     ProgramState state;
     OpenCodeDatabase(state, db);

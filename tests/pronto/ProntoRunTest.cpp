@@ -87,7 +87,25 @@ TEST_F(ProntoRun, ProcessChecksItsInputsInOrder) {
              s.F.MFG.Text = s.F.Model.Text = s.F.Device.Text = "M";
              s.F.LFC.Text = "40000";
          },
-         "The Last Function Code 40000 does not fit a 16-bit number; the run does not start"},
+         "The Last Function Code 40000 is above 32767, the largest function code; the run does not start"},
+        {"a function code of 16 bits",
+         [](ProgramState& s) {
+             s.F.Autogen.Value = true;
+             s.F.format.Select(0);
+             s.F.MFG.Text = s.F.Model.Text = s.F.Device.Text = "M";
+             s.F.LFC.Text = "65535";
+         },
+         "The Last Function Code 65535 is above 32767, the largest function code; the run does not start"},
+        {"a range past the protocol's function field",
+         [](ProgramState& s) {
+             s.F.Autogen.Value = true;
+             SelectFormat(s.F.format, "NEC1");
+             s.F.MFG.Text = s.F.Model.Text = s.F.Device.Text = "M";
+             s.F.FFC.Text = "250";
+             s.F.LFC.Text = "256";
+         },
+         "The Last Function Code 256 does not fit the 8-bit function field of NEC1: the largest is 255; the run does "
+         "not start"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,13 +115,54 @@ TEST_F(ProntoRun, ProcessChecksItsInputsInOrder) {
         f.Autogen.Value = false;
         f.Lex.ListIndex = -1;
         f.MFG.Text = f.Model.Text = f.Device.Text = f.DC.Text = f.FFC.Text = f.LFC.Text = "";
+        // What the last run did is not left on show as if this one had done it.
+        f.status.Text = "7 codes stored in codes.mdb";
         c.arrange(state);
         xqtcmd_Click(state, host);
         EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(f.status.Text, "The run did not start");
+        EXPECT_FALSE(f.cmdOpenFolder.Enabled);
         EXPECT_FALSE(host.waitPointer);
         EXPECT_TRUE(f.xqtcmd.Enabled);
     }
     EXPECT_TRUE(Rows("SELECT * FROM \"IR Codes\"").empty());
+}
+
+TEST(FunctionField, ItsWidthIsReadFromTheFormsWhereItCanBe) {
+    const struct {
+        const char* name;
+        const char* once;
+        const char* repeat;
+        int width;
+    } cases[] = {
+        {"an 8-bit field and its complement", "[16 -8],D:8,~D:8,F:8,~F:8,[1 ^108000]", "[16 -4 1 ^108000]", 8},
+        {"the widest of the two forms", "D:5,F:6", "D:5,F:7", 7},
+        {"no function field", "D:8", "", 0},
+        {"a field with an offset", "D:8,F:4:2", "", 0},
+        {"an expression", "D:8,F+1:8", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProtocolDef protocol;
+        protocol.OnceForm = c.once;
+        protocol.RepeatForm = c.repeat;
+        EXPECT_EQ(FunctionFieldWidth(protocol), c.width);
+    }
+}
+
+TEST_F(ProntoRun, ARunStoppedAtTheRowLimitSaysWhatItStored) {
+    F& f = state.F;
+    f.Autogen.Value = true;
+    SelectFormat(f.format, "FLIPPER NECEXT");
+    f.MFG.Text = f.Model.Text = f.Device.Text = "M";
+    f.DC.Text = "1";
+    f.FFC.Text = "0";
+    f.LFC.Text = "32767";
+    xqtcmd_Click(state, host);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"The FunctionID counter would pass 32767 rows; the run stops"});
+    // Not the last key shown, as if the run were still at it.
+    EXPECT_EQ(f.status.Text, "Stopped: 32767 codes stored in codes.mdb");
+    EXPECT_EQ(Rows("SELECT count(*) FROM \"IR Codes\""), std::vector<std::string>{"32767"});
 }
 
 TEST_F(ProntoRun, ADeviceRunStoresEveryKey) {

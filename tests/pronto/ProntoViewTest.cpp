@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTest>
 #include <filesystem>
@@ -194,7 +195,7 @@ TEST_F(ProntoView, AThreeThousandKeyRunStopsAtStopAndKeepsItsRows) {
     Click("NewDB");
     ASSERT_TRUE(state.DatabaseOpen);
     Click("Autogen");
-    SelectFormat(state.F.format, "NEC1");
+    SelectFormat(state.F.format, "FLIPPER NECEXT");
     host.RefreshViews();
     for (auto [name, text] : {std::pair{"MFG", "Acme"}, std::pair{"Model", "Big"}, std::pair{"Device", "TV"},
                               std::pair{"DC", "4"}, std::pair{"FFC", "1"}, std::pair{"LFC", "3000"}})
@@ -216,7 +217,7 @@ TEST_F(ProntoView, AThreeThousandKeyRunStopsAtStopAndKeepsItsRows) {
     EXPECT_LT(rows, 110);
     // Every row written before the stop stays.
     EXPECT_EQ(Count("IR Codes"), rows);
-    EXPECT_EQ(view->findChild<QLineEdit*>("status")->text().toStdString(),
+    EXPECT_EQ(view->findChild<QPlainTextEdit*>("status")->toPlainText().toStdString(),
               "Stopped: " + std::to_string(rows) + " codes stored in big.mdb");
     EXPECT_FALSE(state.Ended);
     EXPECT_TRUE(view->findChild<QAbstractButton*>("xqtcmd")->isEnabled());
@@ -231,7 +232,7 @@ TEST_F(ProntoView, AThreeThousandKeyRunStopsAtStopAndKeepsItsRows) {
     rows = 0;
     Click("xqtcmd");
     EXPECT_EQ(rows, 20);
-    EXPECT_EQ(view->findChild<QLineEdit*>("status")->text(), "20 codes stored in big.mdb");
+    EXPECT_EQ(view->findChild<QPlainTextEdit*>("status")->toPlainText(), "20 codes stored in big.mdb");
 }
 
 }  // namespace

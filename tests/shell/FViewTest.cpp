@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
@@ -571,12 +572,36 @@ TEST_F(MainWindowView, FollowsTheDesktopsConventions) {
         EXPECT_FALSE(button->toolTip().isEmpty()) << button->objectName().toStdString();
 
     // Output-only fields are read-only and out of the Tab chain.
-    for (const char* name : {"status", "dbname", "ADIFileName", "AdiFileKey"}) {
+    EXPECT_TRUE(Find<QPlainTextEdit>("status")->isReadOnly());
+    EXPECT_FALSE(Find<QPlainTextEdit>("status")->focusPolicy() & Qt::TabFocus);
+    for (const char* name : {"dbname", "ADIFileName", "AdiFileKey"}) {
         auto* edit = Find<QLineEdit>(name);
         EXPECT_TRUE(edit->isReadOnly()) << name;
         EXPECT_FALSE(edit->focusPolicy() & Qt::TabFocus) << name;
     }
+    // A long message shows whole: a path wraps where it must, and the
+    // status line does not widen its column.
+    const int columnWidth = Find<QWidget>("Frame5")->width();
+    state.F.status.Text = "8 keys written to /" + std::string(120, 'a') + "/Slinke Library/A long description.cde";
+    host.RefreshViews();
+    QApplication::processEvents();
+    auto* status = Find<QPlainTextEdit>("status");
+    EXPECT_EQ(status->toPlainText().toStdString(), state.F.status.Text);
+    EXPECT_EQ(Find<QWidget>("Frame5")->width(), columnWidth);
+    // A plain text layout measures its height in lines.
+    EXPECT_GT(status->document()->documentLayout()->documentSize().height(), 1);
+    EXPECT_FALSE(status->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(Find<QLineEdit>("MFG")->isReadOnly());
+    // The Auto Generate fields hold their longest values in view.
+    Click("Autogen");
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    for (auto [name, longest] :
+         {std::pair{"DC", "-2147483648"}, std::pair{"FFC", "-32768"}, std::pair{"LFC", "-32768"}}) {
+        auto* edit = Find<QLineEdit>(name);
+        EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(longest)) << name;
+    }
+
     EXPECT_FALSE(view->windowIcon().isNull());
 }
 

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -41,10 +43,20 @@ TEST(SlinkeView, ProcessWritesTheFileOfTheChosenDevice) {
     EXPECT_EQ(view.findChild<QLineEdit*>("SlinkEntryCount")->text(), "8");
     EXPECT_EQ(view.findChild<QLineEdit*>("slinkkeyname")->text(), "SLEEP");
     EXPECT_TRUE(view.findChild<QAbstractButton*>("cmdSlinkXqt")->isEnabled());
-    EXPECT_EQ(view.findChild<QLineEdit*>("status")->text().toStdString(),
+    EXPECT_EQ(view.findChild<QPlainTextEdit*>("status")->toPlainText().toStdString(),
               "8 keys written to " + dir.Path("program/Slinke Library/SONY-RM-DEMO.cde"));
     QTest::mouseClick(view.findChild<QAbstractButton*>("cmdOpenFolder"), Qt::LeftButton);
     EXPECT_EQ(host.folders, std::vector<std::string>{dir.Path("program/Slinke Library")});
+
+    // No to the replace question writes nothing, and the status line says so
+    // in full rather than keeping the last run's count.
+    host.answers = {MsgAnswer::No};
+    QTest::mouseClick(view.findChild<QAbstractButton*>("cmdSlinkXqt"), Qt::LeftButton);
+    auto* status = view.findChild<QPlainTextEdit*>("status");
+    EXPECT_EQ(status->toPlainText().toStdString(),
+              "No code file written; " + dir.Path("program/Slinke Library/SONY-RM-DEMO.cde") + " is kept");
+    EXPECT_EQ(status->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    EXPECT_FALSE(view.findChild<QAbstractButton*>("cmdOpenFolder")->isEnabled());
 
     // Stopped after its third key, a run writes no file: the one of before stays.
     host.answers = {MsgAnswer::Yes};  // to replace the file
@@ -58,7 +70,7 @@ TEST(SlinkeView, ProcessWritesTheFileOfTheChosenDevice) {
     const auto before = std::filesystem::last_write_time(dir.Path("program/Slinke Library/SONY-RM-DEMO.cde"));
     QTest::mouseClick(view.findChild<QAbstractButton*>("cmdSlinkXqt"), Qt::LeftButton);
     stopper.stop();
-    EXPECT_EQ(view.findChild<QLineEdit*>("status")->text(), "Stopped: 3 keys done; no code file written");
+    EXPECT_EQ(view.findChild<QPlainTextEdit*>("status")->toPlainText(), "Stopped: 3 keys done; no code file written");
     EXPECT_EQ(std::filesystem::last_write_time(dir.Path("program/Slinke Library/SONY-RM-DEMO.cde")), before);
     EXPECT_FALSE(state.Ended);
 
