@@ -90,6 +90,7 @@ struct ProgramState {
     // The code being generated.
     CurrentCodes Codes;
     BurstSequence CurrentSequence;
+    int CodeKey = 0;  // the key of the code being generated, as the run's targets take it
     corvale::IRCodeRecord IRCodeRecord;
     int16_t SuffixAdjust = 0;  // of the waveform display
     bool DatabaseOpen = false;

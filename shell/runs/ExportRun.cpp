@@ -183,6 +183,17 @@ void ProposeExportFile(ProgramState& state) {
     state.ExportNamedFor = device;
 }
 
+std::string ProntoHexOfCode(ProgramState& state, Host& host) {
+    ExportTarget target(state);
+    target.FlipperEntries = false;
+    KeyRemote device = DeviceFields(state);
+    target.MakeKey(device.Keys.emplace_back(), state.CodeKey, state.CurrentSequence, state.IRCodeRecord.Label);
+    std::vector<std::string> leftOut;
+    std::string text = WriteExport(device, *ExportFormatNamed("pronto-hex"), false, &leftOut);
+    for (const std::string& message : leftOut) host.MsgBox(message);
+    return leftOut.empty() ? text : std::string();
+}
+
 void ExportFormat_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] { ProposeExportFile(state); });
 }

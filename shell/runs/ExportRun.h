@@ -65,6 +65,11 @@ std::optional<std::string> RunExport(ProgramState& state, Host& host, const Auto
 // typed or chose for this device is kept.
 void ProposeExportFile(ProgramState& state);
 
+// The code on show in the details window as the Pronto hex export writes it
+// (its "NAME: ..." line); the empty text, with a message, when that format
+// cannot hold it.
+std::string ProntoHexOfCode(ProgramState& state, Host& host);
+
 // Event handlers of the frame.
 void ExportFormat_Click(ProgramState& state, Host& host);
 void cmdExportFile_Click(ProgramState& state, Host& host);
