@@ -138,6 +138,32 @@ TEST_F(ExportView, WithDetailsEachCodeIsShownWhileTheControlsWait) {
     EXPECT_TRUE(Find<QWidget>("Output")->isEnabled());
 }
 
+// The details window's Pronto hex copy of each code is its line of the
+// export: an RC5 key in its short form, a key of another protocol learned.
+TEST_F(ExportView, TheDetailsCopyOfEachCodeIsItsLineOfTheProntoHexExport) {
+    ChooseRow("Output", 4);
+    ChooseDevice("PHILIPS TV");
+    const std::string file = dir.Path("philips.txt");
+    state.F.ExportFile.Text = file;
+    ChooseRow("ExportFormat", 3);
+    Click("Check1");
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* next = details->findChild<QAbstractButton*>("Next");
+        if (!details->isVisible() || !next->isEnabled()) return;
+        QTest::mouseClick(details->findChild<QAbstractButton*>("cmdCopyProntoHex"), Qt::LeftButton);
+        QTest::mouseClick(next, Qt::LeftButton);
+    });
+    timer.start(5);
+    Click("cmdExportXqt");
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+    std::string copied;
+    for (const std::string& text : host.copied) copied += text;
+    EXPECT_EQ(copied, test::ReadWholeFile(file));
+    EXPECT_EQ(copied.rfind("POWER: 5000 0073 0000 0001 0000 000C\n", 0), 0u) << copied;
+    EXPECT_NE(copied.find("\nTEXT: 0000 0073 "), std::string::npos) << copied;
+}
+
 TEST_F(ExportView, StopLeavesTheOlderFileAsItWas) {
     ChooseRow("Output", 4);
     ChooseDevice("SONY TV");
