@@ -58,6 +58,8 @@ struct DBG {
     // Whether the listing is decimal or hexadecimal.
     Label ListingBase{{}, ""};
     Button cmdCopy{{}, "Copy"};
+    // The code as the Pronto hex export writes it.
+    Button cmdCopyProntoHex{{}, "Copy as Pronto hex"};
     Shape Shape1{100, 3980, 8415, 1095};
     Shape Shape2{120, 3960, 8415, 1095};
 

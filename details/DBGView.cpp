@@ -158,7 +158,7 @@ DBGView::DBGView(ProgramState& state, QtHost& host)
     auto* list = static_cast<QPlainTextEdit*>(binding_.MakeMultiText(d.BurstList, "BurstList", nullptr, "Burst List"));
     list->setReadOnly(true);
     list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    place(list, 3500, 120, 5000, 2850);
+    place(list, 3500, 120, 5000, 2500);
     list_ = list;
 
     place(binding_.MakeCheck(d.HexOPT, "HexOPT", HexOPT_Click), 3500, 3300, 1600, 300);
@@ -169,12 +169,14 @@ DBGView::DBGView(ProgramState& state, QtHost& host)
         Handler click;
         int left, top, width;
     };
-    for (const ButtonRow& b : {ButtonRow{d.Next, "Next", Next_Click, 5300, 3300, 900},
-                               ButtonRow{d.Skip, "Skip", Skip_Click, 6300, 3300, 900},
-                               ButtonRow{d.Finish, "Finish", Finish_Click, 7300, 3300, 900},
-                               ButtonRow{d.Command1, "Command1", Command1_Click, 4400, 3620, 2300},
-                               ButtonRow{d.cmdSuffixReset, "cmdSuffixReset", cmdSuffixReset_Click, 6750, 3620, 700},
-                               ButtonRow{d.cmdCopy, "cmdCopy", cmdCopy_Click, 7500, 3620, 700}})
+    for (const ButtonRow& b :
+         {ButtonRow{d.Next, "Next", Next_Click, 5300, 3300, 900},
+          ButtonRow{d.Skip, "Skip", Skip_Click, 6300, 3300, 900},
+          ButtonRow{d.Finish, "Finish", Finish_Click, 7300, 3300, 900},
+          ButtonRow{d.Command1, "Command1", Command1_Click, 4400, 3620, 2300},
+          ButtonRow{d.cmdSuffixReset, "cmdSuffixReset", cmdSuffixReset_Click, 6750, 3620, 700},
+          ButtonRow{d.cmdCopy, "cmdCopy", cmdCopy_Click, 7500, 3620, 700},
+          ButtonRow{d.cmdCopyProntoHex, "cmdCopyProntoHex", cmdCopyProntoHex_Click, 6500, 2660, 2000}})
         place(binding_.MakeButton(b.model, b.name, b.click), b.left, b.top, b.width, 300);
 
     place(binding_.MakeLabel(d.ListingBase, "ListingBase"), 3500, 3000, 1500, 240);

@@ -6,6 +6,7 @@
 #include "details/Waveform.h"
 #include "shell/Corvale.h"
 #include "shell/InputSelection.h"
+#include "shell/runs/ExportRun.h"
 
 namespace corvale {
 
@@ -108,6 +109,13 @@ void cmdSuffixReset_Click(ProgramState& state, Host& host) {
 
 void cmdCopy_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] { host.CopyText(state.DBG.BurstList.Text); });
+}
+
+void cmdCopyProntoHex_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        const std::string text = ProntoHexOfCode(state, host);
+        if (!text.empty()) host.CopyText(text);
+    });
 }
 
 void Command1_Click(ProgramState& state, Host& host) {

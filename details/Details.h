@@ -22,5 +22,6 @@ void Option1_Click(ProgramState& state, Host& host);
 void Command1_Click(ProgramState& state, Host& host);
 void cmdSuffixReset_Click(ProgramState& state, Host& host);
 void cmdCopy_Click(ProgramState& state, Host& host);
+void cmdCopyProntoHex_Click(ProgramState& state, Host& host);
 
 }  // namespace corvale

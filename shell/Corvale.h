@@ -52,6 +52,9 @@ struct ProgramState {
     std::unordered_map<std::string, int> FormatPositions;
     size_t FormatPositionsOf = 0;
     std::string ImportFolder;  // where the last files imported came from
+    // The export file's name as last proposed, and the device it was proposed
+    // for: a name the user typed for that device is kept.
+    std::string ExportProposed, ExportNamedFor;
     // Every device of the library, and the file of each; the device list
     // shows those the filter lets through.
     std::vector<std::string> DeviceNames;
@@ -87,6 +90,7 @@ struct ProgramState {
     // The code being generated.
     CurrentCodes Codes;
     BurstSequence CurrentSequence;
+    int CodeKey = 0;  // the key of the code being generated, as the run's targets take it
     corvale::IRCodeRecord IRCodeRecord;
     int16_t SuffixAdjust = 0;  // of the waveform display
     bool DatabaseOpen = false;

@@ -203,6 +203,7 @@ void Walk(ProgramState& state, Host& host, const std::string& formatName, int32_
         f.RunCount.Caption = std::to_string(done) + " of " + std::to_string(total);
         f.RunProgress.Value = done;
         AdoptCode(state, code);
+        state.CodeKey = k;
         if (dispatch != nullptr)
             (*dispatch)(state, host, k, formatName);
         else

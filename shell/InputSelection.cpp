@@ -41,6 +41,7 @@ bool ChooseDevice(ProgramState& state, Host& host, const std::string& name) {
     f.Autogen.Value = false;
     f.Label5.Caption = "Device Selected";
     ShowDeviceInfo(state, host);
+    ProposeExportFile(state);
     return read;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 
 #include "defs/Subroutines.h"
@@ -161,6 +162,40 @@ void SelectExportOutput(ProgramState& state) {
     state.DBG.Skip.Visible = false;
     state.Output = OutputKind::Export;
     if (f.ExportFormat.ListIndex < 0) f.ExportFormat.ListIndex = 0;
+    ProposeExportFile(state);
+}
+
+void ProposeExportFile(ProgramState& state) {
+    F& f = state.F;
+    if (f.MFG.Text.empty() && f.Model.Text.empty()) return;
+    const std::string device = f.MFG.Text + "-" + f.Model.Text;
+    const std::string current = Trim(f.ExportFile.Text);
+    if (!current.empty() && current != state.ExportProposed && device == state.ExportNamedFor) return;
+    const ForeignFormat* format = ExportFormatNamed(f.ExportFormat.Text());
+    const std::string filter = (format != nullptr ? *format : ForeignFormats().front()).Filter;
+    std::string folder = std::filesystem::path(current).parent_path().string();
+    if (folder.empty()) {
+        const char* home = std::getenv("HOME");
+        folder = home != nullptr && *home != '\0' ? home : state.ProgramFolder;
+    }
+    f.ExportFile.Text = WithFilterSuffix(JoinPath(folder, CleanFileName(device)), filter);
+    state.ExportProposed = f.ExportFile.Text;
+    state.ExportNamedFor = device;
+}
+
+std::string ProntoHexOfCode(ProgramState& state, Host& host) {
+    ExportTarget target(state);
+    target.FlipperEntries = false;
+    KeyRemote device = DeviceFields(state);
+    target.MakeKey(device.Keys.emplace_back(), state.CodeKey, state.CurrentSequence, state.IRCodeRecord.Label);
+    std::vector<std::string> leftOut;
+    std::string text = WriteExport(device, *ExportFormatNamed("pronto-hex"), false, &leftOut);
+    for (const std::string& message : leftOut) host.MsgBox(message);
+    return leftOut.empty() ? text : std::string();
+}
+
+void ExportFormat_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] { ProposeExportFile(state); });
 }
 
 std::optional<KeyRemote> CollectExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
@@ -210,7 +245,10 @@ void cmdExportFile_Click(ProgramState& state, Host& host) {
                                     : f.MFG.Text.empty()             ? std::string()
                                                                      : CleanFileName(f.MFG.Text + "-" + f.Model.Text);
         auto chosen = host.SaveFileDialog({filter, initial});
-        if (chosen) f.ExportFile.Text = WithFilterSuffix(*chosen, filter);
+        if (chosen) {
+            f.ExportFile.Text = WithFilterSuffix(*chosen, filter);
+            state.ExportNamedFor = f.MFG.Text + "-" + f.Model.Text;
+        }
     });
 }
 
@@ -227,8 +265,17 @@ void cmdExportXqt_Click(ProgramState& state, Host& host) {
             return;
         }
         if (!InputChosen(state, host)) return;
-        WaitPointer wait(host);
         const std::string path = Trim(f.ExportFile.Text);
+        // As the Slink-e run does, the window asks before a file is replaced.
+        if (state.AskBeforeReplacing && FileExists(path) &&
+            host.MsgBox(path + " Already exists\r\nDo you wish to write Over it?", MsgButtons::YesNo) !=
+                MsgAnswer::Yes) {
+            f.status.Text = path + " was kept; no export file written";
+            f.ResultFolder.clear();
+            f.cmdOpenFolder.Enabled = false;
+            return;
+        }
+        WaitPointer wait(host);
         const auto device = CollectExport(state, host, AutoGenerateFieldsOf(state), format);
         // Only a complete run writes the file; a stopped one leaves it as it was.
         if (!device) {

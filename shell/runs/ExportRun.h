@@ -59,7 +59,19 @@ bool RunExport(ProgramState& state, Host& host, const AutoGenerateFields& fields
 std::optional<std::string> RunExport(ProgramState& state, Host& host, const AutoGenerateFields& fields,
                                      const ForeignFormat& format, bool smartIr);
 
+// Proposes the export file from the device chosen and the format: its
+// MANUFACTURER-MODEL with the format's suffix, in the folder of the file
+// the field names (the last export) or else the home folder. A name the user
+// typed or chose for this device is kept.
+void ProposeExportFile(ProgramState& state);
+
+// The code on show in the details window as the Pronto hex export writes it
+// (its "NAME: ..." line); the empty text, with a message, when that format
+// cannot hold it.
+std::string ProntoHexOfCode(ProgramState& state, Host& host);
+
 // Event handlers of the frame.
+void ExportFormat_Click(ProgramState& state, Host& host);
 void cmdExportFile_Click(ProgramState& state, Host& host);
 void cmdExportXqt_Click(ProgramState& state, Host& host);
 void CmdExportDone_Click(ProgramState& state, Host& host);

@@ -14,7 +14,7 @@ QWidget* BuildExportFrame(WidgetBinding& bind, F& f) {
     auto* layout = Column();
     QLabel* formatLabel = bind.MakeCaption("Format", "lblExportFormat");
     layout->addWidget(formatLabel);
-    layout->addWidget(bind.MakeList(f.ExportFormat, "ExportFormat", formatLabel, nullptr));
+    layout->addWidget(bind.MakeList(f.ExportFormat, "ExportFormat", formatLabel, nullptr, ExportFormat_Click));
     QLabel* fileLabel = bind.MakeCaption("File", "lblExportFile");
     layout->addWidget(fileLabel);
     auto* file = new QHBoxLayout;

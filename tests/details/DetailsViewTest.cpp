@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -171,6 +172,14 @@ TEST_F(DetailsView, TheWindowGrowsCopiesAndAnswersTheKeyboard) {
         EXPECT_NE(state.DBG.Waveform, adjusted);
         Click(details.get(), "cmdCopy");
         EXPECT_EQ(host.copied, std::vector<std::string>{state.DBG.BurstList.Text});
+        // The listing keeps the database's carrier word; the Pronto hex copy
+        // is the export's line, with the standard one.
+        EXPECT_NE(state.DBG.BurstList.Text.find("006A"), std::string::npos) << state.DBG.BurstList.Text;
+        Click(details.get(), "cmdCopyProntoHex");
+        ASSERT_EQ(host.copied.size(), 2u);
+        EXPECT_EQ(host.copied[1].rfind("POWER: 0000 006D 0022 0002 ", 0), 0u) << host.copied[1];
+        EXPECT_EQ(std::count(host.copied[1].begin(), host.copied[1].end(), '\n'), 1);
+        EXPECT_TRUE(host.messages.empty()) << host.messages[0];
         // The window can grow, and the listing with it.
         EXPECT_NE(details->minimumSize(), details->maximumSize());
         auto* list = In<QPlainTextEdit>(details.get(), "BurstList");

@@ -9,7 +9,9 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 
+#include "defs/Subroutines.h"
 #include "details/DBGView.h"
 #include "shell/FView.h"
 #include "shell/runs/ExportRun.h"
@@ -71,7 +73,9 @@ TEST_F(ExportView, TheEntryShowsItsFrameAndProcessWritesTheChosenFile) {
     Click("cmdExportFile");
     ASSERT_EQ(host.dialogs.size(), 1u);
     EXPECT_EQ(host.dialogs[0].Filter, "Text Files (*.txt)|*.txt");
-    EXPECT_EQ(host.dialogs[0].InitialName, "NEC-DEMO 1");
+    // The name proposed for the device and the format.
+    const std::string proposed = host.dialogs[0].InitialName;
+    EXPECT_EQ(proposed.substr(proposed.find_last_of('/') + 1), "NEC-DEMO 1.txt");
     EXPECT_EQ(Find<QLineEdit>("ExportFile")->text().toStdString(), file);
     Click("cmdExportXqt");
     // With CORVALE_SCREENSHOT_DIR set, the window is saved there.
@@ -98,6 +102,9 @@ TEST_F(ExportView, TheEntryShowsItsFrameAndProcessWritesTheChosenFile) {
 TEST_F(ExportView, ProcessWithoutAFileSaysSo) {
     ChooseRow("Output", 4);
     ChooseDevice("NEC TV");
+    auto* file = Find<QLineEdit>("ExportFile");
+    file->clear();
+    QTest::keyClicks(file, " ");
     Click("cmdExportXqt");
     EXPECT_EQ(host.messages, std::vector<std::string>{"No export file has been chosen"});
 }
@@ -132,11 +139,38 @@ TEST_F(ExportView, WithDetailsEachCodeIsShownWhileTheControlsWait) {
     EXPECT_TRUE(Find<QWidget>("Output")->isEnabled());
 }
 
+// The details window's Pronto hex copy of each code is its line of the
+// export: an RC5 key in its short form, a key of another protocol learned.
+TEST_F(ExportView, TheDetailsCopyOfEachCodeIsItsLineOfTheProntoHexExport) {
+    ChooseRow("Output", 4);
+    ChooseDevice("PHILIPS TV");
+    const std::string file = dir.Path("philips.txt");
+    state.F.ExportFile.Text = file;
+    ChooseRow("ExportFormat", 3);
+    Click("Check1");
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* next = details->findChild<QAbstractButton*>("Next");
+        if (!details->isVisible() || !next->isEnabled()) return;
+        QTest::mouseClick(details->findChild<QAbstractButton*>("cmdCopyProntoHex"), Qt::LeftButton);
+        QTest::mouseClick(next, Qt::LeftButton);
+    });
+    timer.start(5);
+    Click("cmdExportXqt");
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+    std::string copied;
+    for (const std::string& text : host.copied) copied += text;
+    EXPECT_EQ(copied, test::ReadWholeFile(file));
+    EXPECT_EQ(copied.rfind("POWER: 5000 0073 0000 0001 0000 000C\n", 0), 0u) << copied;
+    EXPECT_NE(copied.find("\nTEXT: 0000 0073 "), std::string::npos) << copied;
+}
+
 TEST_F(ExportView, StopLeavesTheOlderFileAsItWas) {
     ChooseRow("Output", 4);
     ChooseDevice("SONY TV");
     const std::string file = dir.Write("sony.conf", "an older file");
     state.F.ExportFile.Text = file;
+    host.answers.push_back(MsgAnswer::Yes);  // to replace it
     Click("Check1");
     int shown = 0;
     QTimer timer;
@@ -157,6 +191,52 @@ TEST_F(ExportView, StopLeavesTheOlderFileAsItWas) {
     EXPECT_TRUE(run->Device.Keys.empty()) << "the keys of the stopped run are not kept";
     EXPECT_EQ(Find<QPlainTextEdit>("status")->toPlainText().toStdString(), "Stopped: no export file written");
     EXPECT_TRUE(Find<QWidget>("cmdExportXqt")->isEnabled());
+}
+
+// Each device gets a file of its own, named from it and the format in the
+// folder of the last export: device B is not written into A's file.
+TEST_F(ExportView, TheFileIsProposedForTheDeviceAndTheFormat) {
+    ChooseRow("Output", 4);
+    ChooseDevice("NEC TV");
+    host.files.push_back(dir.Path("nec.conf"));
+    Click("cmdExportFile");
+    Click("cmdExportXqt");
+    ASSERT_TRUE(std::filesystem::exists(dir.Path("nec.conf")));
+    auto* file = Find<QLineEdit>("ExportFile");
+
+    ChooseDevice("SONY TV");
+    const std::string sony = dir.Path(CleanFileName(state.F.MFG.Text + "-" + state.F.Model.Text));
+    EXPECT_EQ(file->text().toStdString(), sony + ".conf");
+    ChooseRow("ExportFormat", 1);
+    EXPECT_EQ(file->text().toStdString(), sony + ".ir");
+    // A name typed for this device stays when the format changes, and goes
+    // when another device is chosen.
+    file->clear();
+    QTest::keyClicks(file, QString::fromStdString(dir.Path("mine.ir")));
+    ChooseRow("ExportFormat", 2);
+    EXPECT_EQ(file->text().toStdString(), dir.Path("mine.ir"));
+    ChooseDevice("NEC TV");
+    EXPECT_EQ(file->text().toStdString(), dir.Path("NEC-DEMO 1.txt"));
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+}
+
+// Before an existing file is replaced the window asks; No writes nothing.
+TEST_F(ExportView, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
+    ChooseRow("Output", 4);
+    ChooseDevice("NEC TV");
+    const std::string file = dir.Write("nec.conf", "an older file");
+    state.F.ExportFile.Text = file;
+    host.answers.push_back(MsgAnswer::No);
+    Click("cmdExportXqt");
+    EXPECT_EQ(host.messages, std::vector<std::string>{file + " Already exists\r\nDo you wish to write Over it?"});
+    EXPECT_EQ(test::ReadWholeFile(file), "an older file");
+    EXPECT_EQ(Find<QLineEdit>("status")->text().toStdString(), file + " was kept; no export file written");
+    EXPECT_FALSE(Find<QAbstractButton>("cmdOpenFolder")->isEnabled());
+
+    host.answers.push_back(MsgAnswer::Yes);
+    Click("cmdExportXqt");
+    EXPECT_NE(test::ReadWholeFile(file).find("begin remote"), std::string::npos);
+    EXPECT_EQ(Find<QLineEdit>("status")->text().toStdString(), "7 keys written to " + file);
 }
 
 }  // namespace
