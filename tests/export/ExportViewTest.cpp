@@ -230,13 +230,13 @@ TEST_F(ExportView, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
     Click("cmdExportXqt");
     EXPECT_EQ(host.messages, std::vector<std::string>{file + " Already exists\r\nDo you wish to write Over it?"});
     EXPECT_EQ(test::ReadWholeFile(file), "an older file");
-    EXPECT_EQ(Find<QLineEdit>("status")->text().toStdString(), file + " was kept; no export file written");
+    EXPECT_EQ(Find<QPlainTextEdit>("status")->toPlainText().toStdString(), file + " was kept; no export file written");
     EXPECT_FALSE(Find<QAbstractButton>("cmdOpenFolder")->isEnabled());
 
     host.answers.push_back(MsgAnswer::Yes);
     Click("cmdExportXqt");
     EXPECT_NE(test::ReadWholeFile(file).find("begin remote"), std::string::npos);
-    EXPECT_EQ(Find<QLineEdit>("status")->text().toStdString(), "7 keys written to " + file);
+    EXPECT_EQ(Find<QPlainTextEdit>("status")->toPlainText().toStdString(), "7 keys written to " + file);
 }
 
 }  // namespace
