@@ -453,7 +453,6 @@ int Import(ImportOptions options, const std::vector<std::string>& files) {
     // told is there.
     const ImportResult result = ImportFiles(options, files, [](const std::string& path) {
         std::cout << path << '\n';
-        std::cout.flush();
         std::fflush(stdout);
     });
     for (const std::string& message : result.Messages) std::cerr << message << '\n';

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "host/Files.h"
+
 namespace corvale {
 
 namespace {
@@ -146,8 +148,7 @@ std::string LibraryCacheFile(const std::string& folder) {
         return {};
     // One file a library, named by a hash of its path (FNV-1a); the path
     // itself is kept inside, so two paths of one hash only take turns.
-    uint64_t hash = 14695981039346656037u;
-    for (unsigned char c : folder) hash = (hash ^ c) * 1099511628211u;
+    uint64_t hash = Fnv1a(folder);
     std::string name = "library-0000000000000000";
     for (size_t i = name.size(); hash != 0; hash >>= 4) name[--i] = "0123456789abcdef"[hash & 15];
     return home + "/corvale/" + name;
@@ -192,17 +193,6 @@ void SaveLibraryScan(const std::string& cacheFile, const std::string& folder, co
     for (const LibraryScan::Protocol& p : scan.protocols)
         if (!settled(p.stamp)) return;
 
-    // Written beside and renamed over, so a command reading it at the same
-    // time finds the old file or the new one whole.
-    const std::string temporary = cacheFile + "." + std::to_string(getpid());
-    auto create = [&] { return open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); };
-    int fd = create();
-    if (fd < 0 && errno == ENOENT) {
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(cacheFile).parent_path(), ec);
-        fd = create();
-    }
-    if (fd < 0) return;
     std::string out(kHeader);
     PutText(out, folder);
     PutStamp(out, scan.folder);
@@ -222,13 +212,15 @@ void SaveLibraryScan(const std::string& cacheFile, const std::string& folder, co
         for (const std::string& entry : lookup.entries) PutText(out, entry);
     }
 
-    bool written = true;
-    for (size_t done = 0; written && done < out.size();) {
-        const ssize_t n = write(fd, out.data() + done, out.size() - done);
-        written = n > 0;
-        if (written) done += static_cast<size_t>(n);
+    // Written beside and renamed over, so a command reading it at the same
+    // time finds the old file or the new one whole; a cache that cannot be
+    // written is only a cache less.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(cacheFile).parent_path(), ec);
+    try {
+        WriteFileReplacing(cacheFile, out, "The library cache");
+    } catch (const std::exception&) {
     }
-    if (close(fd) != 0 || !written || std::rename(temporary.c_str(), cacheFile.c_str()) != 0) unlink(temporary.c_str());
 }
 
 }  // namespace corvale

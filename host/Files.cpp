@@ -210,10 +210,9 @@ std::string LinkTarget(const std::string& path) {
 // the folder's limit), with a hash of that name so that each target's files
 // are told from another's and from anything a user names.
 std::string PartialPrefix(const std::string& target) {
-    uint64_t hash = 14695981039346656037u;  // FNV-1a
-    for (const unsigned char c : fs::path(target).filename().string()) hash = (hash ^ c) * 1099511627211u;
     char text[32];
-    std::snprintf(text, sizeof text, ".corvale-%016llx-", static_cast<unsigned long long>(hash));
+    std::snprintf(text, sizeof text, ".corvale-%016llx-",
+                  static_cast<unsigned long long>(Fnv1a(fs::path(target).filename().string())));
     return text;
 }
 
@@ -323,6 +322,12 @@ void WriteFileReplacing(const std::string& path, const std::string& content, con
     ReplacingFile file(path, what);
     file.Write(content);
     file.Commit(hold);
+}
+
+uint64_t Fnv1a(std::string_view text) {
+    uint64_t hash = 14695981039346656037u;
+    for (const unsigned char c : text) hash = (hash ^ c) * 1099511628211u;
+    return hash;
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) { return (fs::path(folder) / name).string(); }

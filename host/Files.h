@@ -4,6 +4,7 @@
 // separator.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -118,6 +119,10 @@ private:
 // Writes `content` to `path` as a ReplacingFile does.
 void WriteFileReplacing(const std::string& path, const std::string& content, const std::string& what,
                         FileLock* hold = nullptr);
+
+// The 64-bit FNV-1a hash of `text`: short names for files that stand for a
+// longer one.
+uint64_t Fnv1a(std::string_view text);
 
 // Joins a folder and a name with the host's separator.
 std::string JoinPath(const std::string& folder, const std::string& name);
