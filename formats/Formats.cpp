@@ -65,6 +65,7 @@ const ForeignFormat* RecogniseFormat(const std::string& text) {
             best = &format;
             sure = own;
         }
+        if (sure == 2) break;  // a header naming the format: nothing is surer
     }
     return best;
 }

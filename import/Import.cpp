@@ -87,14 +87,9 @@ std::string ReadWholeFile(const std::string& path, std::string& problem) {
     return text;
 }
 
-// A header value without the characters the device-file syntax reads as
-// comments.
-std::string MendHeader(const std::string& value) {
-    std::string out = MendName(value);
-    return out;
-}
-
 }  // namespace
+
+std::string LearnedProtocolName(int32_t frequency) { return "LEARNED " + std::to_string(frequency); }
 
 ProtocolFile LearnedProtocol(int32_t frequency) {
     const std::string hz = std::to_string(frequency);
@@ -105,7 +100,7 @@ ProtocolFile LearnedProtocol(int32_t frequency) {
     lines.Settings = {{"FREQUENCY", hz}, {"MODULATION", "PWM"}, {"REPEAT", "1"}};
     lines.Defines = {"O = []", "R = []"};
     lines.Form = "O;R";
-    return ProtocolFile{"LEARNED " + hz, ProtocolBodyText(lines)};
+    return ProtocolFile{LearnedProtocolName(frequency), ProtocolBodyText(lines)};
 }
 
 // A file written whole beside the library's files and synced, under a name
@@ -296,9 +291,9 @@ void LibraryWriter::Write(const std::vector<KeyRemote>& remotes, const ImportOpt
                           const std::string& source, ImportResult& result, ImportMessages& messages) {
     for (const KeyRemote& remote : remotes) {
         const std::string manufacturer =
-            MendHeader(options.Manufacturer.empty() ? remote.Manufacturer : options.Manufacturer);
-        const std::string type = MendHeader(options.Type.empty() ? remote.Type : options.Type);
-        const std::string model = MendHeader(options.Model.empty() ? remote.Model : options.Model);
+            MendName(options.Manufacturer.empty() ? remote.Manufacturer : options.Manufacturer);
+        const std::string type = MendName(options.Type.empty() ? remote.Type : options.Type);
+        const std::string model = MendName(options.Model.empty() ? remote.Model : options.Model);
         if (remote.Keys.empty()) {
             messages.Add(0, "the remote " + model + " has no keys that could be taken; nothing is written for it");
             continue;
@@ -310,7 +305,7 @@ void LibraryWriter::Write(const std::vector<KeyRemote>& remotes, const ImportOpt
         // and its carrier is that protocol's.
         std::vector<std::pair<std::string, std::vector<const KeySignal*>>> groups;
         for (const KeySignal& key : remote.Keys) {
-            std::string format = key.Format.empty() ? LearnedProtocol(key.Frequency).Name : key.Format;
+            std::string format = key.Format.empty() ? LearnedProtocolName(key.Frequency) : key.Format;
             if (!remote.Protocol.Name.empty() && format == remote.Protocol.Name) format = ownProtocol;
             auto at = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == format; });
             if (at == groups.end()) {

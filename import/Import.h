@@ -72,6 +72,7 @@ ImportResult ImportFiles(const ImportOptions& options, const std::vector<std::st
 
 // The protocol of the learned keys on a carrier: each key line gives its
 // durations (defs/DeviceText.h: LearnedKeyCodes).
+std::string LearnedProtocolName(int32_t frequency);
 ProtocolFile LearnedProtocol(int32_t frequency);
 
 }  // namespace corvale
