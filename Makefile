@@ -68,15 +68,14 @@ format-check: deps
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 # The signal layer (defs/, equation/, generate/) and the outputs include
-# nothing from shell/. An output folder not in the tree is passed over.
+# nothing from shell/.
 SIGNAL_FOLDERS := defs equation generate
 OUTPUT_FOLDERS := pronto slinke adi export formats
 INCLUDES_SHELL := '^[[:space:]]*\#[[:space:]]*include[[:space:]]*["<]shell/'
 layers:
 	@if grep -rnE $(INCLUDES_SHELL) $(SIGNAL_FOLDERS); then \
 	    echo "$(SIGNAL_FOLDERS) must not include shell/"; exit 1; fi
-	@folders=$$(for d in $(OUTPUT_FOLDERS); do [ -d "$$d" ] && echo "$$d"; done); \
-	if [ -n "$$folders" ] && grep -rnE $(INCLUDES_SHELL) $$folders; then \
+	@if grep -rnE $(INCLUDES_SHELL) $(OUTPUT_FOLDERS); then \
 	    echo "$(OUTPUT_FOLDERS) must not include shell/"; exit 1; fi
 
 # Speed figures for the README's performance section.

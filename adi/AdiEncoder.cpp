@@ -13,7 +13,7 @@ constexpr double kAdiClock = 4608000;  // hertz, divided by CarrierDivisor + 1
 
 }  // namespace
 
-bool EncodeAdiDurations(const int32_t* durations, int count, std::array<uint8_t, 200>& bytes) {
+bool EncodeAdiDurations(const int32_t* durations, int count, std::array<uint8_t, kCodeBytes>& bytes) {
     bytes.fill(0);
     size_t p = 0;
     auto put = [&](int value) {

@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdint>
 
+#include "adi/LirFile.h"
+
 namespace corvale {
 
 // The code bytes of the durations, 40 us a unit; false when they do not fit.
-bool EncodeAdiDurations(const int32_t* durations, int count, std::array<uint8_t, 200>& bytes);
+bool EncodeAdiDurations(const int32_t* durations, int count, std::array<uint8_t, kCodeBytes>& bytes);
 uint8_t AdiCarrierDivisor(int32_t frequency);
 
 }  // namespace corvale

@@ -176,7 +176,7 @@ void Database::BackupTo(const std::string& path, const std::string& password) {
     const int stepped = sqlite3_backup_step(backup, -1);
     const int finished = sqlite3_backup_finish(backup);
     // A damaged page of this database is told as this one's.
-    if (stepped == SQLITE_CORRUPT) Fail(db_, stepped, path_);
+    if ((stepped & 0xff) == SQLITE_CORRUPT) Fail(db_, stepped, path_);
     if (stepped != SQLITE_DONE) Fail(handle, stepped, path);
     Check(handle, finished, path);
 }

@@ -52,8 +52,8 @@ std::optional<std::string> EncodeCdjForm(Expansion& x, Host& host, const CdjHead
 // The stop text with each extent replaced by the gap that completes a frame
 // of the start and `average` microseconds of bits.
 std::string ResolveStopExtent(const std::string& start, const std::string& stop, int32_t average, Host& host);
-// The CDJ form's lines after the first three: the timing header, its stop
-// resolved, and the key lines.
+// The timing header (its Stop already resolved by ResolveStopExtent) and
+// the key lines, after the Desc, type and sleep lines the run writes.
 std::string CdjFile(const CdjHeader& header, const std::string& keyLines);
 
 // Writes `text` and one more line end to "<folder>/<name>.cde" and returns
