@@ -18,8 +18,8 @@ struct ProgramState;
 // The ADI key file output.
 std::shared_ptr<CodeTarget> MakeAdiTarget(ProgramState& state);
 // The record of the key the ADI output generated last, which Add and
-// Replace put in the set: the ADI run's, made empty when the last run was
-// of another output.
+// Replace put in the set: the last ADI run's, which the other outputs'
+// runs leave as it is (all zero before the first).
 LirRecord& AdiRecord(ProgramState& state);
 
 void ShowAdiOptions(ProgramState& state);
