@@ -14,7 +14,9 @@ pairs=${PAIRS:-11}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The window's settings and the command's library cache stay in the folder.
-export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=offscreen
+export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run
+# PLATFORM=xcb (under xvfb-run) times the window on an X server instead.
+export QT_QPA_PLATFORM=${PLATFORM:-offscreen}
 mkdir -m 700 "$work/run"
 # One line of figures, or what the driver said when it failed.
 measure() { "$driver" "$@" 2> "$work/err" || { cat "$work/err" >&2; exit 1; }; }
