@@ -86,6 +86,7 @@ bench: build
 	bench/render_vs_irsimsend.sh $(BUILD)/corvale
 	bench/export_vs_render.sh $(BUILD)/corvale
 	bench/render_costs.sh $(BUILD)/corvale $(BUILD)/corvale_render_floor
+	bench/window_vs_command.sh $(BUILD)
 
 # Each fuzz target for a bounded time; the library's own files and the
 # regression inputs seed the corpus, and the text targets get the words of the

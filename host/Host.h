@@ -46,6 +46,10 @@ public:
     virtual std::vector<std::string> OpenFilesDialog(const FileDialogRequest&) { return {}; }
     // Lets pending user-interface events run (and the view catch up).
     virtual void ProcessEvents() = 0;
+    // A run's step after each code: lets events run and the view catch up as
+    // ProcessEvents does, though a window does so only at the screen's rate.
+    // A wait for the user calls ProcessEvents instead.
+    virtual void ShowProgress() { ProcessEvents(); }
     virtual void SetWaitPointer(bool wait) = 0;
     // Ends the program once the current handler returns.
     virtual void EndProgram() = 0;

@@ -32,6 +32,7 @@ public:
         return inner_.OpenFilesDialog(request);
     }
     void ProcessEvents() override { inner_.ProcessEvents(); }
+    void ShowProgress() override { inner_.ShowProgress(); }
     void SetWaitPointer(bool wait) override { inner_.SetWaitPointer(wait); }
     void EndProgram() override { inner_.EndProgram(); }
     ScreenSize Screen() override { return inner_.Screen(); }

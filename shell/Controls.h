@@ -50,15 +50,23 @@ struct Frame : Control {
     int Left = 0;  // twips, inside the window
 };
 
+// A list's Version counts its changes, so that a view looks at the entries
+// only after one; whoever writes List itself calls Changed().
 struct ListBox : Control {
     std::vector<std::string> List;
     int ListIndex = -1;  // -1: no entry selected
+    unsigned Version = 0;
 
+    void Changed() { ++Version; }
     void Clear() {
         List.clear();
         ListIndex = -1;
+        Changed();
     }
-    void AddItem(std::string item) { List.push_back(std::move(item)); }
+    void AddItem(std::string item) {
+        List.push_back(std::move(item));
+        Changed();
+    }
     int ListCount() const { return static_cast<int>(List.size()); }
     // The selected entry's text, or the empty text when none is selected.
     std::string Text() const { return ListIndex >= 0 && ListIndex < ListCount() ? List[ListIndex] : std::string(); }
@@ -71,13 +79,19 @@ struct ComboBox : Control {
     int ListIndex = -1;
     std::string Text;
     bool Editable = false;
+    unsigned Version = 0;  // as a list's
 
+    void Changed() { ++Version; }
     void Clear() {
         List.clear();
         ListIndex = -1;
         Text.clear();
+        Changed();
     }
-    void AddItem(std::string item) { List.push_back(std::move(item)); }
+    void AddItem(std::string item) {
+        List.push_back(std::move(item));
+        Changed();
+    }
     int ListCount() const { return static_cast<int>(List.size()); }
     void Select(int index) {
         ListIndex = index >= 0 && index < ListCount() ? index : -1;

@@ -77,8 +77,10 @@ bool LoadDeviceFile(ProgramState& state, Host& window, const std::string& name) 
     state.ProtocolDef = std::move(device.Protocol);
     state.KeyTable = std::move(device.KeyTable);
     state.Switches = device.Switches;
-    if (device.RawListed && (f.format.List.empty() || f.format.List[0] != "RAW"))
+    if (device.RawListed && (f.format.List.empty() || f.format.List[0] != "RAW")) {
         f.format.List.insert(f.format.List.begin(), "RAW");
+        f.format.Changed();
+    }
     state.MissingFormat = device.MissingFormat;
     if (!device.MissingFormat.empty()) {
         f.format.Select(-1);

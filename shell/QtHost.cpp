@@ -17,6 +17,10 @@ namespace {
 
 const char* const kTitle = "Corvale";
 
+// A run lets events through and shows its progress at most this often (ms):
+// a round trip to the display at every key would cost more than the run.
+constexpr qint64 kProgressInterval = 40;
+
 // "MDB Files (*.mdb)|*.mdb" becomes the toolkit's "MDB Files (*.mdb)".
 QString QtFilter(const std::string& filter) {
     QStringList parts = ToQt(filter).split('|');
@@ -107,15 +111,25 @@ std::optional<std::string> QtHost::SaveFileDialog(const FileDialogRequest& reque
 void QtHost::ProcessEvents() {
     RefreshViews();
     QCoreApplication::processEvents();
+    caughtUp_.start();
+}
+
+void QtHost::ShowProgress() {
+    // What the last steps left is shown when the run's handler returns.
+    if (caughtUp_.isValid() && caughtUp_.elapsed() < kProgressInterval) return;
+    ProcessEvents();
 }
 
 void QtHost::SetWaitPointer(bool wait) {
     if (wait == waiting_) return;
     waiting_ = wait;
-    if (wait)
+    if (wait) {
+        // A command starts: its first step is shown at once.
+        caughtUp_.invalidate();
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
+    } else {
         QApplication::restoreOverrideCursor();
+    }
 }
 
 void QtHost::EndProgram() {

@@ -1,6 +1,7 @@
 // The host for the windows: real message boxes, file dialogs and events.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -30,6 +31,7 @@ public:
     std::optional<std::string> SaveFileDialog(const FileDialogRequest& request) override;
     std::vector<std::string> OpenFilesDialog(const FileDialogRequest& request) override;
     void ProcessEvents() override;
+    void ShowProgress() override;
     void SetWaitPointer(bool wait) override;
     void EndProgram() override;
     ScreenSize Screen() override;
@@ -44,6 +46,7 @@ public:
 private:
     std::vector<std::function<void()>> refreshers_;
     bool waiting_ = false;
+    QElapsedTimer caughtUp_;  // since the views last caught up and events ran
 };
 
 }  // namespace corvale

@@ -98,7 +98,7 @@ void EncodeAdiKey(ProgramState& state, Host& host, const std::string& label, con
             while (state.AdiKeyAction == 0 && !RunStopping(state)) host.ProcessEvents();
         }
         if (state.AdiKeyAction == 2) AddLirRecord(state, host, record);
-        host.ProcessEvents();
+        host.ShowProgress();
         return;
     }
     if (showDetails) showDetails();

@@ -70,7 +70,7 @@ void ExportTarget::Take(const Code& code, Host& host, int k, const std::string& 
     status += ',';
     AppendNumber(status, code.FunctionID);
     status += ')';
-    host.ProcessEvents();
+    host.ShowProgress();
     if (state_.F.Check1.Value) ShowCodeDetails(state_, host, formatName);
 }
 

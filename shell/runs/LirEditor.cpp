@@ -159,7 +159,7 @@ void AddLirRecord(ProgramState& state, Host& host, const LirRecord& record) {
     ShowCount(state);
     ShowLirRecord(state);
     state.LirModified = true;
-    host.ProcessEvents();
+    host.ShowProgress();
 }
 
 void DeleteLirRecord(ProgramState& state) {

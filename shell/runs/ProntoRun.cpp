@@ -229,7 +229,7 @@ void EncodeProntoCode(ProgramState& state, Host& host, const std::string& protoc
 
     ShowStatus(state);
     r.Details = "0x0000";
-    host.ProcessEvents();
+    host.ShowProgress();
     ProntoCode code = ComputeProntoCode(state.CurrentSequence, frequency);
     r.Carrier = code.Carrier;
     r.OnceCounter = code.OnceCounter;

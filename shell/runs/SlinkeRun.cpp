@@ -188,7 +188,7 @@ void AddRawKeyLine(ProgramState& state, Host& host, std::string& text, const std
     F& f = state.F;
     f.slinkkeyname.Text = label;
     f.SlinkEntryCount.Text = std::to_string(ToLong(LeadingValue(f.SlinkEntryCount.Text)) + 1);
-    host.ProcessEvents();
+    host.ShowProgress();
     if (f.Check1.Value && showDetails) showDetails();
 }
 

@@ -54,6 +54,26 @@ QString WithMnemonic(const std::string& text, char letter) {
     return caption;
 }
 
+// The entries a list or combo box shows, and the model's version they were
+// taken at: a refresh (at the screen's rate during a run) looks at a list of
+// thousands only after the model says it changed, and rebuilds the widget
+// only when the entries differ.
+struct ShownList {
+    std::vector<std::string> entries;
+    unsigned version = 0;
+    bool taken = false;
+
+    bool Update(const std::vector<std::string>& list, unsigned listVersion) {
+        // The size catches a list written without Changed().
+        if (taken && version == listVersion && entries.size() == list.size()) return false;
+        taken = true;
+        version = listVersion;
+        if (entries == list) return false;
+        entries = list;
+        return true;
+    }
+};
+
 }  // namespace
 
 QVBoxLayout* Column() {
@@ -253,15 +273,12 @@ QWidget* WidgetBinding::MakeList(ListBox& model, const char* name, QLabel* buddy
     // Rows of one height: a list of thousands lays out at once.
     list->setUniformItemSizes(true);
     list->setObjectName(name);
-    // The entries are rebuilt only when the model's list changed: a run
-    // refreshes the window at every key, and a library may list thousands.
-    auto shown = std::make_shared<std::vector<std::string>>();
+    auto shown = std::make_shared<ShownList>();
     refreshers_.push_back([&model, list, shown] {
         QSignalBlocker block(list);
-        if (*shown != model.List) {
+        if (shown->Update(model.List, model.Version)) {
             list->clear();
             list->addItems(ToQtList(model.List));
-            *shown = model.List;
         }
         int index = model.ListIndex < list->count() ? model.ListIndex : -1;
         if (list->currentRow() != index) list->setCurrentRow(index);
@@ -281,13 +298,12 @@ QWidget* WidgetBinding::MakeCombo(ComboBox& model, const char* name, QLabel* bud
     combo->setObjectName(name);
     combo->setEditable(model.Editable);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    auto shown = std::make_shared<std::vector<std::string>>();
+    auto shown = std::make_shared<ShownList>();
     refreshers_.push_back([&model, combo, shown] {
         QSignalBlocker block(combo);
-        if (*shown != model.List) {
+        if (shown->Update(model.List, model.Version)) {
             combo->clear();
             combo->addItems(ToQtList(model.List));
-            *shown = model.List;
         }
         int index = model.ListIndex < combo->count() ? model.ListIndex : -1;
         if (combo->currentIndex() != index) combo->setCurrentIndex(index);

@@ -7,13 +7,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <tuple>
 
 #include "defs/Subroutines.h"
 #include "details/DBGView.h"
 #include "shell/FView.h"
+#include "shell/Library.h"
 #include "shell/runs/ExportRun.h"
 #include "tests/support/Golden.h"
 #include "tests/support/Render.h"
@@ -163,6 +166,44 @@ TEST_F(ExportView, TheDetailsCopyOfEachCodeIsItsLineOfTheProntoHexExport) {
     EXPECT_EQ(copied, test::ReadWholeFile(file));
     EXPECT_EQ(copied.rfind("POWER: 5000 0073 0000 0001 0000 000C\n", 0), 0u) << copied;
     EXPECT_NE(copied.find("\nTEXT: 0000 0073 "), std::string::npos) << copied;
+}
+
+// A long run shows its progress at the screen's rate, its first code at
+// once, each time as far as it has come; and its end when it is done.
+TEST_F(ExportView, ALongRunShowsHowFarItHasComeAndThenItsEnd) {
+    ChooseRow("Output", 4);
+    Click("Autogen");
+    SelectFormat(state.F.format, "FLIPPER NECEXT");
+    host.RefreshViews();
+    for (auto [name, text] : {std::pair{"MFG", "Acme"}, std::pair{"Model", "Big"}, std::pair{"Device", "TV"},
+                              std::pair{"DC", "4"}, std::pair{"FFC", "1"}, std::pair{"LFC", "3000"}})
+        QTest::keyClicks(Find<QLineEdit>(name), text);
+    const std::string file = dir.Path("big.conf");
+    state.F.ExportFile.Text = file;
+    auto* count = Find<QLabel>("RunCount");
+    auto* bar = Find<QProgressBar>("RunProgress");
+    auto* status = Find<QPlainTextEdit>("status");
+    // What the widgets show at each of the run's event pumps.
+    std::vector<std::tuple<QString, int, QString>> shown;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (!count->text().isEmpty()) shown.emplace_back(count->text(), bar->value(), status->toPlainText());
+    });
+    sampler.start(0);
+    Click("cmdExportXqt");
+    sampler.stop();
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(std::get<0>(shown.front()), "1 of 3000");
+    for (const auto& [counted, value, line] : shown) {
+        EXPECT_EQ(counted, QString("%1 of 3000").arg(value));
+        EXPECT_TRUE(line.endsWith(QString(",%1)").arg(value))) << line.toStdString();
+    }
+    EXPECT_EQ(status->toPlainText().toStdString(), "3000 keys written to " + file);
+    EXPECT_EQ(count->text(), "");
+    EXPECT_EQ(bar->value(), 0);
+    const std::string written = test::ReadWholeFile(file);
+    EXPECT_NE(written.find("    Function:_3000 "), std::string::npos);
 }
 
 TEST_F(ExportView, StopLeavesTheOlderFileAsItWas) {

@@ -9,7 +9,9 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTest>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "pronto/Database.h"
 #include "shell/FView.h"
@@ -204,15 +206,23 @@ TEST_F(ProntoView, AThreeThousandKeyRunStopsAtStopAndKeepsItsRows) {
     int rows = 0;
     QString progress;
     state.CodeStored = [&](const IRCodeRecord&) {
-        if (++rows != 100) return;
-        progress = view->findChild<QLabel*>("RunCount")->text();
-        // Pressed while the run goes on: it is seen at the run's next event pump.
-        QMetaObject::invokeMethod(
-            view.get(), [this] { Click("cmdStop"); }, Qt::QueuedConnection);
+        ++rows;
+        if (rows == 100) {
+            // Pressed while the run goes on: it is seen at the run's next
+            // event pump, which comes at the screen's rate.
+            QMetaObject::invokeMethod(
+                view.get(), [this] { Click("cmdStop"); }, Qt::QueuedConnection);
+        } else if (rows > 100 && !state.StopRequested) {
+            // Slow keys from here on: the pump comes within a few of them.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } else if (rows > 100 && progress.isEmpty()) {
+            // The pump that took the press showed this key's progress first.
+            progress = view->findChild<QLabel*>("RunCount")->text();
+        }
     };
     Click("xqtcmd");
     EXPECT_TRUE(host.messages.empty()) << host.messages[0];
-    EXPECT_EQ(progress, "100 of 3000");
+    EXPECT_EQ(progress, QString("%1 of 3000").arg(rows));
     EXPECT_GT(rows, 100);
     EXPECT_LT(rows, 110);
     // Every row written before the stop stays.

@@ -449,6 +449,36 @@ TEST_F(MainWindowView, TheFilterNarrowsTheDeviceListAsTheUserTypes) {
     EXPECT_EQ(state.F.Lex.Text(), "ACME");
 }
 
+// The lists are rebuilt when the model says they changed, not at every
+// refresh: entries that change to as many others are shown anew, a list
+// filled again with the same entries keeps its rows.
+TEST_F(MainWindowView, AListIsShownAnewWhenItsEntriesChange) {
+    dir.Write("Device Library/Sony VCR.dvc", "");
+    ListDeviceFiles(state);
+    host.RefreshViews();
+    auto* lex = Find<QListWidget>("Lex");
+    auto* filter = Find<QLineEdit>("txtFilter");
+    QTest::keyClicks(filter, "sony t");
+    EXPECT_EQ(Rows(lex), QStringList{"SONY TV"});
+    QTest::keyClick(filter, Qt::Key_Backspace);
+    QTest::keyClicks(filter, "c");
+    EXPECT_EQ(Rows(lex), QStringList{"SONY VCR"});
+
+    // The model's entry written in place, as a reader of the list might.
+    state.F.Lex.List[0] = "SONY VCR 2";
+    state.F.Lex.Changed();
+    host.RefreshViews();
+    EXPECT_EQ(Rows(lex), QStringList{"SONY VCR 2"});
+
+    filter->selectAll();
+    QTest::keyClick(filter, Qt::Key_Backspace);
+    ASSERT_EQ(lex->count(), 3);
+    QListWidgetItem* const first = lex->item(0);
+    ListDeviceFiles(state);
+    host.RefreshViews();
+    EXPECT_EQ(lex->item(0), first);
+}
+
 // Nine thousand devices, as an import of a Flipper database gives: the list
 // narrows at every key. The times are printed, not judged.
 TEST(DeviceFilter, ALibraryOfNineThousandDevices) {

@@ -58,19 +58,20 @@ TEST(SlinkeView, ProcessWritesTheFileOfTheChosenDevice) {
     EXPECT_EQ(status->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     EXPECT_FALSE(view.findChild<QAbstractButton*>("cmdOpenFolder")->isEnabled());
 
-    // Stopped after its third key, a run writes no file: the one of before stays.
+    // Stopped after its first key, whose step a run shows at once, a run
+    // writes no file: the one of before stays.
     host.answers = {MsgAnswer::Yes};  // to replace the file
     int pumps = 0;
     QTimer stopper;
     QObject::connect(&stopper, &QTimer::timeout, [&] {
-        if (state.F.SlinkEntryCount.Text == "3" && pumps++ == 0)
+        if (state.F.SlinkEntryCount.Text == "1" && pumps++ == 0)
             QTest::mouseClick(view.findChild<QAbstractButton*>("cmdStop"), Qt::LeftButton);
     });
     stopper.start(0);
     const auto before = std::filesystem::last_write_time(dir.Path("program/Slinke Library/SONY-RM-DEMO.cde"));
     QTest::mouseClick(view.findChild<QAbstractButton*>("cmdSlinkXqt"), Qt::LeftButton);
     stopper.stop();
-    EXPECT_EQ(view.findChild<QPlainTextEdit*>("status")->toPlainText(), "Stopped: 3 keys done; no code file written");
+    EXPECT_EQ(view.findChild<QPlainTextEdit*>("status")->toPlainText(), "Stopped: 1 key done; no code file written");
     EXPECT_EQ(std::filesystem::last_write_time(dir.Path("program/Slinke Library/SONY-RM-DEMO.cde")), before);
     EXPECT_FALSE(state.Ended);
 
