@@ -52,6 +52,9 @@ struct ProgramState {
     std::unordered_map<std::string, int> FormatPositions;
     size_t FormatPositionsOf = 0;
     std::string ImportFolder;  // where the last files imported came from
+    // The manufacturer and type the last import was given: offered again
+    // for more files of that folder.
+    ImportNames ImportNamesGiven;
     // The export file's name as last proposed, and the device it was proposed
     // for: a name the user typed for that device is kept.
     std::string ExportProposed, ExportNamedFor;

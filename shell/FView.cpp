@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,7 +17,9 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -57,6 +60,17 @@ QIcon ProgramIcon() {
 }
 
 QSettings UserSettings() { return QSettings("Corvale", "Corvale"); }
+
+// Rows as wide as the list, so that a long name is cut in its middle, where
+// two devices of one file share their beginning, and the list needs no
+// scroll bar across.
+class ListWideRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {1, QStyledItemDelegate::sizeHint(option, index).height()};
+    }
+};
 
 }  // namespace
 
@@ -157,6 +171,8 @@ void FView::LoadSettings() {
         state_.RecentDatabases.push_back(LocalPath(path));
     state_.DatabaseFolderUsed = LocalPath(settings.value("Folders/Database").toString());
     state_.ImportFolder = LocalPath(settings.value("Folders/Import").toString());
+    state_.ImportNamesGiven.Manufacturer = FromQt(settings.value("Import/Manufacturer").toString());
+    state_.ImportNamesGiven.Type = FromQt(settings.value("Import/Type").toString());
 }
 
 void FView::SaveSettings() {
@@ -167,6 +183,8 @@ void FView::SaveSettings() {
     settings.setValue("Databases/Recent", recent);
     settings.setValue("Folders/Database", FromPath(state_.DatabaseFolderUsed));
     settings.setValue("Folders/Import", FromPath(state_.ImportFolder));
+    settings.setValue("Import/Manufacturer", ToQt(state_.ImportNamesGiven.Manufacturer));
+    settings.setValue("Import/Type", ToQt(state_.ImportNamesGiven.Type));
     settings.sync();
 }
 
@@ -193,10 +211,14 @@ QWidget* FView::BuildLeftColumn() {
     filter->setPlaceholderText("Filter");
     filter->setClearButtonEnabled(true);
     input->addWidget(filter);
-    QWidget* lex = binding_.MakeList(f.Lex, "Lex", selectDevice, nullptr, Lex_Click);
+    auto* lex = static_cast<QListWidget*>(binding_.MakeList(f.Lex, "Lex", selectDevice, nullptr, Lex_Click));
+    lex->setItemDelegate(new ListWideRows(lex));
+    lex->setTextElideMode(Qt::ElideMiddle);
+    lex->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     input->addWidget(lex);
-    // Files dropped on the device list are imported as Import... does.
-    auto* viewport = static_cast<QListWidget*>(lex)->viewport();
+    // Files dropped on the device list are imported as Import... does; a
+    // name cut short shows whole in its tooltip.
+    auto* viewport = lex->viewport();
     lex->setAcceptDrops(true);
     viewport->setAcceptDrops(true);
     viewport->installEventFilter(this);
@@ -384,6 +406,19 @@ void FView::ApplyGeometry() {
 bool FView::eventFilter(QObject* watched, QEvent* event) {
     if (watched != dropTarget_) return QWidget::eventFilter(watched, event);
     const auto type = event->type();
+    if (type == QEvent::ToolTip) {
+        auto* list = static_cast<QListWidget*>(watched->parent());
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QListWidgetItem* item = list->itemAt(help->pos());
+        const QRect row = item ? list->visualItemRect(item) : QRect();
+        // The style leaves a margin each side of the text.
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        if (item && list->fontMetrics().horizontalAdvance(item->text()) + margins > row.width())
+            QToolTip::showText(help->globalPos(), item->text(), list->viewport(), row);
+        else
+            QToolTip::hideText();
+        return true;
+    }
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return QWidget::eventFilter(watched, event);
     auto* drop = static_cast<QDropEvent*>(event);
@@ -395,7 +430,7 @@ bool FView::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     drop->acceptProposedAction();
-    // The import asks nothing, but tells its result in a box: that waits
+    // The import asks the names and tells its result in boxes: those wait
     // until the drag has ended.
     if (type == QEvent::Drop)
         QTimer::singleShot(0, this, [this, files] {

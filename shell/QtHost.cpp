@@ -3,10 +3,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QStringList>
 #include <QUrl>
@@ -102,6 +108,45 @@ std::optional<std::string> QtHost::SaveFileDialog(const FileDialogRequest& reque
     const QString name = dialog.selectedFiles().front();
     if (name.isEmpty()) return std::nullopt;
     return LocalPath(name);
+}
+
+bool QtHost::AskImportNames(ImportNames& names) {
+    RefreshViews();
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName("ImportNames");
+    dialog.setWindowTitle(kTitle);
+    auto* form = new QFormLayout(&dialog);
+    auto* told = new QLabel("The devices of " + ToQt(names.Files) + " are written to the library under these names.");
+    told->setWordWrap(true);
+    form->addRow(told);
+    struct Field {
+        std::string& value;
+        const char* name;
+        const char* caption;
+    };
+    std::vector<std::pair<QLineEdit*, std::string*>> edits;
+    for (const Field& field :
+         {Field{names.Manufacturer, "ImportManufacturer", "&Manufacturer:"}, Field{names.Type, "ImportType", "&Type:"},
+          Field{names.Model, "ImportModel", "M&odel:"}}) {
+        auto* edit = new QLineEdit(ToQt(field.value));
+        edit->setObjectName(field.name);
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(32, 'M')));
+        form->addRow(field.caption, edit);
+        edits.emplace_back(edit, &field.value);
+    }
+    // Several files: an empty model leaves each file its own name.
+    if (names.Model.empty()) edits.back().first->setPlaceholderText("each file's own name");
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText("&Import");
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (waiting_) QApplication::restoreOverrideCursor();
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (waiting_) QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!accepted) return false;
+    for (const auto& [edit, value] : edits) *value = FromQt(edit->text());
+    return true;
 }
 
 void QtHost::ProcessEvents() {

@@ -30,6 +30,11 @@ public:
     }
     void OpenFolder(const std::string& folder) override { folders.push_back(folder); }
     void CopyText(const std::string& text) override { copied.push_back(text); }
+    // The import's names come from the script, or from the real dialog.
+    bool AskImportNames(ImportNames& names) override {
+        return realImportDialog ? QtHost::AskImportNames(names) : AnswerImportNames(names);
+    }
+    bool realImportDialog = false;
 
     std::vector<std::string> copied;   // put on the clipboard
     std::vector<std::string> folders;  // shown in the file manager
