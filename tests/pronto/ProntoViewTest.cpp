@@ -14,6 +14,7 @@
 #include "pronto/Database.h"
 #include "shell/FView.h"
 #include "shell/runs/DatabaseCommands.h"
+#include "shell/runs/ProntoRun.h"
 #include "tests/support/Render.h"
 #include "tests/support/ScriptedQtHost.h"
 #include "tests/support/TempDir.h"
@@ -158,6 +159,66 @@ TEST_F(ProntoView, TheTableShowsTheStoredCodesOfTheModelChosenAndCopiesThem) {
     Click("LoadDB");
     EXPECT_EQ(table->rowCount(), 0);
     EXPECT_FALSE(view->findChild<QAbstractButton*>("cmdCopyCodes")->isEnabled());
+}
+
+// The three lists and the table show what the file holds: another output's
+// run leaves nothing of its device there, and a database opened shows its
+// first model before any is chosen.
+TEST_F(ProntoView, TheDatabaseListsShowWhatTheFileHolds) {
+    const std::string file = dir.Path("program/Generated Corvales/tv.mdb");
+    host.files.push_back(file);
+    Click("NewDB");
+    for (const char* device : {"SONY TV", "NEC TV"}) {
+        ChooseDevice(device);
+        Click("xqtcmd");
+    }
+    ASSERT_TRUE(host.messages.empty()) << host.messages[0];
+    auto* makers = view->findChild<QComboBox*>("DvcMfglist");
+    auto* types = view->findChild<QComboBox*>("DvcTypeList");
+    auto* models = view->findChild<QComboBox*>("DvcModelList");
+    auto* table = view->findChild<QTableWidget*>("DBCodes");
+    ASSERT_EQ(models->count(), 2);
+    const QString sony = models->itemText(0), nec = models->itemText(1);
+    auto shown = [&] {
+        return QStringList{makers->currentText(), types->currentText(), models->currentText(),
+                           QString::number(table->rowCount())};
+    };
+    EXPECT_EQ(shown().mid(0, 3), (QStringList{"NEC", "TV", nec}));
+    EXPECT_GT(table->rowCount(), 0);
+    models->setCurrentIndex(0);
+    emit models->activated(0);
+    const QStringList sonyShown{"SONY", "TV", sony, "8"};
+    EXPECT_EQ(shown(), sonyShown);
+
+    // An export of a device not stored, then the Pronto frame again.
+    auto* outputs = view->findChild<QListWidget*>("Output");
+    auto chooseOutput = [&](int row) {
+        QTest::mouseClick(outputs->viewport(), Qt::LeftButton, {},
+                          outputs->visualItemRect(outputs->item(row)).center());
+    };
+    chooseOutput(4);
+    ChooseDevice("SAMSUNG TV");
+    view->findChild<QLineEdit*>("ExportFile")->setText(QString::fromStdString(dir.Path("samsung.conf")));
+    state.F.ExportFile.Text = dir.Path("samsung.conf");
+    Click("cmdExportXqt");
+    ASSERT_TRUE(std::filesystem::exists(dir.Path("samsung.conf"))) << (host.messages.empty() ? "" : host.messages[0]);
+    chooseOutput(0);
+    EXPECT_EQ(shown(), sonyShown);
+
+    // Opened again, by Open and by the recent list: the first model at once.
+    for (bool recent : {false, true}) {
+        SCOPED_TRACE(recent ? "Recent" : "Open");
+        Click("LoadDB");
+        EXPECT_EQ(shown(), (QStringList{"", "", "", "0"}));
+        if (recent) {
+            OpenRecentDatabase(state, host, file);
+            host.RefreshViews();
+        } else {
+            host.files.push_back(file);
+            Click("LoadDB");
+        }
+        EXPECT_EQ(shown(), sonyShown);
+    }
 }
 
 TEST_F(ProntoView, TheDialogsStartInGeneratedCorvalesAndThenInTheLastFolderUsed) {
