@@ -59,8 +59,8 @@ public:
     virtual ScreenSize Screen() = 0;
     // Puts text on the clipboard.
     virtual void CopyText(const std::string&) {}
-    // Shows a folder in the desktop's file manager.
-    virtual void OpenFolder(const std::string&) {}
+    // Shows a folder in the desktop's file manager; false when nothing could.
+    virtual bool OpenFolder(const std::string&) { return false; }
     // Asks the names of the devices an import writes, shown as `names` holds
     // them; false when the user cancels. A host that asks nobody keeps them.
     virtual bool AskImportNames(ImportNames&) { return true; }

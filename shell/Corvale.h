@@ -97,8 +97,9 @@ struct ProgramState {
     corvale::IRCodeRecord IRCodeRecord;
     int16_t SuffixAdjust = 0;  // of the waveform display
     bool DatabaseOpen = false;
-    // The window asks before a run replaces a code file; the command line
-    // is asked to replace it.
+    // The window asks before a run replaces a code file or adds the codes of
+    // a model stored already once more; the command line is asked to replace
+    // the file and keeps adding.
     bool AskBeforeReplacing = false;
     bool Ended = false;          // set once the program has been told to end
     bool StopRequested = false;  // Stop was pressed: the run ends after its current code

@@ -1,7 +1,9 @@
 #include "shell/FView.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QFileSystemWatcher>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -102,6 +104,25 @@ FView::FView(ProgramState& state, QtHost& host) : state_(state), host_(host), bi
     Refresh();
 }
 
+void FView::WatchLibrary() {
+    if (libraryWatch_ || state_.DeviceLibraryPath.empty()) return;
+    // A device or protocol file added, removed or changed in the library is
+    // listed soon after; a burst of changes (an import) is read once, and
+    // none while a run goes on or a box waits inside a handler.
+    libraryWatch_ = new QFileSystemWatcher(this);
+    libraryWatch_->addPath(FromPath(state_.DeviceLibraryPath));
+    auto* settle = new QTimer(this);
+    settle->setSingleShot(true);
+    settle->setInterval(200);
+    connect(libraryWatch_, &QFileSystemWatcher::directoryChanged, settle, [settle] { settle->start(); });
+    connect(settle, &QTimer::timeout, this, [this, settle] {
+        if (!state_.F.cmdImport.Enabled || QApplication::activeModalWidget())
+            settle->start();
+        else
+            binding_.Call(LibraryFolder_Change);
+    });
+}
+
 QMenuBar* FView::BuildMenuBar() {
     auto* bar = new QMenuBar(this);
     bar->setObjectName("menuBar");
@@ -131,7 +152,8 @@ QMenuBar* FView::BuildMenuBar() {
         const F& f = state_.F;
         newDb->setEnabled(f.NewDB.Enabled && !state_.DatabaseOpen);
         openDb->setEnabled(f.LoadDB.Enabled && !state_.DatabaseOpen);
-        recentMenu_->setEnabled(f.LoadDB.Enabled);
+        // An empty submenu would open on nothing.
+        recentMenu_->setEnabled(f.LoadDB.Enabled && !state_.RecentDatabases.empty());
         FillRecentMenu();
     });
     return bar;
@@ -326,6 +348,7 @@ QWidget* FView::BuildRightColumn() {
 
 void FView::Refresh() {
     if (windowTitle() != ToQt(state_.F.Caption)) setWindowTitle(ToQt(state_.F.Caption));
+    WatchLibrary();
     bool targetChanges = false;
     for (const auto& [frame, model] : targets_) targetChanges |= frame->isHidden() == model->Visible;
     binding_.Refresh();

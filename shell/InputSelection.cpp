@@ -82,6 +82,10 @@ void ListLibraryAfresh(ProgramState& state) {
     f.format.Text = format;
 }
 
+void LibraryFolder_Change(ProgramState& state, Host& host) {
+    Guarded(host, [&] { ListLibraryAfresh(state); });
+}
+
 namespace {
 
 std::string FileNameOf(const std::string& path) {

@@ -30,6 +30,8 @@ void Lex_Click(ProgramState& state, Host& host);
 // Lists the library's devices and protocols afresh, keeping the device and
 // the protocol chosen.
 void ListLibraryAfresh(ProgramState& state);
+// A file of the library's folder was added, removed or changed.
+void LibraryFolder_Change(ProgramState& state, Host& host);
 // Asks the names of the devices, imports `files` into the library under
 // them, lists the library afresh, shows the first device written and tells
 // what was written and what was not.

@@ -176,7 +176,9 @@ ScreenSize QtHost::Screen() {
     return {static_cast<int>(geometry.width() * tpp), static_cast<int>(geometry.height() * tpp)};
 }
 
-void QtHost::OpenFolder(const std::string& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(FromPath(folder))); }
+bool QtHost::OpenFolder(const std::string& folder) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(FromPath(folder)));
+}
 
 void QtHost::CopyText(const std::string& text) {
     QGuiApplication::clipboard()->setText(ToQt(text).replace("\r\n", "\n"));

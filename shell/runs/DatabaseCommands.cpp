@@ -207,6 +207,15 @@ void ChooseNamed(ComboBox& list) {
 
 }  // namespace
 
+int64_t StoredCodeCount(ProgramState& state, const std::string& model) {
+    Database& db = Db(state);
+    const auto device = FindDevice(db, model);
+    if (!device) return 0;
+    Statement count = db.Prepare("SELECT count(*) FROM \"IR Codes\" WHERE DeviceID = ?1");
+    count.Bind(1, *device);
+    return count.Step() ? count.Integer(0) : 0;
+}
+
 void ShowStoredModel(ProgramState& state) {
     F& f = state.F;
     ComboBox& models = f.DvcModelList;

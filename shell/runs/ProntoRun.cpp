@@ -292,6 +292,19 @@ void RunProntoDatabase(ProgramState& state, Host& host, const AutoGenerateFields
         ShowRunRefused(state);
         return;
     }
+    // A model run again gets every code once more: the window asks first
+    // (a switch set names its models as it goes).
+    const bool switchSet = f.format.Text == "XANTECH" && state.Switches.SwitchVaries;
+    if (state.AskBeforeReplacing && !switchSet) {
+        const int64_t stored = StoredCodeCount(state, f.Model.Text);
+        if (stored > 0 &&
+            host.MsgBox("This model already has " + std::to_string(stored) + " codes in the data base: add them again?",
+                        MsgButtons::YesNo) != MsgAnswer::Yes) {
+            ShowRunRefused(state);
+            f.status.Text = "No codes stored; " + f.Model.Text + " keeps its " + std::to_string(stored) + " codes";
+            return;
+        }
+    }
 
     RunGuard guard(f);
     StartRun(state);
@@ -315,7 +328,7 @@ void RunProntoDatabase(ProgramState& state, Host& host, const AutoGenerateFields
     // One target for the run, however many walks a switch set makes.
     BeginRun<ProntoTarget>(state, OutputKind::Pronto);
     try {
-        if (f.format.Text == "XANTECH" && state.Switches.SwitchVaries) {
+        if (switchSet) {
             SwitchSetRun(state, host, range);
         } else {
             state.FunctionIDCounter = 0;

@@ -188,8 +188,9 @@ TEST_F(ProntoRun, ADeviceRunStoresEveryKey) {
     EXPECT_FALSE(state.F.cmdStop.Enabled);
     EXPECT_TRUE(state.F.xqtcmd.Enabled);
 
-    // The same device again adds a second set of rows.
+    // The same device again adds a second set of rows, unasked as the command line runs it.
     xqtcmd_Click(state, host);
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
     EXPECT_EQ(Rows("SELECT count(*) FROM \"IR Codes\""), std::vector<std::string>{"14"});
 }
 

@@ -221,6 +221,37 @@ TEST_F(ProntoView, TheDatabaseListsShowWhatTheFileHolds) {
     }
 }
 
+// Processing a model stored already asks first; No writes nothing and the
+// status line says so. Another model is not asked about.
+TEST_F(ProntoView, ProcessingAStoredModelAgainAsksFirst) {
+    host.files.push_back(dir.Path("program/Generated Corvales/tv.mdb"));
+    Click("NewDB");
+    ChooseDevice("SONY TV");
+    Click("xqtcmd");
+    ASSERT_TRUE(host.messages.empty()) << host.messages[0];
+    ASSERT_EQ(Count("IR Codes"), 8);
+    auto* status = view->findChild<QPlainTextEdit*>("status");
+    const std::string asked = "This model already has 8 codes in the data base: add them again?";
+    host.answers.push_back(MsgAnswer::No);
+    Click("xqtcmd");
+    EXPECT_EQ(host.messages, std::vector<std::string>{asked});
+    EXPECT_EQ(Count("IR Codes"), 8);
+    EXPECT_EQ(status->toPlainText(), "No codes stored; RM-DEMO keeps its 8 codes");
+    EXPECT_FALSE(view->findChild<QAbstractButton*>("cmdOpenFolder")->isEnabled());
+    EXPECT_EQ(view->findChild<QTableWidget*>("DBCodes")->rowCount(), 8);
+
+    host.answers.push_back(MsgAnswer::Yes);
+    Click("xqtcmd");
+    EXPECT_EQ(host.messages, (std::vector<std::string>{asked, asked}));
+    EXPECT_EQ(Count("IR Codes"), 16);
+    EXPECT_EQ(status->toPlainText(), "8 codes stored in tv.mdb");
+
+    ChooseDevice("NEC TV");
+    Click("xqtcmd");
+    EXPECT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(Count("IR Codes"), 23);
+}
+
 TEST_F(ProntoView, TheDialogsStartInGeneratedCorvalesAndThenInTheLastFolderUsed) {
     const std::string generated = dir.Path("program/Generated Corvales");
     ASSERT_FALSE(std::filesystem::exists(generated));
@@ -286,12 +317,16 @@ TEST_F(ProntoView, AThreeThousandKeyRunStopsAtStopAndKeepsItsRows) {
     EXPECT_TRUE(view->findChild<QAbstractButton*>("cmdOpenFolder")->isEnabled());
     EXPECT_EQ(view->findChild<QLabel*>("RunCount")->text(), "");
 
-    // The next run goes through to its end.
+    // The next run, of the same model once asked, goes through to its end.
     QLineEdit* last = view->findChild<QLineEdit*>("LFC");
     last->clear();
     QTest::keyClicks(last, "20");
+    const int stored = rows;
     rows = 0;
+    host.answers.push_back(MsgAnswer::Yes);
     Click("xqtcmd");
+    EXPECT_EQ(host.messages, std::vector<std::string>{"This model already has " + std::to_string(stored) +
+                                                      " codes in the data base: add them again?"});
     EXPECT_EQ(rows, 20);
     EXPECT_EQ(view->findChild<QPlainTextEdit*>("status")->toPlainText(), "20 codes stored in big.mdb");
 }

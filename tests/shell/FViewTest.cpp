@@ -468,6 +468,37 @@ TEST_F(MainWindowView, TwoDevicesOfOneFileShowApartAndCutNamesShowWholeInTheirTo
     EXPECT_EQ(tooltipAt(names[1], wide / 4), names[1]);
 }
 
+// A device file put into the library while the window is open is listed
+// without a restart; the device chosen stays chosen.
+TEST_F(MainWindowView, ADeviceFileAddedToTheLibraryIsListed) {
+    ClickRow("Lex", "SONY TV");
+    auto* lex = Find<QListWidget>("Lex");
+    dir.Write("Device Library/Philips DVD.dvc", "MANUFACTURER=Philips\r\nFORMAT=NEC1\r\n");
+    QTRY_VERIFY(!lex->findItems("PHILIPS DVD", Qt::MatchExactly).isEmpty());
+    EXPECT_EQ(lex->currentItem()->text(), "SONY TV");
+    std::filesystem::remove(dir.Path("Device Library/Acme.dvc"));
+    QTRY_VERIFY(lex->findItems("ACME", Qt::MatchExactly).isEmpty());
+    EXPECT_EQ(lex->currentItem()->text(), "SONY TV");
+}
+
+// Open Folder tells when no file manager could show the folder.
+TEST_F(MainWindowView, OpenFolderSaysWhenNothingCouldShowTheFolder) {
+    state.F.ResultFolder = dir.Path();
+    state.F.cmdOpenFolder.Enabled = true;
+    host.RefreshViews();
+    Click("cmdOpenFolder");
+    EXPECT_EQ(host.folders, std::vector<std::string>{dir.Path()});
+    EXPECT_TRUE(host.messages.empty());
+    host.folderShown = false;
+    Click("cmdOpenFolder");
+    EXPECT_EQ(host.messages, std::vector<std::string>{"No file manager could show the folder " + dir.Path() +
+                                                      "; the desktop has no program set to open folders"});
+    // The real host says so too where the platform has nothing to open folders with.
+    if (QGuiApplication::platformName() == "offscreen") {
+        EXPECT_FALSE(host.QtHost::OpenFolder(dir.Path()));
+    }
+}
+
 TEST_F(MainWindowView, FilesDroppedOnTheDeviceListAreImported) {
     dir.Write("codes/TV/Acme/Remote 1.ir", kFlipperFile);
     auto* lex = Find<QListWidget>("Lex");
@@ -704,6 +735,8 @@ TEST_F(MainWindowView, FollowsTheDesktopsConventions) {
 }
 
 TEST_F(MainWindowView, RemembersItsPlaceTheRecentDatabasesAndTheFoldersUsed) {
+    // With none yet, the submenu is not offered.
+    EXPECT_FALSE(Find<QMenu>("menuRecent")->menuAction()->isEnabled());
     const std::string first = dir.Path("bin/Generated Corvales/one.mdb");
     const std::string second = dir.MakeFolder("mine") + "/two.mdb";
     for (const std::string& file : {first, second}) {
@@ -715,6 +748,7 @@ TEST_F(MainWindowView, RemembersItsPlaceTheRecentDatabasesAndTheFoldersUsed) {
     EXPECT_EQ(state.RecentDatabases, (std::vector<std::string>{second, first}));
     // The recent list opens a database at once.
     auto* recent = Find<QMenu>("menuRecent");
+    EXPECT_TRUE(recent->menuAction()->isEnabled());
     ASSERT_EQ(recent->actions().size(), 2);
     recent->actions()[1]->trigger();
     EXPECT_TRUE(state.DatabaseOpen);
