@@ -131,11 +131,11 @@ bool QtHost::AskImportNames(ImportNames& names) {
         auto* edit = new QLineEdit(ToQt(field.value));
         edit->setObjectName(field.name);
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(32, 'M')));
+        // A name left empty is taken from each file, as the import does without one.
+        edit->setPlaceholderText("as each file gives it");
         form->addRow(field.caption, edit);
         edits.emplace_back(edit, &field.value);
     }
-    // Several files: an empty model leaves each file its own name.
-    if (names.Model.empty()) edits.back().first->setPlaceholderText("each file's own name");
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setText("&Import");
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
