@@ -30,6 +30,13 @@ inline std::string WithFilterSuffix(const std::string& path, const std::string& 
     return path + pattern.substr(1);
 }
 
+// The names the devices of an import are written under.
+struct ImportNames {
+    std::string Manufacturer, Type, Model;
+    std::string Files;  // what is imported, for the question: a file's name, or "3 files"
+    bool operator==(const ImportNames&) const = default;
+};
+
 struct ScreenSize {
     int Width = 0, Height = 0;  // twips
 };
@@ -56,8 +63,11 @@ public:
     virtual ScreenSize Screen() = 0;
     // Puts text on the clipboard.
     virtual void CopyText(const std::string&) {}
-    // Shows a folder in the desktop's file manager.
-    virtual void OpenFolder(const std::string&) {}
+    // Shows a folder in the desktop's file manager; false when nothing could.
+    virtual bool OpenFolder(const std::string&) { return false; }
+    // Asks the names of the devices an import writes, shown as `names` holds
+    // them; false when the user cancels. A host that asks nobody keeps them.
+    virtual bool AskImportNames(ImportNames&) { return true; }
     // The file being read and its line (0: the file as a whole), for the
     // messages told meanwhile.
     virtual void MessagePlace(const std::string&, int) {}

@@ -37,7 +37,8 @@ public:
     void EndProgram() override { inner_.EndProgram(); }
     ScreenSize Screen() override { return inner_.Screen(); }
     void CopyText(const std::string& text) override { inner_.CopyText(text); }
-    void OpenFolder(const std::string& folder) override { inner_.OpenFolder(folder); }
+    bool OpenFolder(const std::string& folder) override { return inner_.OpenFolder(folder); }
+    bool AskImportNames(ImportNames& names) override { return inner_.AskImportNames(names); }
     void InternalError(const std::string& what) override { inner_.InternalError(what); }
     bool GathersMessages() const override { return inner_.GathersMessages(); }
 

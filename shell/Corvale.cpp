@@ -232,7 +232,10 @@ void cmdStop_Click(ProgramState& state, Host& host) {
 
 void cmdOpenFolder_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
-        if (!state.F.ResultFolder.empty()) host.OpenFolder(state.F.ResultFolder);
+        const std::string& folder = state.F.ResultFolder;
+        if (!folder.empty() && !host.OpenFolder(folder))
+            host.MsgBox("No file manager could show the folder " + folder +
+                        "; the desktop has no program set to open folders");
     });
 }
 

@@ -52,6 +52,9 @@ struct ProgramState {
     std::unordered_map<std::string, int> FormatPositions;
     size_t FormatPositionsOf = 0;
     std::string ImportFolder;  // where the last files imported came from
+    // The manufacturer and type the last import was given: offered again
+    // for more files of that folder.
+    ImportNames ImportNamesGiven;
     // The export file's name as last proposed, and the device it was proposed
     // for: a name the user typed for that device is kept.
     std::string ExportProposed, ExportNamedFor;
@@ -94,8 +97,9 @@ struct ProgramState {
     corvale::IRCodeRecord IRCodeRecord;
     int16_t SuffixAdjust = 0;  // of the waveform display
     bool DatabaseOpen = false;
-    // The window asks before a run replaces a code file; the command line
-    // is asked to replace it.
+    // The window asks before a run replaces a code file or adds the codes of
+    // a model stored already once more; the command line is asked to replace
+    // the file and keeps adding.
     bool AskBeforeReplacing = false;
     bool Ended = false;          // set once the program has been told to end
     bool StopRequested = false;  // Stop was pressed: the run ends after its current code

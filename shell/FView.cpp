@@ -1,10 +1,13 @@
 #include "shell/FView.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QFileSystemWatcher>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,7 +19,9 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -58,6 +63,17 @@ QIcon ProgramIcon() {
 
 QSettings UserSettings() { return QSettings("Corvale", "Corvale"); }
 
+// Rows as wide as the list, so that a long name is cut in its middle, where
+// two devices of one file share their beginning, and the list needs no
+// scroll bar across.
+class ListWideRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {1, QStyledItemDelegate::sizeHint(option, index).height()};
+    }
+};
+
 }  // namespace
 
 FView::FView(ProgramState& state, QtHost& host) : state_(state), host_(host), binding_(*this, state, host) {
@@ -86,6 +102,25 @@ FView::FView(ProgramState& state, QtHost& host) : state_(state), host_(host), bi
     LoadSettings();
     host_.AddRefresher([this] { Refresh(); });
     Refresh();
+}
+
+void FView::WatchLibrary() {
+    if (libraryWatch_ || state_.DeviceLibraryPath.empty()) return;
+    // A device or protocol file added, removed or changed in the library is
+    // listed soon after; a burst of changes (an import) is read once, and
+    // none while a run goes on or a box waits inside a handler.
+    libraryWatch_ = new QFileSystemWatcher(this);
+    libraryWatch_->addPath(FromPath(state_.DeviceLibraryPath));
+    auto* settle = new QTimer(this);
+    settle->setSingleShot(true);
+    settle->setInterval(200);
+    connect(libraryWatch_, &QFileSystemWatcher::directoryChanged, settle, [settle] { settle->start(); });
+    connect(settle, &QTimer::timeout, this, [this, settle] {
+        if (!state_.F.cmdImport.Enabled || QApplication::activeModalWidget())
+            settle->start();
+        else
+            binding_.Call(LibraryFolder_Change);
+    });
 }
 
 QMenuBar* FView::BuildMenuBar() {
@@ -117,7 +152,8 @@ QMenuBar* FView::BuildMenuBar() {
         const F& f = state_.F;
         newDb->setEnabled(f.NewDB.Enabled && !state_.DatabaseOpen);
         openDb->setEnabled(f.LoadDB.Enabled && !state_.DatabaseOpen);
-        recentMenu_->setEnabled(f.LoadDB.Enabled);
+        // An empty submenu would open on nothing.
+        recentMenu_->setEnabled(f.LoadDB.Enabled && !state_.RecentDatabases.empty());
         FillRecentMenu();
     });
     return bar;
@@ -157,6 +193,8 @@ void FView::LoadSettings() {
         state_.RecentDatabases.push_back(LocalPath(path));
     state_.DatabaseFolderUsed = LocalPath(settings.value("Folders/Database").toString());
     state_.ImportFolder = LocalPath(settings.value("Folders/Import").toString());
+    state_.ImportNamesGiven.Manufacturer = FromQt(settings.value("Import/Manufacturer").toString());
+    state_.ImportNamesGiven.Type = FromQt(settings.value("Import/Type").toString());
 }
 
 void FView::SaveSettings() {
@@ -167,6 +205,8 @@ void FView::SaveSettings() {
     settings.setValue("Databases/Recent", recent);
     settings.setValue("Folders/Database", FromPath(state_.DatabaseFolderUsed));
     settings.setValue("Folders/Import", FromPath(state_.ImportFolder));
+    settings.setValue("Import/Manufacturer", ToQt(state_.ImportNamesGiven.Manufacturer));
+    settings.setValue("Import/Type", ToQt(state_.ImportNamesGiven.Type));
     settings.sync();
 }
 
@@ -193,10 +233,14 @@ QWidget* FView::BuildLeftColumn() {
     filter->setPlaceholderText("Filter");
     filter->setClearButtonEnabled(true);
     input->addWidget(filter);
-    QWidget* lex = binding_.MakeList(f.Lex, "Lex", selectDevice, nullptr, Lex_Click);
+    auto* lex = static_cast<QListWidget*>(binding_.MakeList(f.Lex, "Lex", selectDevice, nullptr, Lex_Click));
+    lex->setItemDelegate(new ListWideRows(lex));
+    lex->setTextElideMode(Qt::ElideMiddle);
+    lex->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     input->addWidget(lex);
-    // Files dropped on the device list are imported as Import... does.
-    auto* viewport = static_cast<QListWidget*>(lex)->viewport();
+    // Files dropped on the device list are imported as Import... does; a
+    // name cut short shows whole in its tooltip.
+    auto* viewport = lex->viewport();
     lex->setAcceptDrops(true);
     viewport->setAcceptDrops(true);
     viewport->installEventFilter(this);
@@ -304,6 +348,7 @@ QWidget* FView::BuildRightColumn() {
 
 void FView::Refresh() {
     if (windowTitle() != ToQt(state_.F.Caption)) setWindowTitle(ToQt(state_.F.Caption));
+    WatchLibrary();
     bool targetChanges = false;
     for (const auto& [frame, model] : targets_) targetChanges |= frame->isHidden() == model->Visible;
     binding_.Refresh();
@@ -384,6 +429,19 @@ void FView::ApplyGeometry() {
 bool FView::eventFilter(QObject* watched, QEvent* event) {
     if (watched != dropTarget_) return QWidget::eventFilter(watched, event);
     const auto type = event->type();
+    if (type == QEvent::ToolTip) {
+        auto* list = static_cast<QListWidget*>(watched->parent());
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QListWidgetItem* item = list->itemAt(help->pos());
+        const QRect row = item ? list->visualItemRect(item) : QRect();
+        // The style leaves a margin each side of the text.
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        if (item && list->fontMetrics().horizontalAdvance(item->text()) + margins > row.width())
+            QToolTip::showText(help->globalPos(), item->text(), list->viewport(), row);
+        else
+            QToolTip::hideText();
+        return true;
+    }
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return QWidget::eventFilter(watched, event);
     auto* drop = static_cast<QDropEvent*>(event);
@@ -395,7 +453,7 @@ bool FView::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     drop->acceptProposedAction();
-    // The import asks nothing, but tells its result in a box: that waits
+    // The import asks the names and tells its result in boxes: those wait
     // until the drag has ended.
     if (type == QEvent::Drop)
         QTimer::singleShot(0, this, [this, files] {

@@ -11,6 +11,7 @@
 #include "shell/QtHost.h"
 #include "shell/views/WidgetBinding.h"
 
+class QFileSystemWatcher;
 class QMenu;
 class QMenuBar;
 
@@ -47,6 +48,8 @@ private:
     QMenuBar* BuildMenuBar();
     void FillRecentMenu();
     void LoadSettings();
+    // Watches the library's folder once start-up has found it.
+    void WatchLibrary();
     // Makes output-only fields read-only and leaves them out of the Tab chain.
     void MarkOutputOnly();
     QWidget* BuildLeftColumn();
@@ -62,6 +65,7 @@ private:
     std::vector<std::pair<QWidget*, const Frame*>> targets_;  // the target frames
     QObject* dropTarget_ = nullptr;
     QMenu* recentMenu_ = nullptr;
+    QFileSystemWatcher* libraryWatch_ = nullptr;
     QByteArray savedGeometry_;
 };
 

@@ -8,6 +8,7 @@
 
 #include "defs/Subroutines.h"
 #include "defs/TimeBase.h"
+#include "formats/ReaderSupport.h"
 #include "generate/RawText.h"
 #include "import/Import.h"
 #include "shell/Corvale.h"
@@ -64,19 +65,9 @@ void ListLines(std::string& text, const std::vector<std::string>& lines) {
 
 }  // namespace
 
-void ImportIntoLibrary(ProgramState& state, Host& host, const std::vector<std::string>& files) {
-    if (files.empty()) return;
+void ListLibraryAfresh(ProgramState& state) {
     F& f = state.F;
-    const size_t slash = files.front().find_last_of('/');
-    if (slash != std::string::npos) state.ImportFolder = files.front().substr(0, slash + 1);
-    ImportResult result;
-    {
-        WaitPointer wait(host);
-        ImportOptions options;
-        options.Library = state.DeviceLibraryPath;
-        result = ImportFiles(options, files);
-    }
-    // The lists are read afresh; what was chosen stays chosen.
+    // What was chosen stays chosen.
     const std::string chosen = f.Lex.Text();
     ListDeviceFiles(state);
     for (int i = 0; i < f.Lex.ListCount(); ++i)
@@ -89,21 +80,98 @@ void ImportIntoLibrary(ProgramState& state, Host& host, const std::vector<std::s
     for (int i = 0; i < f.format.ListCount() && formatIndex >= 0; ++i)
         if (f.format.List[i] == format) f.format.ListIndex = i;
     f.format.Text = format;
+}
+
+void LibraryFolder_Change(ProgramState& state, Host& host) {
+    Guarded(host, [&] { ListLibraryAfresh(state); });
+}
+
+namespace {
+
+std::string FileNameOf(const std::string& path) {
+    const size_t cut = path.find_last_of('/');
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The names the import of `files` gives its devices of itself: from the
+// folders of the first file and, for one file, its name; an empty model
+// leaves each file its own.
+ImportNames OwnImportNames(const std::vector<std::string>& files) {
+    KeyRemote own;
+    formats::HeaderFromPath(files.front(), own);
+    ImportNames names{own.Manufacturer, own.Type, files.size() == 1 ? own.Model : std::string(), {}};
+    names.Files = files.size() == 1 ? FileNameOf(files.front()) : std::to_string(files.size()) + " files";
+    return names;
+}
+
+// Selects and loads the device of the file `name` in the device list,
+// clearing a filter that hides it.
+void ShowImportedDevice(ProgramState& state, Host& host, const std::string& name) {
+    F& f = state.F;
+    const auto file = std::find(state.DeviceFiles.begin(), state.DeviceFiles.end(), name);
+    if (file == state.DeviceFiles.end() || state.DeviceNames.size() != state.DeviceFiles.size()) return;
+    const std::string& entry = state.DeviceNames[static_cast<size_t>(file - state.DeviceFiles.begin())];
+    auto listed = [&] { return std::find(f.Lex.List.begin(), f.Lex.List.end(), entry); };
+    if (listed() == f.Lex.List.end()) {
+        f.txtFilter.Text.clear();
+        FilterDevices(state);
+    }
+    if (listed() == f.Lex.List.end()) return;
+    f.Lex.ListIndex = static_cast<int>(listed() - f.Lex.List.begin());
+    ChooseDevice(state, host, entry);
+}
+
+}  // namespace
+
+void ImportIntoLibrary(ProgramState& state, Host& host, const std::vector<std::string>& files) {
+    if (files.empty()) return;
+    F& f = state.F;
+    const size_t slash = files.front().find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : files.front().substr(0, slash + 1);
+    // The names are asked, offered as the files' place gives them; more
+    // files of the last import's folder are offered the names given then.
+    const ImportNames own = OwnImportNames(files);
+    ImportNames names = own;
+    if (!folder.empty() && folder == state.ImportFolder) {
+        names.Manufacturer = state.ImportNamesGiven.Manufacturer;
+        names.Type = state.ImportNamesGiven.Type;
+    }
+    if (!host.AskImportNames(names)) return;
+    for (std::string* name : {&names.Manufacturer, &names.Type, &names.Model}) *name = Trim(*name);
+    if (!folder.empty()) state.ImportFolder = folder;
+    state.ImportNamesGiven = {names.Manufacturer, names.Type, {}, {}};
+
+    ImportResult result;
+    {
+        WaitPointer wait(host);
+        ImportOptions options;
+        options.Library = state.DeviceLibraryPath;
+        // A name left as the file gives it is no override: each file, and
+        // each remote of a file, keeps its own.
+        if (names.Manufacturer != own.Manufacturer) options.Manufacturer = names.Manufacturer;
+        if (names.Type != own.Type) options.Type = names.Type;
+        if (names.Model != own.Model) options.Model = names.Model;
+        result = ImportFiles(options, files);
+    }
+    ListLibraryAfresh(state);
 
     size_t devices = 0;
-    std::vector<std::string> names;
+    std::vector<std::string> written;
+    std::string firstDevice;
     for (const std::string& path : result.Written) {
-        const size_t cut = path.find_last_of('/');
-        names.push_back(cut == std::string::npos ? path : path.substr(cut + 1));
-        if (UpperCase(names.back()).ends_with(".DVC")) ++devices;
+        written.push_back(FileNameOf(path));
+        if (!UpperCase(written.back()).ends_with(".DVC")) continue;
+        if (devices++ == 0) firstDevice = written.back();
     }
-    const size_t protocols = names.size() - devices;
+    // The device written first is the one on show.
+    if (!firstDevice.empty()) ShowImportedDevice(state, host, firstDevice);
+    const size_t protocols = written.size() - devices;
     std::string summary = std::to_string(devices) + (devices == 1 ? " device" : " devices");
     if (protocols > 0) summary += " and " + std::to_string(protocols) + (protocols == 1 ? " protocol" : " protocols");
     summary += " written to the Device Library";
     f.status.Text = summary;
-    std::string text = summary + (names.empty() ? "." : ":");
-    ListLines(text, names);
+    std::string text = summary + (written.empty() ? "." : ":");
+    ListLines(text, written);
     if (result.FailedFiles > 0) {
         text += "\n\n" + std::to_string(result.FailedFiles) + " of " + std::to_string(files.size()) +
                 (files.size() == 1 ? " file" : " files") + " not imported in full:";

@@ -27,8 +27,14 @@ bool ChooseDevice(ProgramState& state, Host& host, const std::string& name);
 void SelectOutput(ProgramState& state, int entry);
 
 void Lex_Click(ProgramState& state, Host& host);
-// Imports `files` into the library, lists its devices and protocols afresh
-// and tells what was written and what was not.
+// Lists the library's devices and protocols afresh, keeping the device and
+// the protocol chosen.
+void ListLibraryAfresh(ProgramState& state);
+// A file of the library's folder was added, removed or changed.
+void LibraryFolder_Change(ProgramState& state, Host& host);
+// Asks the names of the devices, imports `files` into the library under
+// them, lists the library afresh, shows the first device written and tells
+// what was written and what was not.
 void ImportIntoLibrary(ProgramState& state, Host& host, const std::vector<std::string>& files);
 void cmdImport_Click(ProgramState& state, Host& host);
 void Autogen_Click(ProgramState& state, Host& host);

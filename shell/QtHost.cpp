@@ -3,10 +3,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QStringList>
 #include <QUrl>
@@ -108,6 +114,45 @@ std::optional<std::string> QtHost::SaveFileDialog(const FileDialogRequest& reque
     return LocalPath(name);
 }
 
+bool QtHost::AskImportNames(ImportNames& names) {
+    RefreshViews();
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName("ImportNames");
+    dialog.setWindowTitle(kTitle);
+    auto* form = new QFormLayout(&dialog);
+    auto* told = new QLabel("The devices of " + ToQt(names.Files) + " are written to the library under these names.");
+    told->setWordWrap(true);
+    form->addRow(told);
+    struct Field {
+        std::string& value;
+        const char* name;
+        const char* caption;
+    };
+    std::vector<std::pair<QLineEdit*, std::string*>> edits;
+    for (const Field& field :
+         {Field{names.Manufacturer, "ImportManufacturer", "&Manufacturer:"}, Field{names.Type, "ImportType", "&Type:"},
+          Field{names.Model, "ImportModel", "M&odel:"}}) {
+        auto* edit = new QLineEdit(ToQt(field.value));
+        edit->setObjectName(field.name);
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(32, 'M')));
+        // A name left empty is taken from each file, as the import does without one.
+        edit->setPlaceholderText("as each file gives it");
+        form->addRow(field.caption, edit);
+        edits.emplace_back(edit, &field.value);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText("&Import");
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (waiting_) QApplication::restoreOverrideCursor();
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (waiting_) QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!accepted) return false;
+    for (const auto& [edit, value] : edits) *value = FromQt(edit->text());
+    return true;
+}
+
 void QtHost::ProcessEvents() {
     RefreshViews();
     QCoreApplication::processEvents();
@@ -145,7 +190,9 @@ ScreenSize QtHost::Screen() {
     return {static_cast<int>(geometry.width() * tpp), static_cast<int>(geometry.height() * tpp)};
 }
 
-void QtHost::OpenFolder(const std::string& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(FromPath(folder))); }
+bool QtHost::OpenFolder(const std::string& folder) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(FromPath(folder)));
+}
 
 void QtHost::CopyText(const std::string& text) {
     QGuiApplication::clipboard()->setText(ToQt(text).replace("\r\n", "\n"));

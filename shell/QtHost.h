@@ -35,8 +35,10 @@ public:
     void SetWaitPointer(bool wait) override;
     void EndProgram() override;
     ScreenSize Screen() override;
-    void OpenFolder(const std::string& folder) override;
+    bool OpenFolder(const std::string& folder) override;
     void CopyText(const std::string& text) override;
+    // A small dialog of the three names, with Import and Cancel.
+    bool AskImportNames(ImportNames& names) override;
     bool GathersMessages() const override { return true; }
 
     // The views to bring up to date before events are let through.

@@ -195,6 +195,42 @@ void ShowModelCodes(ProgramState& state) {
     state.F.cmdCopyCodes.Enabled = !table.Rows.empty();
 }
 
+namespace {
+
+// Chooses the entry of `list` that names its text, whatever the case; its
+// text is then the entry's, in upper case as the list holds the names.
+void ChooseNamed(ComboBox& list) {
+    list.ListIndex = -1;
+    for (int i = 0; i < list.ListCount() && list.ListIndex < 0; ++i)
+        if (list.List[i] == UpperCase(list.Text)) list.Select(i);
+}
+
+}  // namespace
+
+int64_t StoredCodeCount(ProgramState& state, const std::string& model) {
+    Database& db = Db(state);
+    const auto device = FindDevice(db, model);
+    if (!device) return 0;
+    Statement count = db.Prepare("SELECT count(*) FROM \"IR Codes\" WHERE DeviceID = ?1");
+    count.Bind(1, *device);
+    return count.Step() ? count.Integer(0) : 0;
+}
+
+void ShowStoredModel(ProgramState& state) {
+    F& f = state.F;
+    ComboBox& models = f.DvcModelList;
+    for (ComboBox* list : {&f.DvcMfglist, &f.DvcTypeList, &models}) list->Text.clear();
+    if (state.CodeDatabase && models.ListCount() > 0) {
+        models.Select(models.ListIndex >= 0 && models.ListIndex < models.ListCount() ? models.ListIndex : 0);
+        ShowModelOwner(state);
+    } else {
+        models.ListIndex = -1;
+    }
+    ChooseNamed(f.DvcMfglist);
+    ChooseNamed(f.DvcTypeList);
+    ShowModelCodes(state);
+}
+
 void FillDatabaseLists(ProgramState& state) {
     Database& db = Db(state);
     FillList(db, state.F.DvcMfglist, "SELECT name FROM \"Manufacturers\" ORDER BY rowid");

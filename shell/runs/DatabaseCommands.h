@@ -24,6 +24,13 @@ void DeleteDevices(ProgramState& state, Host& host, int16_t kind, const std::str
 void DeleteDevice(ProgramState& state, const std::string& model);
 void ShowModelOwner(ProgramState& state);
 void FillDatabaseLists(ProgramState& state);
+// The codes stored for the model `model` (the device a run of it adds to).
+int64_t StoredCodeCount(ProgramState& state, const std::string& model);
+// The three lists name what the open database holds: the model chosen in
+// the model list (else its first), that model's type and manufacturer, and
+// its codes in the code table; nothing when no database is open or it holds
+// no model. A run writes its device's names into the lists' texts.
+void ShowStoredModel(ProgramState& state);
 // Fills the code table with the rows of the model named in the model list;
 // empties it when no database is open or no device has that model.
 void ShowModelCodes(ProgramState& state);

@@ -253,6 +253,8 @@ std::shared_ptr<CodeTarget> MakeProntoTarget(ProgramState& state) { return std::
 void SelectProntoOutput(ProgramState& state) {
     F& f = state.F;
     ShowTargetFrame(f, f.DBI);
+    // Another output's run left its device's names in the lists.
+    ShowStoredModel(state);
     f.Check1.Enabled = true;
     state.DBG.Skip.Visible = false;
     state.Output = OutputKind::Pronto;
@@ -290,37 +292,59 @@ void RunProntoDatabase(ProgramState& state, Host& host, const AutoGenerateFields
         ShowRunRefused(state);
         return;
     }
+    // A model run again gets every code once more: the window asks first
+    // (a switch set names its models as it goes).
+    const bool switchSet = f.format.Text == "XANTECH" && state.Switches.SwitchVaries;
+    if (state.AskBeforeReplacing && !switchSet) {
+        const int64_t stored = StoredCodeCount(state, f.Model.Text);
+        if (stored > 0 &&
+            host.MsgBox("This model already has " + std::to_string(stored) + " codes in the data base: add them again?",
+                        MsgButtons::YesNo) != MsgAnswer::Yes) {
+            ShowRunRefused(state);
+            f.status.Text = "No codes stored; " + f.Model.Text + " keeps its " + std::to_string(stored) + " codes";
+            return;
+        }
+    }
 
     RunGuard guard(f);
     StartRun(state);
     const std::string stored = " stored in " + fs::path(state.DatabasePath).filename().string();
+    // The lists then show what the file holds: the model written, else the one shown before.
+    const std::string shownBefore =
+        f.DvcModelList.ListIndex >= 0 && f.DvcModelList.ListIndex < f.DvcModelList.ListCount()
+            ? f.DvcModelList.List[f.DvcModelList.ListIndex]
+            : std::string();
+    auto showStored = [&] {
+        FillDatabaseLists(state);
+        const std::string shown = state.CodesWritten > 0 ? f.Model.Text : shownBefore;
+        // The newest entry of a name is the model written.
+        for (int i = f.DvcModelList.ListCount() - 1; i >= 0; --i)
+            if (UpperCase(f.DvcModelList.List[i]) == UpperCase(shown)) {
+                f.DvcModelList.ListIndex = i;
+                break;
+            }
+        ShowStoredModel(state);
+    };
     // One target for the run, however many walks a switch set makes.
     BeginRun<ProntoTarget>(state, OutputKind::Pronto);
     try {
-        if (f.format.Text == "XANTECH" && state.Switches.SwitchVaries) {
+        if (switchSet) {
             SwitchSetRun(state, host, range);
         } else {
             state.FunctionIDCounter = 0;
             GenerateCodes(state, host, f.format.Text, range.DeviceCode, range.First, range.Last);
-            FillDatabaseLists(state);
         }
     } catch (const CorvaleError&) {
         // A run stopped by a failure (the row limit, the disk) still says what it stored.
         f.status.Text = "Stopped: " + Counted(state.CodesWritten, "code") + stored;
+        try {
+            showStored();
+        } catch (const CorvaleError&) {
+            // The failure of the run is the one told.
+        }
         throw;
     }
-    if (state.CodesWritten > 0) {
-        // The model just written is the one on show; the newest entry of a name is its.
-        for (auto [box, name] : {std::pair<ComboBox*, std::string>{&f.DvcMfglist, f.MFG.Text},
-                                 std::pair<ComboBox*, std::string>{&f.DvcTypeList, f.Device.Text},
-                                 std::pair<ComboBox*, std::string>{&f.DvcModelList, f.Model.Text}})
-            for (int i = box->ListCount() - 1; i >= 0; --i)
-                if (UpperCase(box->List[i]) == UpperCase(name)) {
-                    box->Select(i);
-                    break;
-                }
-    }
-    ShowModelCodes(state);
+    showStored();
     ShowRunResult(state, Counted(state.CodesWritten, "code") + stored,
                   fs::path(state.DatabasePath).parent_path().string());
 }
@@ -346,7 +370,7 @@ void LoadDB_Click(ProgramState& state, Host& host) {
         OpenCodeDatabase(state, *chosen);
         OpenedState(state);
         RememberDatabase(state, *chosen);
-        ShowModelCodes(state);
+        ShowStoredModel(state);
     });
 }
 
@@ -413,7 +437,7 @@ void NewDB_Click(ProgramState& state, Host& host) {
         RememberFolder(state, *chosen);
         state.F.dbname.Text = *chosen;
         if (NewCodeDatabase(state, host, *chosen)) RememberDatabase(state, *chosen);
-        ShowModelCodes(state);
+        ShowStoredModel(state);
     });
 }
 
@@ -483,7 +507,7 @@ void OpenRecentDatabase(ProgramState& state, Host& host, const std::string& path
         }
         OpenedState(state);
         RememberDatabase(state, path);
-        ShowModelCodes(state);
+        ShowStoredModel(state);
     });
 }
 

@@ -188,8 +188,9 @@ TEST_F(ProntoRun, ADeviceRunStoresEveryKey) {
     EXPECT_FALSE(state.F.cmdStop.Enabled);
     EXPECT_TRUE(state.F.xqtcmd.Enabled);
 
-    // The same device again adds a second set of rows.
+    // The same device again adds a second set of rows, unasked as the command line runs it.
     xqtcmd_Click(state, host);
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
     EXPECT_EQ(Rows("SELECT count(*) FROM \"IR Codes\""), std::vector<std::string>{"14"});
 }
 
@@ -485,6 +486,33 @@ TEST_F(ProntoRun, ChoosingAModelShowsItsOwners) {
     DvcModelList_Click(state, host);
     EXPECT_EQ(state.F.DvcTypeList.Text, "Tv");
     EXPECT_EQ(state.F.DvcMfglist.Text, "Maker");
+}
+
+// A run leaves the three lists on what the file holds: the model it wrote,
+// or, when it wrote nothing, the model shown before; not the device's names.
+TEST_F(ProntoRun, AfterARunTheListsShowWhatTheFileHolds) {
+    F& f = state.F;
+    Choose("SONY TV");
+    xqtcmd_Click(state, host);
+    Choose("NEC TV");
+    xqtcmd_Click(state, host);
+    ASSERT_TRUE(host.messages.empty()) << host.messages[0];
+    auto shown = [&] {
+        return std::vector<std::string>{f.DvcMfglist.Text, f.DvcTypeList.Text, f.DvcModelList.Text,
+                                        std::to_string(f.DBCodes.Rows.size())};
+    };
+    EXPECT_EQ(shown(), (std::vector<std::string>{"NEC", "TV", "DEMO 1", "7"}));
+    f.DvcModelList.Select(0);
+    DvcModelList_Click(state, host);
+    const std::vector<std::string> sony{"SONY", "TV", "RM-DEMO", "8"};
+    ASSERT_EQ(shown(), sony);
+    // A run refused on the way writes nothing and leaves the model shown.
+    Choose("SAMSUNG TV");
+    state.MissingFormat = "GONE";
+    RunProntoDatabase(state, host, {});
+    EXPECT_EQ(state.CodesWritten, 0);
+    EXPECT_EQ(shown(), sony);
+    EXPECT_EQ(f.DvcModelList.ListIndex, 0);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "pronto/Database.h"
 #include "shell/FView.h"
 #include "shell/runs/DatabaseCommands.h"
+#include "shell/runs/ProntoRun.h"
 #include "tests/support/Render.h"
 #include "tests/support/ScriptedQtHost.h"
 #include "tests/support/TempDir.h"
@@ -162,6 +163,97 @@ TEST_F(ProntoView, TheTableShowsTheStoredCodesOfTheModelChosenAndCopiesThem) {
     EXPECT_FALSE(view->findChild<QAbstractButton*>("cmdCopyCodes")->isEnabled());
 }
 
+// The three lists and the table show what the file holds: another output's
+// run leaves nothing of its device there, and a database opened shows its
+// first model before any is chosen.
+TEST_F(ProntoView, TheDatabaseListsShowWhatTheFileHolds) {
+    const std::string file = dir.Path("program/Generated Corvales/tv.mdb");
+    host.files.push_back(file);
+    Click("NewDB");
+    for (const char* device : {"SONY TV", "NEC TV"}) {
+        ChooseDevice(device);
+        Click("xqtcmd");
+    }
+    ASSERT_TRUE(host.messages.empty()) << host.messages[0];
+    auto* makers = view->findChild<QComboBox*>("DvcMfglist");
+    auto* types = view->findChild<QComboBox*>("DvcTypeList");
+    auto* models = view->findChild<QComboBox*>("DvcModelList");
+    auto* table = view->findChild<QTableWidget*>("DBCodes");
+    ASSERT_EQ(models->count(), 2);
+    const QString sony = models->itemText(0), nec = models->itemText(1);
+    auto shown = [&] {
+        return QStringList{makers->currentText(), types->currentText(), models->currentText(),
+                           QString::number(table->rowCount())};
+    };
+    EXPECT_EQ(shown().mid(0, 3), (QStringList{"NEC", "TV", nec}));
+    EXPECT_GT(table->rowCount(), 0);
+    models->setCurrentIndex(0);
+    emit models->activated(0);
+    const QStringList sonyShown{"SONY", "TV", sony, "8"};
+    EXPECT_EQ(shown(), sonyShown);
+
+    // An export of a device not stored, then the Pronto frame again.
+    auto* outputs = view->findChild<QListWidget*>("Output");
+    auto chooseOutput = [&](int row) {
+        QTest::mouseClick(outputs->viewport(), Qt::LeftButton, {},
+                          outputs->visualItemRect(outputs->item(row)).center());
+    };
+    chooseOutput(4);
+    ChooseDevice("SAMSUNG TV");
+    view->findChild<QLineEdit*>("ExportFile")->setText(QString::fromStdString(dir.Path("samsung.conf")));
+    state.F.ExportFile.Text = dir.Path("samsung.conf");
+    Click("cmdExportXqt");
+    ASSERT_TRUE(std::filesystem::exists(dir.Path("samsung.conf"))) << (host.messages.empty() ? "" : host.messages[0]);
+    chooseOutput(0);
+    EXPECT_EQ(shown(), sonyShown);
+
+    // Opened again, by Open and by the recent list: the first model at once.
+    for (bool recent : {false, true}) {
+        SCOPED_TRACE(recent ? "Recent" : "Open");
+        Click("LoadDB");
+        EXPECT_EQ(shown(), (QStringList{"", "", "", "0"}));
+        if (recent) {
+            OpenRecentDatabase(state, host, file);
+            host.RefreshViews();
+        } else {
+            host.files.push_back(file);
+            Click("LoadDB");
+        }
+        EXPECT_EQ(shown(), sonyShown);
+    }
+}
+
+// Processing a model stored already asks first; No writes nothing and the
+// status line says so. Another model is not asked about.
+TEST_F(ProntoView, ProcessingAStoredModelAgainAsksFirst) {
+    host.files.push_back(dir.Path("program/Generated Corvales/tv.mdb"));
+    Click("NewDB");
+    ChooseDevice("SONY TV");
+    Click("xqtcmd");
+    ASSERT_TRUE(host.messages.empty()) << host.messages[0];
+    ASSERT_EQ(Count("IR Codes"), 8);
+    auto* status = view->findChild<QPlainTextEdit*>("status");
+    const std::string asked = "This model already has 8 codes in the data base: add them again?";
+    host.answers.push_back(MsgAnswer::No);
+    Click("xqtcmd");
+    EXPECT_EQ(host.messages, std::vector<std::string>{asked});
+    EXPECT_EQ(Count("IR Codes"), 8);
+    EXPECT_EQ(status->toPlainText(), "No codes stored; RM-DEMO keeps its 8 codes");
+    EXPECT_FALSE(view->findChild<QAbstractButton*>("cmdOpenFolder")->isEnabled());
+    EXPECT_EQ(view->findChild<QTableWidget*>("DBCodes")->rowCount(), 8);
+
+    host.answers.push_back(MsgAnswer::Yes);
+    Click("xqtcmd");
+    EXPECT_EQ(host.messages, (std::vector<std::string>{asked, asked}));
+    EXPECT_EQ(Count("IR Codes"), 16);
+    EXPECT_EQ(status->toPlainText(), "8 codes stored in tv.mdb");
+
+    ChooseDevice("NEC TV");
+    Click("xqtcmd");
+    EXPECT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(Count("IR Codes"), 23);
+}
+
 TEST_F(ProntoView, TheDialogsStartInGeneratedCorvalesAndThenInTheLastFolderUsed) {
     const std::string generated = dir.Path("program/Generated Corvales");
     ASSERT_FALSE(std::filesystem::exists(generated));
@@ -235,12 +327,16 @@ TEST_F(ProntoView, AThreeThousandKeyRunStopsAtStopAndKeepsItsRows) {
     EXPECT_TRUE(view->findChild<QAbstractButton*>("cmdOpenFolder")->isEnabled());
     EXPECT_EQ(view->findChild<QLabel*>("RunCount")->text(), "");
 
-    // The next run goes through to its end.
+    // The next run, of the same model once asked, goes through to its end.
     QLineEdit* last = view->findChild<QLineEdit*>("LFC");
     last->clear();
     QTest::keyClicks(last, "20");
+    const int stored = rows;
     rows = 0;
+    host.answers.push_back(MsgAnswer::Yes);
     Click("xqtcmd");
+    EXPECT_EQ(host.messages, std::vector<std::string>{"This model already has " + std::to_string(stored) +
+                                                      " codes in the data base: add them again?"});
     EXPECT_EQ(rows, 20);
     EXPECT_EQ(view->findChild<QPlainTextEdit*>("status")->toPlainText(), "20 codes stored in big.mdb");
 }

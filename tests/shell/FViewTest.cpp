@@ -4,6 +4,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -23,6 +24,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -349,10 +351,10 @@ TEST_F(MainWindowView, ImportWritesDevicesListsThemAndTellsWhatWasNot) {
     Click("cmdImport");
     ASSERT_EQ(host.dialogs.size(), 1u);
     EXPECT_NE(host.dialogs[0].Filter.find("*.ir"), std::string::npos);
-    // The new device is listed, and the device chosen before stays chosen.
+    // The new device is listed and chosen in place of the one chosen before.
     auto* lex = Find<QListWidget>("Lex");
     EXPECT_FALSE(lex->findItems("ACME REMOTE 1", Qt::MatchExactly).isEmpty());
-    EXPECT_EQ(lex->currentItem()->text(), "SONY TV");
+    EXPECT_EQ(lex->currentItem()->text(), "ACME REMOTE 1");
     ASSERT_FALSE(host.messages.empty());
     const std::string& told = host.messages.back();
     EXPECT_EQ(told.rfind("1 device written to the Device Library:\nAcme Remote 1.dvc", 0), 0u) << told;
@@ -368,6 +370,133 @@ TEST_F(MainWindowView, ImportWritesDevicesListsThemAndTellsWhatWasNot) {
     const size_t told_before = host.messages.size();
     Click("cmdImport");
     EXPECT_EQ(host.messages.size(), told_before);
+}
+
+// The dialog of the import's names, answered as a user does; the device
+// written is chosen and scrolled to, whatever the filter hid.
+TEST_F(MainWindowView, TheImportAsksTheNamesAndShowsTheDeviceWritten) {
+    for (int i = 0; i < 60; ++i) dir.Write("Device Library/Zeta " + std::to_string(100 + i) + ".dvc", "");
+    ListDeviceFiles(state);
+    host.RefreshViews();
+    QTest::keyClicks(Find<QLineEdit>("txtFilter"), "sony");
+    dir.Write("home/Downloads/Samsung_TV.ir", kFlipperFile);
+    host.files.push_back(dir.Path("home/Downloads/Samsung_TV.ir"));
+    host.realImportDialog = true;
+    QStringList offered;
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->objectName(), "ImportNames");
+        for (const char* name : {"ImportManufacturer", "ImportType", "ImportModel"}) {
+            auto* edit = dialog->findChild<QLineEdit*>(name);
+            ASSERT_NE(edit, nullptr) << name;
+            offered << edit->text();
+        }
+        dialog->findChild<QLineEdit*>("ImportManufacturer")->setText("Zeta");
+        dialog->findChild<QLineEdit*>("ImportType")->setText("TV");
+        dialog->findChild<QLineEdit*>("ImportModel")->setText("UE40");
+        auto* import = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        EXPECT_EQ(import->text(), "&Import");
+        QTest::mouseClick(import, Qt::LeftButton);
+        answered = true;
+    });
+    Click("cmdImport");
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(offered, (QStringList{"Downloads", "home", "Samsung_TV"}));
+    auto* lex = Find<QListWidget>("Lex");
+    EXPECT_EQ(Text("txtFilter"), "");
+    ASSERT_NE(lex->currentItem(), nullptr);
+    EXPECT_EQ(lex->currentItem()->text(), "ZETA UE40");
+    EXPECT_TRUE(lex->currentItem()->isSelected());
+    EXPECT_TRUE(lex->viewport()->rect().contains(lex->visualItemRect(lex->currentItem())));
+    EXPECT_EQ(Text("MFG"), "ZETA");
+    EXPECT_EQ(Text("Device"), "TV");
+
+    // The names given are kept for the next start.
+    view->close();
+    ProgramState again;
+    again.ProgramFolder = state.ProgramFolder;
+    test::ScriptedQtHost otherHost;
+    FView other(again, otherHost);
+    EXPECT_EQ(again.ImportNamesGiven.Manufacturer, "Zeta");
+    EXPECT_EQ(again.ImportNamesGiven.Type, "TV");
+    EXPECT_EQ(again.ImportFolder, dir.Path("home/Downloads/"));
+}
+
+// The two devices of a file of a protocol's keys and learned ones: their
+// names differ at the end, where a narrow list would cut them.
+TEST_F(MainWindowView, TwoDevicesOfOneFileShowApartAndCutNamesShowWholeInTheirTooltip) {
+    dir.Write("codes/TV/Samsung Electronics/BN59-01315J living room.ir",
+              std::string(kFlipperFile) +
+                  "#\nname: Vol_up\ntype: raw\nfrequency: 38000\nduty_cycle: 0.330000\n"
+                  "data: 9000 4500 560 560 560 1690 560 40000\n");
+    host.files.push_back(dir.Path("codes/TV/Samsung Electronics/BN59-01315J living room.ir"));
+    Click("cmdImport");
+    auto* lex = Find<QListWidget>("Lex");
+    QStringList names;
+    for (int i = 0; i < lex->count(); ++i)
+        if (lex->item(i)->text().startsWith("SAMSUNG")) names << lex->item(i)->text();
+    ASSERT_EQ(names.size(), 2) << host.messages.back();
+    lex->setFixedWidth(lex->fontMetrics().horizontalAdvance(names[0]) / 2);
+    QApplication::processEvents();
+    {
+        // Neither row current, so that both are drawn alike but for their text.
+        QSignalBlocker block(lex);
+        lex->setCurrentRow(-1);
+        lex->clearSelection();
+    }
+    const QImage shown = lex->viewport()->grab().toImage();
+    auto rowImage = [&](const QString& name) {
+        const QRect row = lex->visualItemRect(lex->findItems(name, Qt::MatchExactly).front());
+        return shown.copy(row.intersected(lex->viewport()->rect()));
+    };
+    EXPECT_NE(rowImage(names[0]), rowImage(names[1]));
+    EXPECT_FALSE(lex->horizontalScrollBar()->isVisible());
+
+    // A whole name has no tooltip; a name cut short shows whole in its own.
+    auto tooltipAt = [&](const QString& name, int width) {
+        lex->setFixedWidth(width);
+        QApplication::processEvents();
+        const QPoint at = lex->visualItemRect(lex->findItems(name, Qt::MatchExactly).front()).center();
+        QHelpEvent help(QEvent::ToolTip, at, lex->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(lex->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const int wide = lex->fontMetrics().horizontalAdvance(names[1]) * 2;
+    EXPECT_EQ(tooltipAt(names[1], wide), "");
+    EXPECT_EQ(tooltipAt(names[1], wide / 4), names[1]);
+}
+
+// A device file put into the library while the window is open is listed
+// without a restart; the device chosen stays chosen.
+TEST_F(MainWindowView, ADeviceFileAddedToTheLibraryIsListed) {
+    ClickRow("Lex", "SONY TV");
+    auto* lex = Find<QListWidget>("Lex");
+    dir.Write("Device Library/Philips DVD.dvc", "MANUFACTURER=Philips\r\nFORMAT=NEC1\r\n");
+    QTRY_VERIFY(!lex->findItems("PHILIPS DVD", Qt::MatchExactly).isEmpty());
+    EXPECT_EQ(lex->currentItem()->text(), "SONY TV");
+    std::filesystem::remove(dir.Path("Device Library/Acme.dvc"));
+    QTRY_VERIFY(lex->findItems("ACME", Qt::MatchExactly).isEmpty());
+    EXPECT_EQ(lex->currentItem()->text(), "SONY TV");
+}
+
+// Open Folder tells when no file manager could show the folder.
+TEST_F(MainWindowView, OpenFolderSaysWhenNothingCouldShowTheFolder) {
+    state.F.ResultFolder = dir.Path();
+    state.F.cmdOpenFolder.Enabled = true;
+    host.RefreshViews();
+    Click("cmdOpenFolder");
+    EXPECT_EQ(host.folders, std::vector<std::string>{dir.Path()});
+    EXPECT_TRUE(host.messages.empty());
+    host.folderShown = false;
+    Click("cmdOpenFolder");
+    EXPECT_EQ(host.messages, std::vector<std::string>{"No file manager could show the folder " + dir.Path() +
+                                                      "; the desktop has no program set to open folders"});
+    // The real host says so too where the platform has nothing to open folders with.
+    if (QGuiApplication::platformName() == "offscreen") {
+        EXPECT_FALSE(host.QtHost::OpenFolder(dir.Path()));
+    }
 }
 
 TEST_F(MainWindowView, FilesDroppedOnTheDeviceListAreImported) {
@@ -636,6 +765,8 @@ TEST_F(MainWindowView, FollowsTheDesktopsConventions) {
 }
 
 TEST_F(MainWindowView, RemembersItsPlaceTheRecentDatabasesAndTheFoldersUsed) {
+    // With none yet, the submenu is not offered.
+    EXPECT_FALSE(Find<QMenu>("menuRecent")->menuAction()->isEnabled());
     const std::string first = dir.Path("bin/Generated Corvales/one.mdb");
     const std::string second = dir.MakeFolder("mine") + "/two.mdb";
     for (const std::string& file : {first, second}) {
@@ -647,6 +778,7 @@ TEST_F(MainWindowView, RemembersItsPlaceTheRecentDatabasesAndTheFoldersUsed) {
     EXPECT_EQ(state.RecentDatabases, (std::vector<std::string>{second, first}));
     // The recent list opens a database at once.
     auto* recent = Find<QMenu>("menuRecent");
+    EXPECT_TRUE(recent->menuAction()->isEnabled());
     ASSERT_EQ(recent->actions().size(), 2);
     recent->actions()[1]->trigger();
     EXPECT_TRUE(state.DatabaseOpen);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "shell/InputSelection.h"
 #include "tests/support/Library.h"
 
@@ -150,6 +153,23 @@ TEST_F(InputSelection, AProtocolWhoseRawLabelNamesItselfFourTimesLoads) {
     EXPECT_EQ(state.F.txtStop.Text, "");
     EXPECT_EQ(state.F.Label5.Caption, "Device Selected");
     EXPECT_EQ(host.messages, std::vector<std::string>{"Label S refers to itself; it is left out of the raw text"});
+}
+
+// A change of the library's folder lists its files afresh, keeping the
+// device and the protocol chosen.
+TEST_F(InputSelection, AChangedLibraryIsListedAfreshKeepingTheChoice) {
+    Choose("SONY");
+    ASSERT_EQ(state.F.format.Text, "NEC1");
+    File("aiwa.dvc", {"MANUFACTURER=Aiwa", "FORMAT=NEC1", "[KEYCODES]", "A=1"});
+    File("zulu.irp", {"PROTOCOL=ZULU", "FORM=D:8"});
+    std::filesystem::remove(dir.Path("Device Library/bad.dvc"));
+    LibraryFolder_Change(state, host);
+    EXPECT_EQ(state.F.Lex.List, (std::vector<std::string>{"AIWA", "PLAIN", "SONY"}));
+    EXPECT_EQ(state.F.Lex.Text(), "SONY");
+    EXPECT_NE(std::find(state.F.format.List.begin(), state.F.format.List.end(), "ZULU"), state.F.format.List.end());
+    EXPECT_EQ(state.F.format.Text, "NEC1");
+    EXPECT_EQ(state.F.format.List[static_cast<size_t>(state.F.format.ListIndex)], "NEC1");
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0];
 }
 
 }  // namespace

@@ -16,6 +16,10 @@ struct Script {
     std::deque<MsgAnswer> answers;
     std::deque<std::optional<std::string>> files;  // nullopt: the user cancels
     std::vector<FileDialogRequest> dialogs;
+    std::vector<ImportNames> namesAsked;  // the import's questions, as offered
+    // The names the import is given; nullopt: the user cancels; none left:
+    // the names as offered.
+    std::deque<std::optional<ImportNames>> importNames;
 
     MsgAnswer Answer(const std::string& text, MsgButtons buttons) {
         messages.push_back(text);
@@ -24,6 +28,14 @@ struct Script {
         MsgAnswer answer = answers.front();
         answers.pop_front();
         return answer;
+    }
+    bool AnswerImportNames(ImportNames& names) {
+        namesAsked.push_back(names);
+        if (importNames.empty()) return true;
+        const std::optional<ImportNames> answer = importNames.front();
+        importNames.pop_front();
+        if (answer) names = *answer;
+        return answer.has_value();
     }
     std::optional<std::string> NextFile(const FileDialogRequest& request) {
         dialogs.push_back(request);

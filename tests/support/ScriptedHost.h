@@ -20,6 +20,7 @@ public:
     MsgAnswer MsgBox(const std::string& text, MsgButtons buttons) override { return Answer(text, buttons); }
     std::optional<std::string> OpenFileDialog(const FileDialogRequest& request) override { return NextFile(request); }
     std::optional<std::string> SaveFileDialog(const FileDialogRequest& request) override { return NextFile(request); }
+    bool AskImportNames(ImportNames& names) override { return AnswerImportNames(names); }
     void ProcessEvents() override {
         ++eventPumps;
         if (actions.empty()) {

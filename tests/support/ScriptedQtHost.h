@@ -28,11 +28,20 @@ public:
         }
         return chosen;
     }
-    void OpenFolder(const std::string& folder) override { folders.push_back(folder); }
+    bool OpenFolder(const std::string& folder) override {
+        folders.push_back(folder);
+        return folderShown;
+    }
     void CopyText(const std::string& text) override { copied.push_back(text); }
+    // The import's names come from the script, or from the real dialog.
+    bool AskImportNames(ImportNames& names) override {
+        return realImportDialog ? QtHost::AskImportNames(names) : AnswerImportNames(names);
+    }
+    bool realImportDialog = false;
 
     std::vector<std::string> copied;   // put on the clipboard
     std::vector<std::string> folders;  // shown in the file manager
+    bool folderShown = true;           // false: no file manager could show them
 };
 
 }  // namespace corvale::test
