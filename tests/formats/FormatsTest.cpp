@@ -26,7 +26,12 @@ TEST(Formats, AFilesContentNamesItsFormat) {
         {"a Flipper header", "Filetype: IR signals file\nVersion: 1\n", "flipper"},
         {"a Flipper header after blank lines, in any case", "\n  \nFILETYPE: IR library file\n", "flipper"},
         {"a Flipper header wins over later remotes", "Filetype: x\nbegin remote\n" + pronto, "flipper"},
-        {"a Flipper header only on the first line", "# a comment\nFiletype: IR signals file\n", "none"},
+        {"a Flipper header after comment lines", "#\n# Acme TV\n#\nFiletype: IR signals file\n", "flipper"},
+        {"a Flipper header after a byte-order mark",
+         "\xEF\xBB\xBF"
+         "Filetype: IR signals file\n",
+         "flipper"},
+        {"a Flipper header only on the first line that is no comment", "name: A\nFiletype: IR signals file\n", "none"},
         {"a remote", "# lircd.conf\n  BEGIN REMOTE\n  name tv\n", "lircd"},
         {"a remote wins over Pronto lines before it", pronto + "begin remote\n", "lircd"},
         {"Pronto hex", "# codes\n" + pronto, "pronto-hex"},

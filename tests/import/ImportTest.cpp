@@ -202,6 +202,67 @@ TEST(Import, FlipperParsedSignalsBecomeKeyLinesOfTheirProtocol) {
     EXPECT_EQ(raw.codes[0].once, (Durations{9024, -4512, 579}));
 }
 
+// The Flipper's own reading of a file: comment lines and a byte-order mark
+// before the header, and of each byte field's four words the first two
+// characters as hexadecimal digits.
+TEST(Import, FlipperFilesReadAsTheFirmwareReadsThem) {
+    auto parsed = [](const std::string& address, const std::string& command) {
+        return "#\nname: P\ntype: parsed\nprotocol: NEC\naddress: " + address + "\ncommand: " + command + "\n";
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        uint32_t address, command;  // of the key read, when no problem is told
+        const char* problem;
+    } cases[] = {
+        {"comments before the header",
+         "#\n# Acme TV\n#\n" + std::string(test::kFlipperHeader) + parsed("07 00 00 00", "02 00 00 00"), 7, 2, nullptr},
+        {"a byte-order mark", "\xEF\xBB\xBF" + std::string(test::kFlipperHeader) + parsed("07 00 00 00", "02 00 00 00"),
+         7, 2, nullptr},
+        {"a word of three digits is its first two", test::kFlipperHeader + parsed("3B 00 00 00", "125 00 00 00"), 0x3B,
+         0x12, nullptr},
+        {"lower case and words after the fourth", test::kFlipperHeader + parsed("0a 00 00 00 99", "ff 00 00 00"), 0x0A,
+         0xFF, nullptr},
+        {"three bytes", test::kFlipperHeader + parsed("07 00 00 00", "02 00 00"), 0, 0,
+         "line 8: the signal P has \"02 00 00\" as its command, not four bytes"},
+        {"a word of one digit", test::kFlipperHeader + parsed("7 00 00 00", "02 00 00 00"), 0, 0,
+         "line 7: the signal P has \"7 00 00 00\" as its address, not four bytes"},
+        {"no hexadecimal digits", test::kFlipperHeader + parsed("07 00 00 00", "0G 00 00 00"), 0, 0,
+         "line 8: the signal P has \"0G 00 00 00\" as its command"},
+        {"no command",
+         test::kFlipperHeader + std::string("name: P\ntype: parsed\nprotocol: NEC\naddress: 07 00 00 00\n"), 0, 0,
+         "line 3: the signal P has no command; the signal is left out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportMessages messages;
+        messages.File = "x.ir";
+        const std::vector<KeyRemote> remotes = ReadImportFile(c.text, "TVs/Acme/x.ir", messages);
+        if (c.problem != nullptr) {
+            ASSERT_EQ(messages.Lines.size(), 1u);
+            EXPECT_NE(messages.Lines[0].find(c.problem), std::string::npos) << messages.Lines[0];
+            continue;
+        }
+        EXPECT_TRUE(messages.Lines.empty()) << Joined(messages.Lines);
+        ASSERT_EQ(remotes.size(), 1u);
+        ASSERT_EQ(remotes[0].Keys.size(), 1u);
+        std::string error;
+        const std::optional<FlipperCode> code = FlipperKeyCode("NEC", c.address, c.command, error);
+        ASSERT_TRUE(code) << error;
+        EXPECT_EQ(remotes[0].Keys[0].Codes, code->KeyCodes);
+    }
+
+    // A file of another type is not the Flipper's remote: nothing of it is taken.
+    ImportMessages messages;
+    messages.File = "x.ir";
+    const std::vector<KeyRemote> other = ReadImportFile(
+        "Filetype: Bruce IR File\nVersion: 1\n" + test::FlipperRaw("A", 38000, "9000 4500 560"), "x.ir", messages);
+    EXPECT_TRUE(other.empty());
+    EXPECT_EQ(Joined(messages.Lines),
+              "x.ir, line 1: the file type \"Bruce IR File\" is not \"IR signals file\"; nothing of the file is "
+              "imported\n");
+}
+
 TEST(Import, NamesAreMendedRecognisably) {
     const struct {
         const char* written;
@@ -427,7 +488,7 @@ TEST(Import, HostileInputGivesMessagesNotCrashes) {
         {"many.ir", many, "more than 10000 signals in one file"},
         {"long.ir", thousands, "more than the 1000 durations"},
         {"bytes.ir", std::string(test::kFlipperHeader) + "name: P\ntype: parsed\nprotocol: NEC\naddress: 1 2\n",
-         "line 3: the signal P has no address and command"},
+         "line 6: the signal P has \"1 2\" as its address, not four bytes"},
         {"pronto.txt", "A: 0000 006D 0258 0000 " + prontoMany + "\n", "more than the 1000 durations"},
         {"prontocut.txt", "A: 0000 006D 0022 0002 0157 00AC\n", "announces 34+2 burst pairs"},
         {"lircjunk.conf", "begin remote\n  name X\n  bits 99999999999\n", nullptr},
