@@ -466,6 +466,10 @@ void LibraryWriter::Write(const std::vector<KeyRemote>& remotes, const ImportOpt
             // A name's next number: ten thousand keys of one name are not
             // each counted up from 2.
             std::unordered_map<std::string, int> next;
+            // A duplicate's number leaves alone the names of keys to come:
+            // "Power", "Power", "Power 2" keep "Power 2" for the third.
+            std::unordered_set<std::string> names;
+            for (const KeySignal* key : group.Keys) names.insert(UpperCase(MendName(key->Name)));
             int number = 0;
             for (const KeySignal* key : group.Keys) {
                 std::string name = MendName(key->Name);
@@ -474,7 +478,7 @@ void LibraryWriter::Write(const std::vector<KeyRemote>& remotes, const ImportOpt
                     const std::string wanted = name;
                     int& n = next.try_emplace(UpperCase(wanted), 2).first->second;
                     do name = wanted + " " + std::to_string(n++);
-                    while (used.count(UpperCase(name)) != 0);
+                    while (used.count(UpperCase(name)) != 0 || names.count(UpperCase(name)) != 0);
                 }
                 used.insert(UpperCase(name));
                 ++number;

@@ -104,12 +104,12 @@ public:
                                 formats::WrittenName(key.Name) + "; the run stops");
         if (smartIr_) {
             text_ += keys_ ? ",\n    " : "\n    ";
-            text_ += JsonString(Utf8(formats::WrittenName(key.Name)));
+            text_ += JsonString(names_.Take(Utf8(formats::WrittenName(key.Name))));
             text_ += ": \"";
             AppendBase64(text_, packet_);
             text_ += '"';
         } else {
-            text_ += formats::LineName(key.Name);
+            text_ += names_.Take(formats::LineName(key.Name));
             text_ += ": ";
             AppendBase64(text_, packet_);
             text_ += '\n';
@@ -126,9 +126,10 @@ private:
 
     bool smartIr_;
     size_t keys_ = 0;
-    Durations joined_;             // room for a key's durations, joined
-    std::vector<uint8_t> packet_;  // room for a packet
-    LengthMemo<TickBytes> ticks_;  // of the packets' lengths
+    Durations joined_;                   // room for a key's durations, joined
+    std::vector<uint8_t> packet_;        // room for a packet
+    LengthMemo<TickBytes> ticks_;        // of the packets' lengths
+    formats::UniqueNames names_{false};  // a JSON object's keys, the lines' names
 };
 
 }  // namespace

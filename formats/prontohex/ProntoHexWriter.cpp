@@ -105,7 +105,7 @@ public:
             return "The carrier of " + std::to_string(frequency_) + " Hz is " + std::to_string(worded_) +
                    " Hz as a Pronto frequency word, not " + CarrierRange() + "; the key " +
                    formats::WrittenName(key.Name) + " is not written";
-        text_ += formats::LineName(key.Name);
+        text_ += names_.Take(formats::LineName(key.Name));
         text_ += ": ";
         AppendProntoHex(text_, key, frequency_, short_, words_);
         text_ += '\n';
@@ -118,6 +118,7 @@ private:
     int32_t worded_;  // the carrier its frequency word gives
     std::optional<ShortPronto> short_;
     LengthMemo<HexWord> words_;  // of the Pronto words of lengths
+    formats::UniqueNames names_{false};
 };
 
 }  // namespace

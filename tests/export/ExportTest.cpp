@@ -594,10 +594,8 @@ TEST(Export, FlipperRawEntriesAreTheRenderedDurations) {
         ASSERT_EQ(entries.size(), device->Keys.size());
         for (size_t k = 0; k < entries.size(); ++k) {
             SCOPED_TRACE(device->Keys[k].Name);
-            // Names with blanks are written with underscores, as the Flipper names them.
-            std::string expectedName = device->Keys[k].Name;
-            std::replace(expectedName.begin(), expectedName.end(), ' ', '_');
-            EXPECT_EQ(entries[k].name, expectedName);
+            // Names are written as they are, blanks and all.
+            EXPECT_EQ(entries[k].name, device->Keys[k].Name);
             // No bundled key is a parsed entry: the Sony keys give no held part of their own.
             EXPECT_EQ(entries[k].type, "raw");
             EXPECT_EQ(entries[k].frequency, std::to_string(device->Frequency));

@@ -381,15 +381,15 @@ TEST(Import, NamesAreMendedRecognisably) {
     test::TempDir dir;
     const std::string library = dir.MakeFolder("lib");
     std::string text = test::kFlipperHeader;
-    for (const char* name : {"VOL=UP", "Tom's", "  PLAY  ", ";MENU", "power", "POWER", "Power", ""})
+    for (const char* name : {"VOL=UP", "Tom's", "  PLAY  ", ";MENU", "power", "POWER", "Power", "", "Power 2"})
         text += test::FlipperRaw(name, 38000, "500 500 500");
     const std::string file = dir.Write("a/b/names.ir", text);
     ASSERT_EQ(ImportInto(library, {file}).FailedFiles, 0);
     const test::Rendered r = test::RenderFrom(library, "B NAMES");
     std::vector<std::string> keys;
     for (const auto& c : r.codes) keys.push_back(c.key);
-    EXPECT_EQ(keys,
-              (std::vector<std::string>{"VOL_UP", "Tom`s", "PLAY", "_MENU", "power", "POWER 2", "Power 3", "KEY 8"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"VOL_UP", "Tom`s", "PLAY", "_MENU", "power", "POWER 3", "Power 4",
+                                              "KEY 8", "Power 2"}));
 }
 
 TEST(Import, TheLibraryIsNeverOverwritten) {
