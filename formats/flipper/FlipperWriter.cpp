@@ -9,6 +9,10 @@ namespace corvale {
 namespace {
 
 using formats::Durations;
+
+// The fastest carrier the Flipper's transmitter sends: it refuses a raw
+// signal above it.
+constexpr int32_t kFlipperMaxCarrier = 56000;
 using formats::LengthMemo;
 
 // The rest of its line is a signal's name to the Flipper, blanks and all,
@@ -64,6 +68,10 @@ public:
     std::string Add(const KeySignal& key) override {
         if (!key.Flipper && !formats::HasMark(RawPart(key))) return formats::NoMark(key);
         if (!key.Flipper && !CarrierInRange(frequency_)) return formats::CarrierLeftOut(key, frequency_);
+        if (!key.Flipper && frequency_ > kFlipperMaxCarrier)
+            return "The carrier of " + std::to_string(frequency_) + " Hz is above the " +
+                   std::to_string(kFlipperMaxCarrier) + " Hz a Flipper sends; the key " +
+                   formats::WrittenName(key.Name) + " is not written";
         text_ += "#\nname: ";
         text_ += names_.Take(FlipperName(key.Name));
         text_ += '\n';

@@ -783,8 +783,11 @@ TEST(Export, ACarrierOutsideThoseOfReceiversLeavesTheKeysOut) {
         // A Pronto word stands for a carrier near it: near the ends, outside.
         {10000, {"lircd", "flipper", "broadlink"}},
         {10050, {"lircd", "flipper", "broadlink", "pronto-hex"}},
-        {455000, {"lircd", "flipper", "broadlink", "pronto-hex"}},
-        {500000, {"lircd", "flipper", "broadlink"}},
+        // The Flipper sends no carrier above 56 kHz.
+        {56000, {"lircd", "flipper", "broadlink", "pronto-hex"}},
+        {56001, {"lircd", "broadlink", "pronto-hex"}},
+        {455000, {"lircd", "broadlink", "pronto-hex"}},
+        {500000, {"lircd", "broadlink"}},
         {500001, {"broadlink"}},
         {0, {"lircd", "broadlink"}},
     };
@@ -817,8 +820,11 @@ TEST(Export, ACarrierOutsideThoseOfReceiversLeavesTheKeysOut) {
             const std::string worded = c.frequency == 10000    ? " Hz is 9988 Hz as a Pronto frequency word, not "
                                        : c.frequency == 500000 ? " Hz is 518143 Hz as a Pronto frequency word, not "
                                                                : " Hz is not ";
-            const std::string carrier =
-                "The carrier of " + std::to_string(c.frequency) + worded + "between 10000 and 500000 Hz; the key ";
+            const std::string carrier = word == std::string("flipper") && CarrierInRange(c.frequency)
+                                            ? "The carrier of " + std::to_string(c.frequency) +
+                                                  " Hz is above the 56000 Hz a Flipper sends; the key "
+                                            : "The carrier of " + std::to_string(c.frequency) + worded +
+                                                  "between 10000 and 500000 Hz; the key ";
             EXPECT_EQ(leftOut,
                       (std::vector<std::string>{carrier + "POWER is not written", carrier + "SHORT is not written"}));
         }
