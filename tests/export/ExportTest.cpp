@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <tuple>
 
@@ -545,6 +546,43 @@ TEST(Export, ProntoHexShortFormsOfRc5AndRc6) {
     EXPECT_EQ(ProntoFrequencyWord(38000), 0x6D);
     EXPECT_EQ(ProntoFrequencyWord(36000), 0x73);
     EXPECT_EQ(ProntoFrequencyWord(40000), 0x68);
+}
+
+// Read back by the import, a device's Pronto hex sends what the device
+// renders: a short code stands for its frame sent once and again while the
+// button is held, so a key of two frames a press (EJECT, count 2) is written
+// out as learned.
+TEST(Export, ProntoHexReadBackSendsWhatTheDeviceRenders) {
+    for (const char* name : {"PHILIPS DVD", "PHILIPS TV"}) {
+        SCOPED_TRACE(name);
+        const auto device = Collect(name);
+        ASSERT_TRUE(device);
+        test::TempDir dir;
+        const std::string library = dir.Path("lib");
+        std::filesystem::copy(test::BundledLibrary(), library, std::filesystem::copy_options::recursive);
+        const std::string file = dir.Write("in/Philips/back.txt", WriteProntoHex(*device));
+        ImportOptions options;
+        options.Library = library;
+        const ImportResult result = ImportFiles(options, {file});
+        ASSERT_EQ(result.FailedFiles, 0);
+        std::map<std::string, std::pair<test::RenderedCode, int32_t>> back;  // the key and its carrier
+        for (const std::string& path : result.Written) {
+            if (std::filesystem::path(path).extension() != ".dvc") continue;
+            const test::Rendered r = test::RenderFrom(library, std::filesystem::path(path).stem().string());
+            for (const auto& code : r.codes) back[code.key] = {code, r.frequency};
+        }
+        for (const KeySignal& key : device->Keys) {
+            SCOPED_TRACE(key.Name);
+            ASSERT_EQ(back.count(key.Name), 1u);
+            const auto& [code, frequency] = back[key.Name];
+            const double period = 1e6 / frequency;
+            for (const auto& [sent, rendered] :
+                 {std::pair{&code.once, &key.Once}, std::pair{&code.repeat, &key.Repeat}}) {
+                ASSERT_EQ(sent->size(), rendered->size());
+                for (size_t i = 0; i < sent->size(); ++i) EXPECT_LE(std::abs((*sent)[i] - (*rendered)[i]), period) << i;
+            }
+        }
+    }
 }
 
 struct FlipperEntry {
