@@ -126,10 +126,11 @@ private:
 
     bool smartIr_;
     size_t keys_ = 0;
-    Durations joined_;                   // room for a key's durations, joined
-    std::vector<uint8_t> packet_;        // room for a packet
-    LengthMemo<TickBytes> ticks_;        // of the packets' lengths
-    formats::UniqueNames names_{false};  // a JSON object's keys, the lines' names
+    Durations joined_;             // room for a key's durations, joined
+    std::vector<uint8_t> packet_;  // room for a packet
+    LengthMemo<TickBytes> ticks_;  // of the packets' lengths
+    // The names of the JSON object's keys or of the lines.
+    formats::UniqueNames names_{false};
 };
 
 }  // namespace
