@@ -20,19 +20,43 @@ inline bool ParseUnsigned(std::string_view text, uint64_t max, uint64_t& value, 
     return ec == std::errc() && ptr == end && value <= max;
 }
 
-// The header a file gives by its place: model the file's name, manufacturer
-// its folder, type the folder above.
-inline void HeaderFromPath(const std::string& path, KeyRemote& remote) {
-    const std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(path)).lexically_normal();
-    remote.Model = p.stem().string();
-    remote.Manufacturer = p.parent_path().filename().string();
-    remote.Type = p.parent_path().parent_path().filename().string();
-}
-
 inline std::string Lower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return text;
+}
+
+// A folder of an index by first letter ("S", "0-9"), as large collections
+// sort their makers: it names the maker's first character, not a type.
+inline bool IndexFolder(const std::string& folder, const std::string& maker) {
+    if (maker.empty()) return false;
+    const char first = maker[0];
+    if (folder == "0-9") return first >= '0' && first <= '9';
+    return folder.size() == 1 && Lower(folder) == Lower(std::string(1, first));
+}
+
+// The header a file gives by its place: model the file's name, manufacturer
+// its folder, type the folder above (`TVs/Samsung/UE40.ir`). Below an index
+// folder the path names no type (`S/Sony/RM-U25.ir`), or the maker's folder
+// holds one of the kind of device whose code the file's name gives
+// (`A/Arcam/Receiver/16_-1.ir`: the model "Receiver 16_-1"; a kind
+// "Unknown_X" names no type, only X).
+inline void HeaderFromPath(const std::string& path, KeyRemote& remote) {
+    const std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(path)).lexically_normal();
+    const std::filesystem::path up = p.parent_path(), upper = up.parent_path(), top = upper.parent_path();
+    const std::string folder = up.filename().string(), above = upper.filename().string();
+    remote.Model = p.stem().string();
+    remote.Manufacturer = folder;
+    remote.Type = above;
+    if (IndexFolder(above, folder)) {
+        remote.Type.clear();
+    } else if (IndexFolder(top.filename().string(), above)) {
+        constexpr std::string_view kUnknown = "Unknown_";
+        remote.Manufacturer = above;
+        remote.Type = folder.starts_with(kUnknown) ? std::string() : folder;
+        const std::string kind = folder.starts_with(kUnknown) ? folder.substr(kUnknown.size()) : folder;
+        if (!kind.empty()) remote.Model = kind + " " + remote.Model;
+    }
 }
 
 // A line shown in a message, cut short when long.

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "formats/Formats.h"
@@ -102,6 +104,37 @@ inline std::string LineName(const std::string& name) {
     if (first != std::string::npos && out[first] == '#') out[first] = '_';
     return out;
 }
+
+// The names a file has given its keys, each once in the comparison of the
+// format's reader (lircd's, for one, ignores case): one two keys would
+// share sends the other's code, or is never found. A name met again takes
+// the first free number after it, joined by `joiner` (a blank, or "_"
+// where names have none).
+class UniqueNames {
+public:
+    explicit UniqueNames(bool caseless, std::string joiner = " ") : caseless_(caseless), joiner_(std::move(joiner)) {}
+    std::string Take(const std::string& name) {
+        if (taken_.insert(Key(name)).second) return name;
+        int& next = next_.try_emplace(Key(name), 2).first->second;
+        for (;; ++next) {
+            std::string numbered = name + joiner_ + std::to_string(next);
+            if (taken_.insert(Key(numbered)).second) return numbered;
+        }
+    }
+
+private:
+    std::string Key(const std::string& name) const {
+        std::string key = name;
+        if (caseless_)
+            for (char& c : key)
+                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return key;
+    }
+    bool caseless_;
+    std::string joiner_;
+    std::unordered_set<std::string> taken_;
+    std::unordered_map<std::string, int> next_;  // a name's next number to try
+};
 
 inline bool HasMark(const Durations& durations) {
     return std::any_of(durations.begin(), durations.end(), [](int32_t d) { return d > 0; });

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -67,6 +68,65 @@ void RemoveLeftovers(const std::string& library) {
     }
 }
 
+// The carrier the FREQUENCY line of a protocol file's text gives the
+// protocol `name`, counting only the lines of its own part of the file
+// (all of them for an empty name: the text after its PROTOCOL line); 0 when
+// none does.
+int32_t ProtocolCarrier(const std::string& text, const std::string& name) {
+    SourceFile file(text);
+    bool inside = name.empty();
+    while (!file.AtEnd()) {
+        std::string line = ReadSourceLine(file), named;
+        if (line.empty()) continue;
+        if (ReadNameLine(line, named)) {
+            inside = Normalize(named) == Normalize(name);
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (!inside || equals == std::string::npos || Normalize(line.substr(0, equals)) != "FREQUENCY") continue;
+        const std::string value = Trim(line.substr(equals + 1));
+        int32_t hz = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), hz);
+        return ec == std::errc() && end == value.data() + value.size() && hz > 0 ? hz : 0;
+    }
+    return 0;
+}
+
+// Whether a key line's codes send the same in a device of another FORMAT
+// once each item names its protocol: without label assignments (they go to
+// the FORMAT), with a repeat part (else the FORMAT's repeat form is sent)
+// and each item's count (else the FORMAT's REPEAT is taken).
+bool Portable(const std::string& codes) {
+    const size_t semicolon = codes.find(';');
+    if (codes.find('=') != std::string::npos || semicolon == std::string::npos ||
+        Trim(codes.substr(semicolon + 1)).empty())
+        return false;
+    size_t start = 0;
+    while (true) {
+        const size_t end = codes.find_first_of(";/", start);
+        const std::string item = codes.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (std::count(item.begin(), item.end(), ',') != 2) return false;
+        if (end == std::string::npos) return true;
+        start = end + 1;
+    }
+}
+
+// A key line's codes with each item naming its protocol, for a device of
+// another FORMAT.
+std::string WithProtocol(const std::string& codes, const std::string& format) {
+    std::string out;
+    size_t start = 0;
+    while (true) {
+        const size_t end = codes.find_first_of(";/", start);
+        const std::string item = Trim(codes.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (!item.empty()) out += item.find(':') == std::string::npos ? "(" + format + "):" + item : item;
+        if (end == std::string::npos) break;
+        out += codes[end];
+        start = end + 1;
+    }
+    return out;
+}
+
 std::string ReadWholeFile(const std::string& path, std::string& problem) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) {
@@ -107,11 +167,12 @@ ProtocolFile LearnedProtocol(int32_t frequency) {
 // no listing takes; it goes with the object unless placed.
 class LibraryWriter::Staged {
 public:
+    // `name` is the one chosen for it, else one is chosen from `base`.
     Staged(LibraryWriter& writer, const std::string& base, const std::string& extension, const std::string& content,
-           const std::string& partial)
+           const std::string& partial, const std::string& name = {})
         : base_(base),
           extension_(extension),
-          path_(JoinPath(writer.library_, writer.NewFileName(base, extension))),
+          path_(JoinPath(writer.library_, name.empty() ? writer.NewFileName(base, extension) : name)),
           partial_(partial) {
         const int fd = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
@@ -195,7 +256,7 @@ void LibraryWriter::AddProtocol(const std::string& key, const std::string& text,
     if (Normalize(name) == key) bodies_[text.substr(end + 2)].push_back(name);
 }
 
-std::string LibraryWriter::NewFileName(const std::string& base, const std::string& extension) {
+std::string LibraryWriter::NewFileName(const std::string& base, const std::string& extension, int* number) {
     std::string stem = Trim(CleanFileName(base));
     while (!stem.empty() && stem[0] == '.') stem.erase(0, 1);
     if (stem.empty()) stem = "imported";
@@ -209,6 +270,7 @@ std::string LibraryWriter::NewFileName(const std::string& base, const std::strin
         if (at != taken_.end() && *at == lower) continue;
         taken_.insert(at, lower);
         next = n + 1;
+        if (number != nullptr) *number = n;
         return name;
     }
 }
@@ -223,11 +285,11 @@ std::string LibraryWriter::Place(Staged& file) {
     }
 }
 
-void LibraryWriter::WriteDevice(const std::string& base, const std::string& format, const std::string& content,
-                                ImportResult& result) {
+void LibraryWriter::WriteDevice(const std::string& name, const std::string& base, const std::string& format,
+                                const std::string& content, ImportResult& result) {
     std::random_device random;
     const std::string partial = JoinPath(library_, std::string(kPartialPrefix) + std::to_string(random()));
-    Staged device(*this, base, ".dvc", content, partial);
+    Staged device(*this, base, ".dvc", content, partial, name);
     // The protocol the device names goes with it, written whole first; its
     // partial file is named after the device's, so that the next import
     // knows a protocol whose device a kill kept out.
@@ -287,6 +349,88 @@ std::string LibraryWriter::ProtocolFor(const ProtocolFile& protocol) {
     return name;
 }
 
+std::string LibraryWriter::FormatOf(const KeySignal& key, const KeyRemote& remote, const std::string& ownProtocol) {
+    return !remote.Protocol.Name.empty() && key.Format == remote.Protocol.Name ? ownProtocol : key.Format;
+}
+
+int32_t LibraryWriter::CarrierOf(const KeySignal& key, const KeyRemote& remote, const std::string& ownProtocol) {
+    if (key.Format.empty()) return key.Frequency;
+    const std::string format = FormatOf(key, remote, ownProtocol);
+    if (format == ownProtocol) return ProtocolCarrier(remote.Protocol.Text, {});
+    const auto known = protocols_.find(Normalize(format));
+    return known == protocols_.end() ? 0 : ProtocolCarrier(known->second.Text, format);
+}
+
+// One device for each carrier of the remote: a device file has one FORMAT,
+// whose carrier every output uses, and its keys of another protocol of
+// that carrier name theirs on each code. The FORMAT is the learned protocol
+// where the carrier has learned keys (their durations are assignments to
+// it), else the protocol of most keys. A key whose codes need their own
+// FORMAT (Portable), or of a protocol whose carrier is not known, makes a
+// device of its protocol, which takes the keys of its carrier that can go.
+std::vector<LibraryWriter::Group> LibraryWriter::Grouped(const KeyRemote& remote, const std::string& ownProtocol) {
+    struct Carrier {
+        int32_t Hz;
+        std::vector<const KeySignal*> Keys;
+    };
+    std::vector<Carrier> carriers;
+    std::vector<Group> groups;
+    auto groupOf = [&](const std::string& format, int32_t hz) -> Group& {
+        auto at = std::find_if(groups.begin(), groups.end(),
+                               [&](const Group& g) { return g.Format == format && g.Carrier == hz; });
+        return at != groups.end() ? *at : groups.emplace_back(Group{format, hz, {}});
+    };
+    // A protocol's carrier is read once, not for each of its keys.
+    std::unordered_map<std::string, int32_t> carrierOf;
+    for (const KeySignal& key : remote.Keys) {
+        auto known = carrierOf.find(key.Format);
+        if (!key.Format.empty() && known == carrierOf.end())
+            known = carrierOf.emplace(key.Format, CarrierOf(key, remote, ownProtocol)).first;
+        const int32_t hz = key.Format.empty() ? key.Frequency : known->second;
+        const bool own = !key.Format.empty() && (hz == 0 || !Portable(key.Codes));
+        if (own) {
+            groupOf(FormatOf(key, remote, ownProtocol), hz).Keys.push_back(&key);
+            continue;
+        }
+        auto at = std::find_if(carriers.begin(), carriers.end(), [&](const Carrier& c) { return c.Hz == hz; });
+        if (at == carriers.end()) at = carriers.insert(carriers.end(), Carrier{hz, {}});
+        at->Keys.push_back(&key);
+    }
+    for (const Carrier& carrier : carriers) {
+        // The FORMAT: learned where a key is, else that of most keys (the
+        // first of them at a tie), else the one of keys that need it.
+        std::string format;
+        bool learned = false;
+        std::vector<std::pair<std::string, int>> counts;
+        for (const KeySignal* key : carrier.Keys) {
+            if (key->Format.empty()) {
+                learned = true;
+                continue;
+            }
+            const std::string f = FormatOf(*key, remote, ownProtocol);
+            auto at = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == f; });
+            if (at == counts.end()) at = counts.insert(counts.end(), {f, 0});
+            ++at->second;
+        }
+        if (!learned) {
+            auto most = std::max_element(counts.begin(), counts.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+            format = most->first;
+            // A device of this FORMAT made for keys that need it takes the others.
+            for (const Group& g : groups)
+                if (!g.Format.empty() && g.Carrier == carrier.Hz && carrier.Hz != 0) format = g.Format;
+        }
+        Group& group = groupOf(format, carrier.Hz);
+        group.Keys.insert(group.Keys.end(), carrier.Keys.begin(), carrier.Keys.end());
+    }
+    // In the order of the file's keys.
+    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+        return std::less<const KeySignal*>()(a.Keys.front(), b.Keys.front());
+    });
+    for (Group& g : groups) std::stable_sort(g.Keys.begin(), g.Keys.end(), std::less<const KeySignal*>());
+    return groups;
+}
+
 void LibraryWriter::Write(const std::vector<KeyRemote>& remotes, const ImportOptions& options,
                           const std::string& source, ImportResult& result, ImportMessages& messages) {
     for (const KeyRemote& remote : remotes) {
@@ -300,32 +444,21 @@ void LibraryWriter::Write(const std::vector<KeyRemote>& remotes, const ImportOpt
         }
         std::string ownProtocol;
         if (!remote.Protocol.Name.empty()) ownProtocol = ProtocolFor(remote.Protocol);
-
-        // One device per protocol in force: a device file has one FORMAT,
-        // and its carrier is that protocol's.
-        std::vector<std::pair<std::string, std::vector<const KeySignal*>>> groups;
-        for (const KeySignal& key : remote.Keys) {
-            std::string format = key.Format.empty() ? LearnedProtocolName(key.Frequency) : key.Format;
-            if (!remote.Protocol.Name.empty() && format == remote.Protocol.Name) format = ownProtocol;
-            auto at = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == format; });
-            if (at == groups.end()) {
-                groups.emplace_back(format, std::vector<const KeySignal*>{});
-                at = groups.end() - 1;
-            }
-            at->second.push_back(&key);
-        }
-        for (size_t g = 0; g < groups.size(); ++g) {
-            const auto& keys = groups[g].second;
-            // A group's keys are all learned or all of one protocol.
-            const KeySignal& first = *keys.front();
+        const std::vector<Group> groups = Grouped(remote, ownProtocol);
+        for (const Group& group : groups) {
             const std::string format =
-                first.Format.empty() ? ProtocolFor(LearnedProtocol(first.Frequency)) : groups[g].first;
+                group.Format.empty() ? ProtocolFor(LearnedProtocol(group.Carrier)) : group.Format;
             const std::string groupModel = groups.size() == 1 ? model : model + " (" + format + ")";
+            const std::string base = manufacturer.empty() ? groupModel : manufacturer + " " + groupModel;
+            // A device numbered for a name already taken is told apart by its
+            // model too.
+            int copy = 1;
+            const std::string fileName = NewFileName(base, ".dvc", &copy);
             DeviceHeader header;
             header.Comments = {"Imported from " + MendName(source) + " (" + remote.Source + ")"};
             header.Manufacturer = manufacturer;
             header.Device = type;
-            header.Model = groupModel;
+            header.Model = copy == 1 ? groupModel : groupModel + " " + std::to_string(copy);
             header.Format = format;
             header.HexNumbers = remote.HexNumbers;
             std::vector<std::string> lines;
@@ -333,25 +466,32 @@ void LibraryWriter::Write(const std::vector<KeyRemote>& remotes, const ImportOpt
             // A name's next number: ten thousand keys of one name are not
             // each counted up from 2.
             std::unordered_map<std::string, int> next;
+            // A duplicate's number leaves alone the names of keys to come:
+            // "Power", "Power", "Power 2" keep "Power 2" for the third.
+            std::unordered_set<std::string> names;
+            for (const KeySignal* key : group.Keys) names.insert(UpperCase(MendName(key->Name)));
             int number = 0;
-            for (const KeySignal* key : keys) {
+            for (const KeySignal* key : group.Keys) {
                 std::string name = MendName(key->Name);
                 if (name.empty()) name = "KEY " + std::to_string(number + 1);
                 if (used.count(UpperCase(name)) != 0) {
                     const std::string wanted = name;
                     int& n = next.try_emplace(UpperCase(wanted), 2).first->second;
                     do name = wanted + " " + std::to_string(n++);
-                    while (used.count(UpperCase(name)) != 0);
+                    while (used.count(UpperCase(name)) != 0 || names.count(UpperCase(name)) != 0);
                 }
                 used.insert(UpperCase(name));
                 ++number;
-                lines.push_back(KeyLineText(name, key->Format.empty()
-                                                      ? KeyCodesText(LearnedKeyCodes(number, key->Once, key->Repeat))
-                                                      : key->Codes));
+                std::string codes;
+                if (key->Format.empty())
+                    codes = KeyCodesText(LearnedKeyCodes(number, key->Once, key->Repeat));
+                else if (const std::string keyFormat = FormatOf(*key, remote, ownProtocol); keyFormat != format)
+                    codes = WithProtocol(key->Codes, keyFormat);
+                else
+                    codes = key->Codes;
+                lines.push_back(KeyLineText(name, codes));
             }
-            const std::string text = DeviceFileText(header, lines);
-            const std::string base = manufacturer.empty() ? groupModel : manufacturer + " " + groupModel;
-            WriteDevice(base, format, text, result);
+            WriteDevice(fileName, base, format, DeviceFileText(header, lines), result);
         }
     }
 }

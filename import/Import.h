@@ -45,13 +45,25 @@ private:
         bool OnDisk = false;  // false: chosen for a device not written yet
     };
 
-    std::string NewFileName(const std::string& base, const std::string& extension);
+    // A free name of `base` and its number (1 for the name itself, then 2 ...).
+    std::string NewFileName(const std::string& base, const std::string& extension, int* number = nullptr);
     std::string ProtocolFor(const ProtocolFile& protocol);
+    // The keys of one device: of one FORMAT, or (empty) of one learned carrier.
+    struct Group {
+        std::string Format;
+        int32_t Carrier = 0;  // 0: not known
+        std::vector<const KeySignal*> Keys;
+    };
+    std::vector<Group> Grouped(const KeyRemote& remote, const std::string& ownProtocol);
+    // A key's protocol as the library names it (a remote's own one as chosen).
+    static std::string FormatOf(const KeySignal& key, const KeyRemote& remote, const std::string& ownProtocol);
+    // The carrier of a key (0: not known).
+    int32_t CarrierOf(const KeySignal& key, const KeyRemote& remote, const std::string& ownProtocol);
     void AddProtocol(const std::string& key, const std::string& text, bool onDisk);
-    // Writes a device file and the protocol it names when that is not in the
-    // library yet: both whole or neither.
-    void WriteDevice(const std::string& base, const std::string& format, const std::string& content,
-                     ImportResult& result);
+    // Writes a device file, under the `name` chosen for it, and the protocol
+    // it names when that is not in the library yet: both whole or neither.
+    void WriteDevice(const std::string& name, const std::string& base, const std::string& format,
+                     const std::string& content, ImportResult& result);
     // Puts a staged file in place under a free name; never over a file.
     std::string Place(Staged& file);
     [[noreturn]] void Fail(const std::string& path, int error);

@@ -104,12 +104,12 @@ public:
                                 formats::WrittenName(key.Name) + "; the run stops");
         if (smartIr_) {
             text_ += keys_ ? ",\n    " : "\n    ";
-            text_ += JsonString(Utf8(formats::WrittenName(key.Name)));
+            text_ += JsonString(names_.Take(Utf8(formats::WrittenName(key.Name))));
             text_ += ": \"";
             AppendBase64(text_, packet_);
             text_ += '"';
         } else {
-            text_ += formats::LineName(key.Name);
+            text_ += names_.Take(formats::LineName(key.Name));
             text_ += ": ";
             AppendBase64(text_, packet_);
             text_ += '\n';
@@ -129,6 +129,8 @@ private:
     Durations joined_;             // room for a key's durations, joined
     std::vector<uint8_t> packet_;  // room for a packet
     LengthMemo<TickBytes> ticks_;  // of the packets' lengths
+    // The names of the JSON object's keys or of the lines.
+    formats::UniqueNames names_{false};
 };
 
 }  // namespace

@@ -14,22 +14,31 @@ using formats::Shown;
 
 // One signal of the file, as its lines give it.
 struct Entry {
-    int line = 0;
+    int line = 0;                          // of its name
+    int addressLine = 0, commandLine = 0;  // of these fields, where given
     std::string name, type, protocol, address, command, frequency, data;
 };
 
-// "07 00 00 00": up to four bytes, least significant first.
-bool ReadBytes(const std::string& text, uint32_t& value) {
+// The byte-order mark some editors put before a UTF-8 text.
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// A field of four bytes, least significant first ("07 00 00 00"), read as
+// the Flipper reads it: of each of the first four words, the first two
+// characters as hexadecimal digits; what follows them is not read, so
+// "125" is the byte 12. Empty when the field is one.
+std::string ReadBytes(const std::string& field, const std::string& text, uint32_t& value) {
     std::istringstream in(text);
     std::string byte;
     value = 0;
-    int n = 0;
-    while (in >> byte) {
+    if (Trim(text).empty()) return "no " + field;
+    for (int n = 0; n < 4; ++n) {
         uint64_t b = 0;
-        if (n == 4 || byte.size() != 2 || !formats::ParseUnsigned(byte, 0xFF, b, 16)) return false;
-        value |= static_cast<uint32_t>(b) << (8 * n++);
+        if (!(in >> byte) || byte.size() < 2 || !formats::ParseUnsigned(byte.substr(0, 2), 0xFF, b, 16))
+            return "\"" + Shown(text) + "\" as its " + field +
+                   ", not four bytes of two hexadecimal digits each (least significant first)";
+        value |= static_cast<uint32_t>(b) << (8 * n);
     }
-    return n > 0;
+    return {};
 }
 
 bool ReadRaw(const Entry& e, KeySignal& key, std::string& problem) {
@@ -70,10 +79,17 @@ bool ReadRaw(const Entry& e, KeySignal& key, std::string& problem) {
     return true;
 }
 
-bool ReadParsed(const Entry& e, KeySignal& key, std::string& problem) {
+// A fault of a field is told at the field's line (`line`).
+bool ReadParsed(const Entry& e, KeySignal& key, std::string& problem, int& line) {
     uint32_t address = 0, command = 0;
-    if (!ReadBytes(e.address, address) || !ReadBytes(e.command, command)) {
-        problem = "the signal " + Shown(e.name) + " has no address and command of up to four bytes (\"07 00 00 00\")";
+    std::string fault = ReadBytes("address", e.address, address);
+    if (!fault.empty() && e.addressLine > 0) line = e.addressLine;
+    if (fault.empty()) {
+        fault = ReadBytes("command", e.command, command);
+        if (!fault.empty() && e.commandLine > 0) line = e.commandLine;
+    }
+    if (!fault.empty()) {
+        problem = "the signal " + Shown(e.name) + " has " + fault;
         return false;
     }
     std::string error;
@@ -93,7 +109,7 @@ std::vector<KeyRemote> ReadFlipperFile(const std::string& text, const std::strin
     KeyRemote remote;
     formats::HeaderFromPath(path, remote);
     remote.Source = "Flipper IR signals";
-    SourceFile file(text);
+    SourceFile file(text.starts_with(kUtf8Bom) ? text.substr(kUtf8Bom.size()) : text);
     std::vector<Entry> entries;
     bool header = false;
     while (!file.AtEnd()) {
@@ -108,8 +124,12 @@ std::vector<KeyRemote> ReadFlipperFile(const std::string& text, const std::strin
         const std::string value = Trim(line.substr(colon + 1));
         if (key == "FILETYPE") {
             header = true;
-            if (Normalize(value) != "IRSIGNALSFILE" && Normalize(value) != "IRLIBRARYFILE")
-                messages.Add(file.LineNumber(), "the file type " + Shown(value) + " is not an IR signals file");
+            // The Flipper loads no other type of file as a remote.
+            if (Normalize(value) != "IRSIGNALSFILE" && Normalize(value) != "IRLIBRARYFILE") {
+                messages.Add(file.LineNumber(), "the file type \"" + Shown(value) +
+                                                    "\" is not \"IR signals file\"; nothing of the file is imported");
+                return {};
+            }
             continue;
         }
         if (key == "VERSION") continue;
@@ -133,11 +153,13 @@ std::vector<KeyRemote> ReadFlipperFile(const std::string& text, const std::strin
             e.type = Normalize(value);
         else if (key == "PROTOCOL")
             e.protocol = value;
-        else if (key == "ADDRESS")
+        else if (key == "ADDRESS") {
             e.address = value;
-        else if (key == "COMMAND")
+            e.addressLine = file.LineNumber();
+        } else if (key == "COMMAND") {
             e.command = value;
-        else if (key == "FREQUENCY")
+            e.commandLine = file.LineNumber();
+        } else if (key == "FREQUENCY")
             e.frequency = value;
         else if (key == "DATA")
             e.data = value;
@@ -150,14 +172,15 @@ std::vector<KeyRemote> ReadFlipperFile(const std::string& text, const std::strin
         key.Name = e.name;
         std::string problem;
         bool ok = false;
+        int line = e.line;
         if (e.type == "RAW")
             ok = ReadRaw(e, key, problem);
         else if (e.type == "PARSED")
-            ok = ReadParsed(e, key, problem);
+            ok = ReadParsed(e, key, problem, line);
         else
             problem = "the signal " + Shown(e.name) + " is neither \"type: raw\" nor \"type: parsed\"";
         if (!ok) {
-            messages.Add(e.line, problem + "; the signal is left out");
+            messages.Add(line, problem + "; the signal is left out");
             continue;
         }
         remote.Keys.push_back(std::move(key));
@@ -166,11 +189,12 @@ std::vector<KeyRemote> ReadFlipperFile(const std::string& text, const std::strin
 }
 
 int RecogniseFlipper(const std::string& text) {
-    formats::LineViews file(text);  // views: the text of another format is not copied
+    // Views: the text of another format is not copied.
+    formats::LineViews file(std::string_view(text).substr(text.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0));
     while (!file.AtEnd()) {
         const std::string_view line = TrimView(file.Next());
-        if (line.empty()) continue;
-        // The first line names the file's type.
+        if (line.empty() || line[0] == '#') continue;
+        // The first line that is no comment names the file's type.
         return line.size() >= 9 && formats::Lower(std::string(line.substr(0, 9))) == "filetype:" ? 2 : 0;
     }
     return 0;

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "defs/Subroutines.h"
 #include "formats/WriterSupport.h"
 #include "formats/flipper/Flipper.h"
 
@@ -8,13 +9,17 @@ namespace corvale {
 namespace {
 
 using formats::Durations;
+
+// The fastest carrier the Flipper's transmitter sends: it refuses a raw
+// signal above it.
+constexpr int32_t kFlipperMaxCarrier = 56000;
 using formats::LengthMemo;
 
-// Blanks as underscores, as the Flipper names its signals.
+// The rest of its line is a signal's name to the Flipper, blanks and all,
+// in UTF-8 (a byte that is no part of a UTF-8 character is Latin-1's); an
+// empty name is none.
 std::string FlipperName(const std::string& name) {
-    std::string out = formats::WrittenName(name);
-    for (char& c : out)
-        if (c == ' ') c = '_';
+    std::string out = Utf8(formats::WrittenName(name));
     return out.empty() ? "_" : out;
 }
 
@@ -63,8 +68,12 @@ public:
     std::string Add(const KeySignal& key) override {
         if (!key.Flipper && !formats::HasMark(RawPart(key))) return formats::NoMark(key);
         if (!key.Flipper && !CarrierInRange(frequency_)) return formats::CarrierLeftOut(key, frequency_);
+        if (!key.Flipper && frequency_ > kFlipperMaxCarrier)
+            return "The carrier of " + std::to_string(frequency_) + " Hz is above the " +
+                   std::to_string(kFlipperMaxCarrier) + " Hz a Flipper sends; the key " +
+                   formats::WrittenName(key.Name) + " is not written";
         text_ += "#\nname: ";
-        text_ += FlipperName(key.Name);
+        text_ += names_.Take(FlipperName(key.Name));
         text_ += '\n';
         if (key.Flipper) {
             text_ += "type: parsed\nprotocol: " + key.Flipper->Protocol +
@@ -81,9 +90,10 @@ public:
 
 private:
     int32_t frequency_;
-    std::string rawHead_;           // the lines of a raw entry before its durations
-    Durations joined_;              // room for a key's durations, joined
-    LengthMemo<Decimal> decimals_;  // of the lengths
+    std::string rawHead_;                // the lines of a raw entry before its durations
+    Durations joined_;                   // room for a key's durations, joined
+    LengthMemo<Decimal> decimals_;       // of the lengths
+    formats::UniqueNames names_{false};  // the Flipper finds a signal by its exact name
 };
 
 }  // namespace

@@ -157,7 +157,10 @@ public:
         // lircd takes a frequency of 0 as its default carrier.
         if (fields_.Frequency != 0 && !CarrierInRange(fields_.Frequency))
             return formats::CarrierLeftOut(key, fields_.Frequency);
-        fit_.Add(key);
+        // lircd finds a button by its name in any case.
+        KeySignal named = key;
+        named.Name = names_.Take(LircName(key.Name));
+        fit_.Add(named);
         return {};
     }
 
@@ -173,6 +176,7 @@ private:
     KeyRemote fields_;  // what the text says of the remote
     lircd::RemoteFit fit_;
     Sink sink_;
+    formats::UniqueNames names_{true, "_"};
 };
 
 }  // namespace

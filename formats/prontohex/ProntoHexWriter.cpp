@@ -22,12 +22,19 @@ struct HexWord {
     char digits[4] = {};
 };
 
+// Whether a key's short code sends what the key sends: its frame once for a
+// press, and again while the button is held. A press of two frames (a
+// count of 2) or a held code of its own is written out as learned.
+bool SendsAsShort(const KeySignal& key, std::optional<ShortPronto> shortForm) {
+    return shortForm && key.RcCode && (key.Repeat.empty() || key.Repeat == key.Once);
+}
+
 // The Pronto hex words of one key (without its name), appended; `units`
 // are of the frequency's period.
 void AppendProntoHex(std::string& out, const KeySignal& key, int32_t frequency, std::optional<ShortPronto> shortForm,
                      LengthMemo<HexWord>& units) {
     const int word = ProntoFrequencyWord(frequency);
-    if (shortForm && key.RcCode) {
+    if (SendsAsShort(key, shortForm)) {
         AppendShortPronto(out, *shortForm, word, key.RcCode->first, key.RcCode->second);
         return;
     }
@@ -95,7 +102,7 @@ public:
     }
 
     std::string Add(const KeySignal& key) override {
-        const bool shortForm = short_ && key.RcCode;
+        const bool shortForm = SendsAsShort(key, short_);
         if (!shortForm && !formats::HasMark(key.Once) && !formats::HasMark(key.Repeat)) return formats::NoMark(key);
         // The frequency word of a carrier outside receivers' is wrong or none.
         // The words are coarse at the ends: the carrier a word gives back must
@@ -105,7 +112,7 @@ public:
             return "The carrier of " + std::to_string(frequency_) + " Hz is " + std::to_string(worded_) +
                    " Hz as a Pronto frequency word, not " + CarrierRange() + "; the key " +
                    formats::WrittenName(key.Name) + " is not written";
-        text_ += formats::LineName(key.Name);
+        text_ += names_.Take(formats::LineName(key.Name));
         text_ += ": ";
         AppendProntoHex(text_, key, frequency_, short_, words_);
         text_ += '\n';
@@ -118,6 +125,7 @@ private:
     int32_t worded_;  // the carrier its frequency word gives
     std::optional<ShortPronto> short_;
     LengthMemo<HexWord> words_;  // of the Pronto words of lengths
+    formats::UniqueNames names_{false};
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <tuple>
 
@@ -547,6 +548,43 @@ TEST(Export, ProntoHexShortFormsOfRc5AndRc6) {
     EXPECT_EQ(ProntoFrequencyWord(40000), 0x68);
 }
 
+// Read back by the import, a device's Pronto hex sends what the device
+// renders: a short code stands for its frame sent once and again while the
+// button is held, so a key of two frames a press (EJECT, count 2) is written
+// out as learned.
+TEST(Export, ProntoHexReadBackSendsWhatTheDeviceRenders) {
+    for (const char* name : {"PHILIPS DVD", "PHILIPS TV"}) {
+        SCOPED_TRACE(name);
+        const auto device = Collect(name);
+        ASSERT_TRUE(device);
+        test::TempDir dir;
+        const std::string library = dir.Path("lib");
+        std::filesystem::copy(test::BundledLibrary(), library, std::filesystem::copy_options::recursive);
+        const std::string file = dir.Write("in/Philips/back.txt", WriteProntoHex(*device));
+        ImportOptions options;
+        options.Library = library;
+        const ImportResult result = ImportFiles(options, {file});
+        ASSERT_EQ(result.FailedFiles, 0);
+        std::map<std::string, std::pair<test::RenderedCode, int32_t>> back;  // the key and its carrier
+        for (const std::string& path : result.Written) {
+            if (std::filesystem::path(path).extension() != ".dvc") continue;
+            const test::Rendered r = test::RenderFrom(library, std::filesystem::path(path).stem().string());
+            for (const auto& code : r.codes) back[code.key] = {code, r.frequency};
+        }
+        for (const KeySignal& key : device->Keys) {
+            SCOPED_TRACE(key.Name);
+            ASSERT_EQ(back.count(key.Name), 1u);
+            const auto& [code, frequency] = back[key.Name];
+            const double period = 1e6 / frequency;
+            for (const auto& [sent, rendered] :
+                 {std::pair{&code.once, &key.Once}, std::pair{&code.repeat, &key.Repeat}}) {
+                ASSERT_EQ(sent->size(), rendered->size());
+                for (size_t i = 0; i < sent->size(); ++i) EXPECT_LE(std::abs((*sent)[i] - (*rendered)[i]), period) << i;
+            }
+        }
+    }
+}
+
 struct FlipperEntry {
     std::string name, type, protocol, address, command, data, frequency;
 };
@@ -594,10 +632,8 @@ TEST(Export, FlipperRawEntriesAreTheRenderedDurations) {
         ASSERT_EQ(entries.size(), device->Keys.size());
         for (size_t k = 0; k < entries.size(); ++k) {
             SCOPED_TRACE(device->Keys[k].Name);
-            // Names with blanks are written with underscores, as the Flipper names them.
-            std::string expectedName = device->Keys[k].Name;
-            std::replace(expectedName.begin(), expectedName.end(), ' ', '_');
-            EXPECT_EQ(entries[k].name, expectedName);
+            // Names are written as they are, blanks and all.
+            EXPECT_EQ(entries[k].name, device->Keys[k].Name);
             // No bundled key is a parsed entry: the Sony keys give no held part of their own.
             EXPECT_EQ(entries[k].type, "raw");
             EXPECT_EQ(entries[k].frequency, std::to_string(device->Frequency));
@@ -785,8 +821,11 @@ TEST(Export, ACarrierOutsideThoseOfReceiversLeavesTheKeysOut) {
         // A Pronto word stands for a carrier near it: near the ends, outside.
         {10000, {"lircd", "flipper", "broadlink"}},
         {10050, {"lircd", "flipper", "broadlink", "pronto-hex"}},
-        {455000, {"lircd", "flipper", "broadlink", "pronto-hex"}},
-        {500000, {"lircd", "flipper", "broadlink"}},
+        // The Flipper sends no carrier above 56 kHz.
+        {56000, {"lircd", "flipper", "broadlink", "pronto-hex"}},
+        {56001, {"lircd", "broadlink", "pronto-hex"}},
+        {455000, {"lircd", "broadlink", "pronto-hex"}},
+        {500000, {"lircd", "broadlink"}},
         {500001, {"broadlink"}},
         {0, {"lircd", "broadlink"}},
     };
@@ -819,8 +858,11 @@ TEST(Export, ACarrierOutsideThoseOfReceiversLeavesTheKeysOut) {
             const std::string worded = c.frequency == 10000    ? " Hz is 9988 Hz as a Pronto frequency word, not "
                                        : c.frequency == 500000 ? " Hz is 518143 Hz as a Pronto frequency word, not "
                                                                : " Hz is not ";
-            const std::string carrier =
-                "The carrier of " + std::to_string(c.frequency) + worded + "between 10000 and 500000 Hz; the key ";
+            const std::string carrier = word == std::string("flipper") && CarrierInRange(c.frequency)
+                                            ? "The carrier of " + std::to_string(c.frequency) +
+                                                  " Hz is above the 56000 Hz a Flipper sends; the key "
+                                            : "The carrier of " + std::to_string(c.frequency) + worded +
+                                                  "between 10000 and 500000 Hz; the key ";
             EXPECT_EQ(leftOut,
                       (std::vector<std::string>{carrier + "POWER is not written", carrier + "SHORT is not written"}));
         }

@@ -26,7 +26,12 @@ TEST(Formats, AFilesContentNamesItsFormat) {
         {"a Flipper header", "Filetype: IR signals file\nVersion: 1\n", "flipper"},
         {"a Flipper header after blank lines, in any case", "\n  \nFILETYPE: IR library file\n", "flipper"},
         {"a Flipper header wins over later remotes", "Filetype: x\nbegin remote\n" + pronto, "flipper"},
-        {"a Flipper header only on the first line", "# a comment\nFiletype: IR signals file\n", "none"},
+        {"a Flipper header after comment lines", "#\n# Acme TV\n#\nFiletype: IR signals file\n", "flipper"},
+        {"a Flipper header after a byte-order mark",
+         "\xEF\xBB\xBF"
+         "Filetype: IR signals file\n",
+         "flipper"},
+        {"a Flipper header only on the first line that is no comment", "name: A\nFiletype: IR signals file\n", "none"},
         {"a remote", "# lircd.conf\n  BEGIN REMOTE\n  name tv\n", "lircd"},
         {"a remote wins over Pronto lines before it", pronto + "begin remote\n", "lircd"},
         {"Pronto hex", "# codes\n" + pronto, "pronto-hex"},
@@ -189,18 +194,18 @@ TEST(Formats, HostileNamesComeBackThroughEveryWriter) {
         const char* line;  // Pronto hex and Broadlink
         const char* json;
     } cases[] = {
-        {std::string("NUL\0IN", 6), "NUL_IN", "NUL_IN", "NUL IN", "NUL IN"},
-        {"LINE\nBREAK", "LINE_BREAK", "LINE_BREAK", "LINE BREAK", "LINE BREAK"},
-        {"CR\rRETURN", "CR_RETURN", "CR_RETURN", "CR RETURN", "CR RETURN"},
-        {"TAB\tBED", "TAB_BED", "TAB_BED", "TAB BED", "TAB BED"},
-        {"BELL\aRING", "BELL_RING", "BELL_RING", "BELL RING", "BELL RING"},
+        {std::string("NUL\0IN", 6), "NUL_IN", "NUL IN", "NUL IN", "NUL IN"},
+        {"LINE\nBREAK", "LINE_BREAK", "LINE BREAK", "LINE BREAK", "LINE BREAK"},
+        {"CR\rRETURN", "CR_RETURN", "CR RETURN", "CR RETURN", "CR RETURN"},
+        {"TAB\tBED", "TAB_BED", "TAB BED", "TAB BED", "TAB BED"},
+        {"BELL\aRING", "BELL_RING", "BELL RING", "BELL RING", "BELL RING"},
         {"DEL\x7F"
          "ETE",
-         "DEL_ETE", "DEL_ETE", "DEL ETE", "DEL ETE"},
+         "DEL_ETE", "DEL ETE", "DEL ETE", "DEL ETE"},
         {"#HASH", "_HASH", "#HASH", "_HASH", "#HASH"},
-        {"  #INDENTED", "___INDENTED", "__#INDENTED", "_INDENTED", "  #INDENTED"},
+        {"  #INDENTED", "___INDENTED", "#INDENTED", "_INDENTED", "  #INDENTED"},
         {"A:B", "A:B", "A:B", "AB", "A:B"},
-        {"VOL UP", "VOL_UP", "VOL_UP", "VOL UP", "VOL UP"},
+        {"VOL UP", "VOL_UP", "VOL UP", "VOL UP", "VOL UP"},
     };
     KeyRemote remote;
     remote.Manufacturer = "Acme";
@@ -238,6 +243,66 @@ TEST(Formats, HostileNamesComeBackThroughEveryWriter) {
                 const Read read = ReadText(text);
                 EXPECT_TRUE(read.messages.empty()) << read.messages.front();
                 names = read.keys;
+            }
+            EXPECT_EQ(names, expected);
+        }
+    }
+}
+
+// Two keys of one name in a format's comparison would send one code for
+// both: the later one is numbered, in the format's way.
+TEST(Formats, EveryWriterGivesEachKeyANameOfItsOwn) {
+    const struct {
+        std::string name;
+        const char *lircd, *flipper, *line, *json;
+    } cases[] = {
+        {"VOL UP", "VOL_UP", "VOL UP", "VOL UP", "VOL UP"},
+        {"VOL_UP", "VOL_UP_2", "VOL_UP", "VOL_UP", "VOL_UP"},
+        {"vol_up", "vol_up_3", "vol_up", "vol_up", "vol_up"},  // lircd finds names in any case
+        {"Power", "Power", "Power", "Power", "Power"},
+        {"Power", "Power_2", "Power 2", "Power 2", "Power 2"},
+        {"A:B", "A:B", "A:B", "AB", "A:B"},
+        {"AB", "AB", "AB", "AB 2", "AB"},
+        {"\xC9T\xC9", "\xC9T\xC9", "\xC3\x89T\xC3\x89", "\xC9T\xC9", "\xC3\x89T\xC3\x89"},  // Latin-1
+        {"\xC3\x89T\xC3\x89", "\xC3\x89T\xC3\x89", "\xC3\x89T\xC3\x89 2", "\xC3\x89T\xC3\x89",
+         "\xC3\x89T\xC3\x89 2"},  // the same in UTF-8
+        {"", "_", "_", "", ""},
+    };
+    KeyRemote remote;
+    remote.Manufacturer = "Acme";
+    remote.Model = "TV";
+    remote.Frequency = 38000;
+    for (const auto& c : cases) {
+        KeySignal& key = remote.Keys.emplace_back();
+        key.Name = c.name;
+        key.Once = {9000, -4500, 560, -40000};
+    }
+    for (const ForeignFormat& format : ForeignFormats()) {
+        for (const bool smartIr : {false, true}) {
+            if (smartIr && !format.SmartIr) continue;
+            const std::string word = format.Word;
+            SCOPED_TRACE(word + (smartIr ? " (SmartIR)" : ""));
+            const std::string text = WriteFormat(remote, format, smartIr);
+            std::vector<std::string> expected, names;
+            for (const auto& c : cases)
+                expected.push_back(smartIr             ? c.json
+                                   : word == "lircd"   ? c.lircd
+                                   : word == "flipper" ? c.flipper
+                                                       : c.line);
+            if (smartIr) {
+                const nlohmann::ordered_json json = nlohmann::ordered_json::parse(text);
+                for (const auto& [name, code] : json["commands"].items()) names.push_back(name);
+            } else if (word == "lircd") {
+                std::istringstream lines(text);
+                for (std::string line; std::getline(lines, line);)
+                    if (line.starts_with("    name ")) names.push_back(line.substr(9));
+            } else if (word == "flipper") {
+                std::istringstream lines(text);
+                for (std::string line; std::getline(lines, line);)
+                    if (line.starts_with("name: ")) names.push_back(line.substr(6));
+            } else {
+                std::istringstream lines(text);
+                for (std::string line; std::getline(lines, line);) names.push_back(line.substr(0, line.find(": ")));
             }
             EXPECT_EQ(names, expected);
         }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "formats/ReaderSupport.h"
 #include "formats/flipper/FlipperProtocols.h"
 #include "import/Import.h"
 #include "tests/import/ImportSupport.h"
@@ -175,31 +176,182 @@ TEST(Import, FlipperParsedSignalsBecomeKeyLinesOfTheirProtocol) {
     test::TempDir dir;
     const std::string library = dir.Path("lib");
     test::CopyBundledLibrary(library);
-    const std::string file = dir.Write("f/TVs/Acme/X1.ir", std::string(test::kFlipperHeader) +
-                                                               "# \nname: Vol=up\ntype: parsed\nprotocol: NEC\n"
-                                                               "address: 07 00 00 00\ncommand: 02 00 00 00\n" +
-                                                               test::FlipperRaw("Power", 38000, "9024 4512 579") +
-                                                               "# \nname: Odd\ntype: parsed\nprotocol: XYZ\n"
-                                                               "address: 01 00 00 00\ncommand: 01 00 00 00\n");
+    auto parsed = [](const std::string& name, const std::string& protocol, const std::string& address,
+                     const std::string& command) {
+        return "# \nname: " + name + "\ntype: parsed\nprotocol: " + protocol + "\naddress: " + address +
+               " 00 00 00\ncommand: " + command + " 00 00 00\n";
+    };
+    // NEC and raw keys at 38 kHz, raw and SIRC keys at 40 kHz, a SIRC20 key
+    // (40 kHz, but its S= needs a device of its own FORMAT), a protocol the
+    // library does not have.
+    const std::string file =
+        dir.Write("f/TVs/Acme/X1.ir", std::string(test::kFlipperHeader) + parsed("Vol=up", "NEC", "07", "02") +
+                                          test::FlipperRaw("Power", 38000, "9024 4512 579") +
+                                          parsed("Odd", "XYZ", "01", "01") + parsed("Eject", "SIRC", "01", "15") +
+                                          test::FlipperRaw("Input", 40000, "2400 600 1200") +
+                                          parsed("Tape", "SIRC20", "41", "05") + parsed("Mute", "NEC", "07", "03"));
     const ImportResult result = ImportInto(library, {file});
     EXPECT_EQ(result.FailedFiles, 1);
     ASSERT_EQ(result.Messages.size(), 1u);
     EXPECT_EQ(result.Messages[0].find(file + ", line 16: "), 0u) << result.Messages[0];
+
     std::string error;
-    const std::optional<FlipperCode> nec = FlipperKeyCode("NEC", 7, 2, error);
-    ASSERT_TRUE(nec) << error;
-    // The parsed signal and the raw one need two protocols: two devices.
-    const std::string device = "Acme X1 (" + nec->Format + ")";
-    EXPECT_NE(ReadText(library + "/" + device + ".dvc")
-                  .find("FORMAT=" + nec->Format + "\r\n[KEYCODES]\r\nVol_up=" + nec->KeyCodes + "\r\n"),
-              std::string::npos);
-    const test::Rendered parsed = test::RenderFrom(library, device);
-    EXPECT_TRUE(parsed.messages.empty());
-    ASSERT_EQ(parsed.codes.size(), 1u);
-    EXPECT_EQ(parsed.codes[0].once.front(), 9000);
-    const test::Rendered raw = test::RenderFrom(library, "Acme X1 (LEARNED 38000)");
-    ASSERT_EQ(raw.codes.size(), 1u);
-    EXPECT_EQ(raw.codes[0].once, (Durations{9024, -4512, 579}));
+    const std::optional<FlipperCode> nec = FlipperKeyCode("NEC", 7, 2, error),
+                                     mute = FlipperKeyCode("NEC", 7, 3, error),
+                                     sirc = FlipperKeyCode("SIRC", 1, 0x15, error),
+                                     sirc20 = FlipperKeyCode("SIRC20", 0x41, 5, error);
+    ASSERT_TRUE(nec && mute && sirc && sirc20) << error;
+    // One device a carrier: the parsed keys name their protocol on each code.
+    auto guest = [](const FlipperCode& code) {
+        const size_t semicolon = code.KeyCodes.find(';');
+        return "(" + code.Format + "):" + code.KeyCodes.substr(0, semicolon) + ";(" + code.Format +
+               "):" + code.KeyCodes.substr(semicolon + 1);
+    };
+    const std::string at38 = ReadText(library + "/Acme X1 (LEARNED 38000).dvc");
+    EXPECT_NE(at38.find("MODEL=X1 (LEARNED 38000)\r\nFORMAT=LEARNED 38000\r\n[KEYCODES]\r\nVol_up=" + guest(*nec) +
+                        "\r\nPower=2, O=[9024 -4512 579], R=[]\r\nMute=" + guest(*mute) + "\r\n"),
+              std::string::npos)
+        << at38;
+    const std::string at40 = ReadText(library + "/Acme X1 (LEARNED 40000).dvc");
+    EXPECT_NE(at40.find("[KEYCODES]\r\nEject=" + guest(*sirc) + "\r\nInput=2, O=[2400 -600 1200], R=[]\r\n"),
+              std::string::npos)
+        << at40;
+    const std::string own = ReadText(library + "/Acme X1 (" + sirc20->Format + ").dvc");
+    EXPECT_NE(own.find("FORMAT=" + sirc20->Format + "\r\n[KEYCODES]\r\nTape=" + sirc20->KeyCodes + "\r\n"),
+              std::string::npos)
+        << own;
+    EXPECT_EQ(result.Written.size(), 3u + 2u);  // and the two learned protocols
+
+    // A key sends in the merged device what it sends in a device of its own.
+    dir.Write("lib/own nec.dvc", "FORMAT=" + nec->Format + "\r\n[KEYCODES]\r\nVol_up=" + nec->KeyCodes +
+                                     "\r\nMute=" + mute->KeyCodes + "\r\n");
+    dir.Write("lib/own sirc.dvc", "FORMAT=" + sirc->Format + "\r\n[KEYCODES]\r\nEject=" + sirc->KeyCodes + "\r\n");
+    const test::Rendered merged = test::RenderFrom(library, "Acme X1 (LEARNED 38000)");
+    EXPECT_TRUE(merged.messages.empty());
+    ASSERT_EQ(merged.codes.size(), 3u);
+    EXPECT_EQ(merged.frequency, 38000);
+    const test::Rendered ownNec = test::RenderFrom(library, "own nec");
+    ASSERT_EQ(ownNec.codes.size(), 2u);
+    EXPECT_EQ(merged.codes[0], ownNec.codes[0]);
+    EXPECT_EQ(merged.codes[1].once, (Durations{9024, -4512, 579}));
+    EXPECT_EQ(merged.codes[2], ownNec.codes[1]);
+    const test::Rendered merged40 = test::RenderFrom(library, "Acme X1 (LEARNED 40000)");
+    ASSERT_EQ(merged40.codes.size(), 2u);
+    EXPECT_EQ(merged40.frequency, 40000);
+    EXPECT_EQ(merged40.codes[0], test::RenderFrom(library, "own sirc").codes.at(0));
+}
+
+// Manufacturer, type and model from what a file's folders say.
+TEST(Import, TheHeaderComesFromWhatThePathSays) {
+    const struct {
+        const char* path;
+        const char* manufacturer;
+        const char* type;
+        const char* model;
+    } cases[] = {
+        {"TVs/Samsung/UE40.ir", "Samsung", "TVs", "UE40"},
+        {"_Converted_/Pronto/S/Sony/RM-U25.ir", "Sony", "", "RM-U25"},
+        {"_Converted_/IR_Plus/s/SONY/RM-U25.ir", "SONY", "", "RM-U25"},
+        {"_Converted_/Pronto/0-9/3M/MP8610.ir", "3M", "", "MP8610"},
+        {"_Converted_/CSV/A/Arcam/Receiver/16_-1.ir", "Arcam", "Receiver", "Receiver 16_-1"},
+        {"_Converted_/CSV/A/Aiwa/Unknown_AIWA/110_0.ir", "Aiwa", "", "AIWA 110_0"},
+        {"_Converted_/CSV/0-9/2wire/Unknown_2wire/32_159.ir", "2wire", "", "2wire 32_159"},
+        {"remotes/T/Sony/RM.ir", "Sony", "T", "RM"},  // a letter that is not the maker's
+        {"fan.ir", nullptr, nullptr, "fan"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        KeyRemote remote;
+        formats::HeaderFromPath(c.path, remote);
+        if (c.manufacturer != nullptr) {
+            EXPECT_EQ(remote.Manufacturer, c.manufacturer);
+            EXPECT_EQ(remote.Type, c.type);
+        }
+        EXPECT_EQ(remote.Model, c.model);
+    }
+}
+
+// A remote's keys of one carrier are one device, whatever their protocols.
+TEST(Import, OneCarrierOneDevice) {
+    test::TempDir dir;
+    const std::string library = dir.Path("lib");
+    test::CopyBundledLibrary(library);
+    const std::string file =
+        dir.Write("f/TVs/Acme/X2.ir",
+                  std::string(test::kFlipperHeader) +
+                      "name: A\ntype: parsed\nprotocol: NEC\naddress: 07 00 00 00\ncommand: 02 00 00 00\n"
+                      "name: B\ntype: parsed\nprotocol: NECext\naddress: 07 01 00 00\ncommand: 02 03 00 00\n"
+                      "name: C\ntype: parsed\nprotocol: NECext\naddress: 07 01 00 00\ncommand: 04 03 00 00\n");
+    const ImportResult result = ImportInto(library, {file});
+    ASSERT_EQ(result.FailedFiles, 0) << Joined(result.Messages);
+    ASSERT_EQ(result.Written.size(), 1u);
+    // The FORMAT of most keys.
+    EXPECT_EQ(fs::path(result.Written[0]).filename(), "Acme X2.dvc");
+    const std::string text = ReadText(result.Written[0]);
+    EXPECT_NE(text.find("MODEL=X2\r\nFORMAT=FLIPPER NECEXT\r\n[KEYCODES]\r\nA=(FLIPPER NEC):"), std::string::npos)
+        << text;
+    EXPECT_TRUE(test::RenderFrom(library, "Acme X2").messages.empty());
+}
+
+// The Flipper's own reading of a file: comment lines and a byte-order mark
+// before the header, and of each byte field's four words the first two
+// characters as hexadecimal digits.
+TEST(Import, FlipperFilesReadAsTheFirmwareReadsThem) {
+    auto parsed = [](const std::string& address, const std::string& command) {
+        return "#\nname: P\ntype: parsed\nprotocol: NEC\naddress: " + address + "\ncommand: " + command + "\n";
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        uint32_t address, command;  // of the key read, when no problem is told
+        const char* problem;
+    } cases[] = {
+        {"comments before the header",
+         "#\n# Acme TV\n#\n" + std::string(test::kFlipperHeader) + parsed("07 00 00 00", "02 00 00 00"), 7, 2, nullptr},
+        {"a byte-order mark", "\xEF\xBB\xBF" + std::string(test::kFlipperHeader) + parsed("07 00 00 00", "02 00 00 00"),
+         7, 2, nullptr},
+        {"a word of three digits is its first two", test::kFlipperHeader + parsed("3B 00 00 00", "125 00 00 00"), 0x3B,
+         0x12, nullptr},
+        {"lower case and words after the fourth", test::kFlipperHeader + parsed("0a 00 00 00 99", "ff 00 00 00"), 0x0A,
+         0xFF, nullptr},
+        {"three bytes", test::kFlipperHeader + parsed("07 00 00 00", "02 00 00"), 0, 0,
+         "line 8: the signal P has \"02 00 00\" as its command, not four bytes"},
+        {"a word of one digit", test::kFlipperHeader + parsed("7 00 00 00", "02 00 00 00"), 0, 0,
+         "line 7: the signal P has \"7 00 00 00\" as its address, not four bytes"},
+        {"no hexadecimal digits", test::kFlipperHeader + parsed("07 00 00 00", "0G 00 00 00"), 0, 0,
+         "line 8: the signal P has \"0G 00 00 00\" as its command"},
+        {"no command",
+         test::kFlipperHeader + std::string("name: P\ntype: parsed\nprotocol: NEC\naddress: 07 00 00 00\n"), 0, 0,
+         "line 3: the signal P has no command; the signal is left out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportMessages messages;
+        messages.File = "x.ir";
+        const std::vector<KeyRemote> remotes = ReadImportFile(c.text, "TVs/Acme/x.ir", messages);
+        if (c.problem != nullptr) {
+            ASSERT_EQ(messages.Lines.size(), 1u);
+            EXPECT_NE(messages.Lines[0].find(c.problem), std::string::npos) << messages.Lines[0];
+            continue;
+        }
+        EXPECT_TRUE(messages.Lines.empty()) << Joined(messages.Lines);
+        ASSERT_EQ(remotes.size(), 1u);
+        ASSERT_EQ(remotes[0].Keys.size(), 1u);
+        std::string error;
+        const std::optional<FlipperCode> code = FlipperKeyCode("NEC", c.address, c.command, error);
+        ASSERT_TRUE(code) << error;
+        EXPECT_EQ(remotes[0].Keys[0].Codes, code->KeyCodes);
+    }
+
+    // A file of another type is not the Flipper's remote: nothing of it is taken.
+    ImportMessages messages;
+    messages.File = "x.ir";
+    const std::vector<KeyRemote> other = ReadImportFile(
+        "Filetype: Bruce IR File\nVersion: 1\n" + test::FlipperRaw("A", 38000, "9000 4500 560"), "x.ir", messages);
+    EXPECT_TRUE(other.empty());
+    EXPECT_EQ(Joined(messages.Lines),
+              "x.ir, line 1: the file type \"Bruce IR File\" is not \"IR signals file\"; nothing of the file is "
+              "imported\n");
 }
 
 TEST(Import, NamesAreMendedRecognisably) {
@@ -229,15 +381,15 @@ TEST(Import, NamesAreMendedRecognisably) {
     test::TempDir dir;
     const std::string library = dir.MakeFolder("lib");
     std::string text = test::kFlipperHeader;
-    for (const char* name : {"VOL=UP", "Tom's", "  PLAY  ", ";MENU", "power", "POWER", "Power", ""})
+    for (const char* name : {"VOL=UP", "Tom's", "  PLAY  ", ";MENU", "power", "POWER", "Power", "", "Power 2"})
         text += test::FlipperRaw(name, 38000, "500 500 500");
     const std::string file = dir.Write("a/b/names.ir", text);
     ASSERT_EQ(ImportInto(library, {file}).FailedFiles, 0);
     const test::Rendered r = test::RenderFrom(library, "B NAMES");
     std::vector<std::string> keys;
     for (const auto& c : r.codes) keys.push_back(c.key);
-    EXPECT_EQ(keys,
-              (std::vector<std::string>{"VOL_UP", "Tom`s", "PLAY", "_MENU", "power", "POWER 2", "Power 3", "KEY 8"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"VOL_UP", "Tom`s", "PLAY", "_MENU", "power", "POWER 3", "Power 4",
+                                              "KEY 8", "Power 2"}));
 }
 
 TEST(Import, TheLibraryIsNeverOverwritten) {
@@ -249,10 +401,13 @@ TEST(Import, TheLibraryIsNeverOverwritten) {
     ImportResult first = ImportInto(library, {file});
     ASSERT_EQ(first.Written.size(), 2u);
     EXPECT_EQ(fs::path(first.Written[1]).filename(), "Acme fan 2.dvc");
+    // The model is numbered as the file is: the devices are told apart.
+    EXPECT_NE(ReadText(first.Written[1]).find("\r\nMODEL=fan 2\r\n"), std::string::npos);
     // Importing again shares the learned protocol and numbers the device on.
     ImportResult second = ImportInto(library, {file});
     ASSERT_EQ(second.Written.size(), 1u);
     EXPECT_EQ(fs::path(second.Written[0]).filename(), "Acme fan 3.dvc");
+    EXPECT_NE(ReadText(second.Written[0]).find("\r\nMODEL=fan 3\r\n"), std::string::npos);
     EXPECT_EQ(ReadText(library + "/ACME FAN.dvc"), "MODEL=mine\r\n");
     // A protocol file of the same name but another content is left alone.
     std::ofstream(library + "/learned 38000.irp", std::ios::binary) << "PROTOCOL=LEARNED 38000\r\nFORM=X\r\n";
@@ -427,7 +582,7 @@ TEST(Import, HostileInputGivesMessagesNotCrashes) {
         {"many.ir", many, "more than 10000 signals in one file"},
         {"long.ir", thousands, "more than the 1000 durations"},
         {"bytes.ir", std::string(test::kFlipperHeader) + "name: P\ntype: parsed\nprotocol: NEC\naddress: 1 2\n",
-         "line 3: the signal P has no address and command"},
+         "line 6: the signal P has \"1 2\" as its address, not four bytes"},
         {"pronto.txt", "A: 0000 006D 0258 0000 " + prontoMany + "\n", "more than the 1000 durations"},
         {"prontocut.txt", "A: 0000 006D 0022 0002 0157 00AC\n", "announces 34+2 burst pairs"},
         {"lircjunk.conf", "begin remote\n  name X\n  bits 99999999999\n", nullptr},
