@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "adi/LirFile.h"
+#include "corvale_version.h"
 #include "defs/Subroutines.h"
 #include "host/Files.h"
 #include "import/Import.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
 #include "shell/InputSelection.h"
+#include "shell/Library.h"
 #include "shell/runs/AdiRun.h"
 #include "shell/runs/DatabaseCommands.h"
 #include "shell/runs/ExportRun.h"
@@ -444,9 +446,10 @@ int Export(const Input& input, const std::string& to, const std::string& out, bo
 
 // The library the other commands would use, unless one is given.
 int Import(ImportOptions options, const std::vector<std::string>& files) {
-    if (options.Library.empty()) options.Library = FindDeviceLibrary(RunningProgramFolder());
-    if (!FolderExists(options.Library)) {
-        std::cerr << "Can not locate Device Library" << (options.Library.empty() ? "" : " " + options.Library) << '\n';
+    const std::string named = options.Library;
+    options.Library = FindLibrary(named, RunningProgramFolder());
+    if (options.Library.empty()) {
+        std::cerr << "Can not locate Device Library" << (named.empty() ? "" : " " + named) << '\n';
         return 1;
     }
     // Each path as its file is in place, so that what an interrupted import
@@ -501,6 +504,9 @@ int RunCommand(int argc, char** argv) {
         "Corvale: IR code sets from protocol and device descriptions.\n"
         "Without arguments the window opens."};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "corvale " + std::to_string(CORVALE_VERSION_MAJOR) + "." +
+                                          std::to_string(CORVALE_VERSION_MINOR) + "." +
+                                          std::to_string(CORVALE_VERSION_PATCH));
     // A command's options are set up only when its name is among the
     // arguments, as no other command can be entered; and when the arguments
     // start with a command, the commands not named are left out as well:
@@ -546,7 +552,8 @@ int RunCommand(int argc, char** argv) {
         AddInputOptions(*slinke, input);
         slinke->add_flag("--cdj", cdj, "the CDJ form (Nirvis Tx/Rx) instead of the raw form (Nirvis TX Only)");
         slinke->add_option("--description", description, "the description (default: manufacturer-model)");
-        slinke->add_option("--out-dir", outDir, "the folder of the file (default: Slinke Library beside the program)");
+        slinke->add_option("--out-dir", outDir,
+                           "the folder of the file (default: Slinke Library in the output folder)");
     }
     std::string lirFile, dump;
     bool transmit = false;
@@ -587,7 +594,7 @@ int RunCommand(int argc, char** argv) {
     }
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
+    } catch (const CLI::Success& e) {  // --help or --version
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);
