@@ -9,10 +9,10 @@ _corvale() {
         return
     fi
     case $prev in
-        --library|--out-dir|--lircd)
+        --library|--out-dir)
             COMPREPLY=($(compgen -d -- "$cur"))
             return ;;
-        --db|--file|--dump|--out)
+        --db|--file|--dump|--out|--lircd)
             COMPREPLY=($(compgen -f -- "$cur"))
             return ;;
     esac

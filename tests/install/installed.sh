@@ -56,7 +56,7 @@ if QT_QPA_PLATFORM=offscreen timeout 5 "$corvale" 2>window.err; then status=0; e
 [ "$status" = 124 ] || fail "the window ended at once ($status): $(cat window.err)"
 
 # The manual page holds every command's help.
-for command in render pronto slinke adi export import; do
+for command in render pronto slinke adi export import send; do
     gzip -dc "$prefix/share/man/man1/corvale.1.gz" | grep -q "^\.SS $command\$" || fail "no $command in the manual page"
 done
 
