@@ -88,6 +88,8 @@ std::string LircdConnection::ReadLine(int64_t deadline, double seconds) {
 }
 
 LircdReply LircdConnection::Command(const std::string& command, double seconds) {
+    if (command.find_first_of("\r\n") != std::string::npos)
+        throw LircdError("A command to lircd is one line: " + command + " is not");
     std::string line = command + "\n";
     for (size_t sent = 0; sent < line.size();) {
         const ssize_t n = send(fd_, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);

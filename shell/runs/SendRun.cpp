@@ -1,11 +1,10 @@
 #include "shell/runs/SendRun.h"
 
-#include <time.h>
-
-#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <numeric>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "defs/Subroutines.h"
@@ -139,10 +138,7 @@ void SendThroughLircd(LircdConnection& lircd, const LircdKey& key, int count) {
 void HoldThroughLircd(LircdConnection& lircd, const LircdKey& key, double seconds) {
     const std::string button = key.Remote + " " + key.Key;
     Expect(lircd, "SEND_START " + button, AnswerSeconds(0));
-    timespec wait{static_cast<time_t>(seconds),
-                  static_cast<long>((seconds - static_cast<double>(static_cast<time_t>(seconds))) * 1e9)};
-    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     Expect(lircd, "SEND_STOP " + button, AnswerSeconds(key.OnceMicroseconds));
 }
 
