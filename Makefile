@@ -3,7 +3,8 @@
 
 PACKAGES := g++ make cmake ninja-build qt6-base-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libcli11-dev nlohmann-json3-dev libsqlcipher-dev libssl-dev sqlcipher \
-            clang libclang-rt-14-dev clang-format lirc lirc-compat-remotes xvfb xauth bc python3 time
+            clang libclang-rt-14-dev clang-format lirc lirc-compat-remotes xvfb xauth bc python3 time \
+            desktop-file-utils lintian
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
@@ -19,7 +20,7 @@ FUZZ_TIMEOUT ?= 5
 FUZZ_RSS_MB ?= 2048
 FUZZ_TARGETS := ProtocolReader DeviceReader Importers Writers Expression Expansion LirReader
 
-.PHONY: deps build run test test-release test-clang test-asan format-check layers fuzz bench clean
+.PHONY: deps build run install deb test test-release test-clang test-asan format-check layers fuzz bench clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -40,6 +41,16 @@ run: build
 	else \
 	    ./$(BUILD)/corvale; \
 	fi
+
+# `make install PREFIX=~/.local` (or DESTDIR=... for a staged install).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, in the build folder, with lintian's verdict.
+deb: build
+	cd $(BUILD) && cpack -G DEB
+	lintian $(BUILD)/corvale_*.deb || true
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS)

@@ -15,17 +15,21 @@
 #include <vector>
 
 #include "adi/LirFile.h"
+#include "corvale_version.h"
 #include "defs/Subroutines.h"
 #include "host/Files.h"
+#include "host/LircdClient.h"
 #include "import/Import.h"
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
 #include "shell/InputSelection.h"
+#include "shell/Library.h"
 #include "shell/runs/AdiRun.h"
 #include "shell/runs/DatabaseCommands.h"
 #include "shell/runs/ExportRun.h"
 #include "shell/runs/LirEditor.h"
 #include "shell/runs/ProntoRun.h"
+#include "shell/runs/SendRun.h"
 #include "shell/runs/SlinkeRun.h"
 
 namespace corvale::cli {
@@ -442,11 +446,28 @@ int Export(const Input& input, const std::string& to, const std::string& out, bo
     return 0;
 }
 
+// The key through the LIRC daemon, as the device's lircd.conf export names it.
+int Send(const Input& input, const std::string& key, const std::string& socket, int count, double hold) {
+    ProgramState state;
+    HeadlessHost host;
+    if (!OpenLibrary(state, host, input, 4)) return 1;
+    if (!ChooseInput(state, host, input)) return 1;
+    const std::optional<LircdKey> lircdKey = LircdKeyOf(state, host, {}, key);
+    if (!lircdKey) return 1;
+    LircdConnection lircd(socket.empty() ? DefaultLircdSocket() : socket);
+    if (hold > 0)
+        HoldThroughLircd(lircd, *lircdKey, hold);
+    else
+        SendThroughLircd(lircd, *lircdKey, count);
+    return 0;
+}
+
 // The library the other commands would use, unless one is given.
 int Import(ImportOptions options, const std::vector<std::string>& files) {
-    if (options.Library.empty()) options.Library = FindDeviceLibrary(RunningProgramFolder());
-    if (!FolderExists(options.Library)) {
-        std::cerr << "Can not locate Device Library" << (options.Library.empty() ? "" : " " + options.Library) << '\n';
+    const std::string named = options.Library;
+    options.Library = FindLibrary(named, RunningProgramFolder());
+    if (options.Library.empty()) {
+        std::cerr << "Can not locate Device Library" << (named.empty() ? "" : " " + named) << '\n';
         return 1;
     }
     // Each path as its file is in place, so that what an interrupted import
@@ -471,7 +492,7 @@ bool OutputWritten() {
 }
 
 // The commands, in the order the help lists them.
-constexpr std::string_view kCommands[] = {"render", "pronto", "slinke", "adi", "export", "import"};
+constexpr std::string_view kCommands[] = {"render", "pronto", "slinke", "adi", "export", "import", "send"};
 
 // The window toolkit's own options (of QGuiApplication and QApplication);
 // the toolkit takes "--name" as "-name". Arrays, as sets would be built at
@@ -501,6 +522,9 @@ int RunCommand(int argc, char** argv) {
         "Corvale: IR code sets from protocol and device descriptions.\n"
         "Without arguments the window opens."};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "corvale " + std::to_string(CORVALE_VERSION_MAJOR) + "." +
+                                          std::to_string(CORVALE_VERSION_MINOR) + "." +
+                                          std::to_string(CORVALE_VERSION_PATCH));
     // A command's options are set up only when its name is among the
     // arguments, as no other command can be entered; and when the arguments
     // start with a command, the commands not named are left out as well:
@@ -546,7 +570,8 @@ int RunCommand(int argc, char** argv) {
         AddInputOptions(*slinke, input);
         slinke->add_flag("--cdj", cdj, "the CDJ form (Nirvis Tx/Rx) instead of the raw form (Nirvis TX Only)");
         slinke->add_option("--description", description, "the description (default: manufacturer-model)");
-        slinke->add_option("--out-dir", outDir, "the folder of the file (default: Slinke Library beside the program)");
+        slinke->add_option("--out-dir", outDir,
+                           "the folder of the file (default: Slinke Library in the output folder)");
     }
     std::string lirFile, dump;
     bool transmit = false;
@@ -585,9 +610,25 @@ int RunCommand(int argc, char** argv) {
         import->add_option("--model", importOptions.Model, "model of every device written");
         import->add_option("FILE", importFiles, "the files to import")->required();
     }
+    std::string sendKey, lircdSocket;
+    int sendCount = 1;
+    double hold = 0;
+    CLI::App* send = command(
+        "send",
+        "Send a key through a running LIRC daemon (lircd), which must have loaded the device's lircd.conf export "
+        "(corvale export --to lircd): once, --count times as held, or held for --hold seconds.");
+    if (named("send")) {
+        send->add_option("--library", input.library, "Device Library folder (instead of searching upward)");
+        send->add_option("--lircd", lircdSocket, "lircd's socket (default: $LIRC_SOCKET_PATH, else /run/lirc/lircd)");
+        send->add_option("--count", sendCount, "send the key N times as held: its press, then N-1 repeats")
+            ->check(CLI::Range(1, 100000));
+        send->add_option("--hold", hold, "hold the key down for SECONDS instead")->check(CLI::Range(0.001, 3600.0));
+        send->add_option("DEVICE", input.device, "device name as the window lists it (any case)")->required();
+        send->add_option("KEY", sendKey, "key name as render names it (any case)")->required();
+    }
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
+    } catch (const CLI::Success& e) {  // --help or --version
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);
@@ -595,6 +636,10 @@ int RunCommand(int argc, char** argv) {
     }
     try {
         if (entered(import)) return Import(importOptions, importFiles);
+        if (entered(send)) {
+            if (hold > 0 && sendCount > 1) throw UsageError("give --count or --hold, not both");
+            return Send(input, sendKey, lircdSocket, sendCount, hold);
+        }
         if (entered(exportFile)) return Export(input, exportTo, exportOut, smartIr);
         if (entered(render)) return Render(input, target);
         if (entered(pronto)) return Pronto(input, db, makeNew, manufacturer, model, type);

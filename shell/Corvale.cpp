@@ -10,6 +10,7 @@
 #include "export/Export.h"
 #include "host/Files.h"
 #include "shell/InputSelection.h"
+#include "shell/Library.h"
 #include "shell/runs/DatabaseCommands.h"
 #include "shell/runs/LirEditor.h"
 
@@ -118,10 +119,7 @@ void InitMainWindow(ProgramState& state, Host& host) {
 
 bool LocateDeviceLibrary(ProgramState& state, Host& host) {
     // A library named on the command line replaces the search.
-    if (state.DeviceLibraryPath.empty())
-        state.DeviceLibraryPath = FindDeviceLibrary(state.ProgramFolder);
-    else if (!FolderExists(state.DeviceLibraryPath))
-        state.DeviceLibraryPath.clear();
+    state.DeviceLibraryPath = FindLibrary(state.DeviceLibraryPath, state.ProgramFolder);
     if (!state.DeviceLibraryPath.empty()) return true;
     host.MsgBox("Can not locate Device Library");
     return false;

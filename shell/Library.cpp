@@ -1,5 +1,8 @@
 #include "shell/Library.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 
 #include "defs/Device.h"
@@ -42,7 +45,73 @@ void SelectListedFormat(ProgramState& state, const std::string& name) {
     format.Select(it->second);
 }
 
+constexpr const char* kLibraryName = "Device Library";
+
+// share/corvale/ beside the program's bin/ folder.
+std::string InstalledDataFolder(std::string programFolder) {
+    const std::string prefix = ParentPath(programFolder);
+    return prefix.empty() ? std::string() : JoinPath(JoinPath(prefix, "share"), "corvale");
+}
+
+// The user's copy of the installed library, made whole under another name
+// and renamed, so that an interrupted copy is never taken for a library.
+// Empty when it cannot be made.
+std::string UserLibrary(const std::string& installed) {
+    const std::string data = UserDataFolder();
+    if (data.empty()) return {};
+    const std::string library = JoinPath(data, kLibraryName);
+    if (FolderExists(library)) return library;
+    if (installed.empty()) return {};
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string part = library + ".part" + std::to_string(getpid());
+    fs::create_directories(data, ec);
+    if (!ec) fs::copy(installed, part, fs::copy_options::recursive, ec);
+    if (!ec) fs::rename(part, library, ec);
+    fs::remove_all(part, ec);
+    // Another program may have made it at the same moment.
+    return FolderExists(library) ? library : std::string();
+}
+
 }  // namespace
+
+std::string UserDataFolder() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
+        return JoinPath(xdg, "corvale");
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+        return JoinPath(JoinPath(JoinPath(home, ".local"), "share"), "corvale");
+    return {};
+}
+
+std::string FindLibrary(const std::string& named, const std::string& programFolder) {
+    if (!named.empty()) return FolderExists(named) ? named : std::string();
+    if (const char* variable = std::getenv("CORVALE_LIBRARY"); variable != nullptr && *variable != '\0')
+        return FolderExists(variable) ? variable : std::string();
+    if (std::string beside = FindDeviceLibrary(programFolder); !beside.empty()) return beside;
+    const std::string installedData = InstalledDataFolder(programFolder);
+    std::string installed = installedData.empty() ? std::string() : JoinPath(installedData, kLibraryName);
+    if (!FolderExists(installed)) installed.clear();
+    if (std::string own = UserLibrary(installed); !own.empty()) return own;
+    return installed;
+}
+
+std::string OutputFolder(const std::string& programFolder) {
+    // An installed program's folder is no place for data, even for root, who
+    // can write there.
+    const std::string installedData = InstalledDataFolder(programFolder);
+    const bool installed = !installedData.empty() && FolderExists(installedData);
+    if (!installed && access(programFolder.c_str(), W_OK) == 0) return programFolder;
+    const std::string data = UserDataFolder();
+    return data.empty() ? programFolder : data;
+}
+
+std::string ProgramDataFile(const std::string& programFolder, const std::string& name) {
+    const std::string beside = JoinPath(programFolder, name);
+    if (FileExists(beside)) return beside;
+    const std::string installedData = InstalledDataFolder(programFolder);
+    const std::string installed = installedData.empty() ? std::string() : JoinPath(installedData, name);
+    return !installed.empty() && FileExists(installed) ? installed : beside;
+}
 
 ProtocolLibrary LibraryOf(ProgramState& state) { return {state.DeviceLibraryPath, &state.ProtocolFiles}; }
 

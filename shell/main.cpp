@@ -1,4 +1,5 @@
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -10,7 +11,10 @@
 int main(int argc, char** argv) {
     // A command runs without a display, and without loading Qt at all.
     if (corvale::cli::IsCommand(argc, argv)) return corvale::cli::Run(argc, argv);
-    const std::string library = corvale::RunningProgramFolder() + "/" + corvale::kWindowLibrary;
+    // Beside the program in a build folder; in lib/corvale/ when installed.
+    const std::string folder = corvale::RunningProgramFolder();
+    std::string library = folder + "/" + corvale::kWindowLibrary;
+    if (access(library.c_str(), F_OK) != 0) library = folder + "/../lib/corvale/" + corvale::kWindowLibrary;
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     void* entry = handle ? dlsym(handle, corvale::kWindowEntry) : nullptr;
     if (!entry) {

@@ -6,6 +6,7 @@
 #include "adi/LirFile.h"
 #include "defs/Subroutines.h"
 #include "shell/Corvale.h"
+#include "shell/Library.h"
 #include "shell/runs/AdiRun.h"
 
 namespace corvale {
@@ -31,7 +32,7 @@ std::string HomeFolder() {
     return home && *home ? home : "/";
 }
 
-std::string AdiLibrary(const ProgramState& state) { return JoinPath(state.ProgramFolder, "ADI Library"); }
+std::string AdiLibrary(const ProgramState& state) { return JoinPath(OutputFolder(state.ProgramFolder), "ADI Library"); }
 
 // Open starts in the folder of the set opened or saved last, else where Save
 // writes a new set.

@@ -20,6 +20,7 @@
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
 #include "shell/InputSelection.h"
+#include "shell/Library.h"
 #include "shell/RunGuard.h"
 #include "shell/runs/DatabaseCommands.h"
 
@@ -40,8 +41,10 @@ void SaveCurrentCode(ProgramState& state, Host& host) {
     SaveIRCode(state, host, state.IRCodeRecord, f.Model.Text, f.DvcTypeList.Text, f.DvcMfglist.Text);
 }
 
-std::string DatabaseFolder(const ProgramState& state) { return JoinPath(state.ProgramFolder, "Generated Corvales"); }
-std::string TemplatePath(const ProgramState& state) { return JoinPath(state.ProgramFolder, "Empty_Tamsel.mdb"); }
+std::string DatabaseFolder(const ProgramState& state) {
+    return JoinPath(OutputFolder(state.ProgramFolder), "Generated Corvales");
+}
+std::string TemplatePath(const ProgramState& state) { return ProgramDataFile(state.ProgramFolder, "Empty_Tamsel.mdb"); }
 
 // The dialogs start in the folder of the last database chosen, else in the
 // database folder beside the program, made for the purpose.

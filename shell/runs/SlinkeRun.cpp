@@ -10,6 +10,7 @@
 #include "shell/Corvale.h"
 #include "shell/Generation.h"
 #include "shell/InputSelection.h"
+#include "shell/Library.h"
 #include "shell/RunGuard.h"
 #include "slinke/Slinke.h"
 
@@ -124,7 +125,7 @@ void RunSlinke(ProgramState& state, Host& host, const AutoGenerateFields& fields
     std::string& text = run->Text;
     run->FileName = CleanFileName(f.txtdescr.Text);
     state.SlinkFilePath.clear();
-    const std::string folder = SlinkeLibrary(state.ProgramFolder, state.SlinkeFolder);
+    const std::string folder = SlinkeLibrary(OutputFolder(state.ProgramFolder), state.SlinkeFolder);
     const std::string target = JoinPath(folder, run->FileName + ".cde");
     if (state.AskBeforeReplacing && FileExists(target) &&
         host.MsgBox(target + " Already exists\r\nDo you wish to write Over it?", MsgButtons::YesNo) != MsgAnswer::Yes) {
@@ -207,7 +208,8 @@ void WriteCdjFile(ProgramState& state, Host& host, std::string& text, const std:
     header.Stop = ResolveStopExtent(header.Start, header.Stop, lines.AverageTime, host);
     f.txtStop.Text = header.Stop;
     text += CdjFile(header, lines.Text);
-    state.SlinkFilePath = WriteSlinkFile(SlinkeLibrary(state.ProgramFolder, state.SlinkeFolder), name, text);
+    state.SlinkFilePath =
+        WriteSlinkFile(SlinkeLibrary(OutputFolder(state.ProgramFolder), state.SlinkeFolder), name, text);
     text.clear();
 }
 

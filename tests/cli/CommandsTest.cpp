@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "corvale_version.h"
 #include "host/Files.h"
 #include "tests/support/Golden.h"
 #include "tests/support/Render.h"
@@ -195,6 +196,9 @@ TEST(Commands, HelpAndUsageErrorsOfTheCommandNamed) {
     ASSERT_EQ(render.status, 0);
     EXPECT_NE(render.out.find("--target TEXT:{pronto,slinke,slinke-cdj,adi}"), std::string::npos) << render.out;
     const auto pronto = test::RunCorvale("pronto --help");
+    const std::string version = "corvale " + std::to_string(CORVALE_VERSION_MAJOR) + "." +
+                                std::to_string(CORVALE_VERSION_MINOR) + "." + std::to_string(CORVALE_VERSION_PATCH) +
+                                "\n";
     EXPECT_NE(pronto.out.find("--db TEXT REQUIRED"), std::string::npos) << pronto.out;
     const struct {
         const char* arguments;
@@ -207,6 +211,8 @@ TEST(Commands, HelpAndUsageErrorsOfTheCommandNamed) {
         {"render pronto --db x", 2, "", "The following arguments were not expected: x --db\n"},
         {"render --target nope X", 2, "", "--target: nope not in {pronto,slinke,slinke-cdj,adi}\n"},
         {"import", 2, "", "FILE is required\n"},
+        {"--version", 0, version, ""},
+        {"--version render", 0, version, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 #include "host/Files.h"
 #include "shell/Corvale.h"
 #include "shell/InputSelection.h"
+#include "shell/Library.h"
 #include "tests/support/ScriptedHost.h"
 #include "tests/support/TempDir.h"
 
@@ -45,6 +49,95 @@ TEST_F(StartUp, FindsTheNearestLibraryAtOrAboveTheProgramFolder) {
         EXPECT_EQ(s.DeviceLibraryPath, root.Path(std::string(c.found) + "/Device Library"));
         EXPECT_TRUE(h.messages.empty());
     }
+}
+
+// An environment variable set while the object lives, as it was after.
+class Variable {
+public:
+    Variable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~Variable() {
+        if (old_.empty())
+            unsetenv(name_);
+        else
+            setenv(name_, old_.c_str(), 1);
+    }
+
+private:
+    const char* name_;
+    std::string old_;
+};
+
+// An installed program: bin/ and share/corvale/ in one prefix, the user's data
+// folder elsewhere.
+TEST(InstalledProgram, FindsTheLibraryInItsOrder) {
+    test::TempDir dir;
+    const Variable data("XDG_DATA_HOME", dir.Path("data"));
+    const std::string bin = dir.MakeFolder("prefix/bin");
+    dir.Write("prefix/share/corvale/Device Library/nec tv.dvc", "the installed device");
+    const std::string own = dir.Path("data/corvale/Device Library");
+
+    // First use: the installed library is copied, and the copy is the library.
+    EXPECT_EQ(FindLibrary("", bin), own);
+    std::string text;
+    ASSERT_TRUE(ReadTextFile(JoinPath(own, "nec tv.dvc"), text));
+    EXPECT_EQ(text, "the installed device");
+    // The copy is the user's: a change to it stays.
+    dir.Write("data/corvale/Device Library/nec tv.dvc", "changed by the user");
+    EXPECT_EQ(FindLibrary("", bin), own);
+    ASSERT_TRUE(ReadTextFile(JoinPath(own, "nec tv.dvc"), text));
+    EXPECT_EQ(text, "changed by the user");
+    EXPECT_FALSE(FolderExists(own + ".part" + std::to_string(getpid())));
+
+    // A library above the program comes first (a build folder's rule) ...
+    const std::string above = dir.MakeFolder("prefix/Device Library");
+    EXPECT_EQ(FindLibrary("", bin), above);
+    // ... after the one of CORVALE_LIBRARY, and the one named before all.
+    const std::string variable = dir.MakeFolder("variable");
+    const Variable library("CORVALE_LIBRARY", variable);
+    EXPECT_EQ(FindLibrary("", bin), variable);
+    const std::string named = dir.MakeFolder("named");
+    EXPECT_EQ(FindLibrary(named, bin), named);
+    // A folder named that is not there is no library; nothing else is looked for.
+    EXPECT_EQ(FindLibrary(dir.Path("missing"), bin), "");
+    const Variable missing("CORVALE_LIBRARY", dir.Path("missing"));
+    EXPECT_EQ(FindLibrary("", bin), "");
+}
+
+TEST(InstalledProgram, WithoutAUserFolderTheInstalledLibraryIsRead) {
+    test::TempDir dir;
+    const Variable data("XDG_DATA_HOME", "relative");  // not a folder to write into
+    const Variable home("HOME", "");
+    const std::string bin = dir.MakeFolder("prefix/bin");
+    const std::string installed = dir.MakeFolder("prefix/share/corvale/Device Library");
+    EXPECT_EQ(UserDataFolder(), "");
+    EXPECT_EQ(FindLibrary("", bin), installed);
+    EXPECT_EQ(OutputFolder(bin), bin);
+}
+
+TEST(InstalledProgram, WritesIntoTheUsersDataFolder) {
+    test::TempDir dir;
+    const Variable data("XDG_DATA_HOME", dir.Path("data"));
+    // A program folder of its own (a build folder) keeps its outputs.
+    const std::string build = dir.MakeFolder("build");
+    EXPECT_EQ(OutputFolder(build), build);
+    // An installed program's do not go into bin/, even where it can be written.
+    const std::string bin = dir.MakeFolder("prefix/bin");
+    dir.MakeFolder("prefix/share/corvale");
+    EXPECT_EQ(OutputFolder(bin), dir.Path("data/corvale"));
+    // Nor into a folder that cannot be written (root writes anywhere).
+    if (geteuid() != 0) {
+        ASSERT_EQ(chmod(build.c_str(), 0555), 0);
+        EXPECT_EQ(OutputFolder(build), dir.Path("data/corvale"));
+        chmod(build.c_str(), 0755);
+    }
+    // The database template is found beside the program, else installed.
+    dir.Write("prefix/share/corvale/Empty_Tamsel.mdb", "");
+    EXPECT_EQ(ProgramDataFile(bin, "Empty_Tamsel.mdb"), dir.Path("prefix/share/corvale/Empty_Tamsel.mdb"));
+    dir.Write("prefix/bin/Empty_Tamsel.mdb", "");
+    EXPECT_EQ(ProgramDataFile(bin, "Empty_Tamsel.mdb"), dir.Path("prefix/bin/Empty_Tamsel.mdb"));
 }
 
 TEST_F(StartUp, NoLibraryShowsTheMessageAndEnds) {
