@@ -1,3 +1,4 @@
+#include <bit>
 #include <optional>
 
 #include "defs/DeviceText.h"
@@ -177,7 +178,7 @@ void RawRemote(const Remote& r, KeyRemote& out, int32_t frequency, uint64_t minR
     }
 }
 
-KeyRemote Convert(const Remote& r, const std::string& path) {
+KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& messages) {
     KeyRemote out;
     formats::HeaderFromPath(path, out);
     out.Model = r.name;
@@ -225,16 +226,16 @@ KeyRemote Convert(const Remote& r, const std::string& path) {
     std::vector<uint64_t> data;
     for (size_t k = 0; k < r.codes.size(); ++k) {
         uint64_t code = 0;
-        if (!ReadNumber(r.codes[k].second, code))
-            throw Problem("the code \"" + Shown(r.codes[k].second) + "\" of " + Shown(r.codes[k].first) +
+        if (!ReadNumber(r.codes[k].code, code))
+            throw Problem("the code \"" + Shown(r.codes[k].code) + "\" of " + Shown(r.codes[k].button) +
                           " is not a number");
         code &= Mask(bits);
         if (toggle != 0) {
             const uint64_t whole = ShiftLeft(pre, bits + postBits) | (code << postBits) | post;
-            // What LIRC sends for one press: a single toggle bit set; toggle
-            // bits of a wider mask set when all are clear, else cleared.
+            // What LIRC sends for one press: a single toggle bit set, the
+            // bits of a wider mask turned over.
             const bool single = (toggle & (toggle - 1)) == 0;
-            const uint64_t sent = single || (whole & toggle) == 0 ? whole | toggle : whole & ~toggle;
+            const uint64_t sent = single ? whole | toggle : whole ^ toggle;
             const uint64_t p = ShiftRight(sent, bits + postBits) & Mask(preBits), q = sent & Mask(postBits);
             if (k > 0 && (p != sentPre || q != sentPost))
                 throw Problem("its toggle changes the pre or post data from key to key");
@@ -250,8 +251,33 @@ KeyRemote Convert(const Remote& r, const std::string& path) {
     const int64_t plead = Duration(r, "plead"), ptrail = Duration(r, "ptrail"), gap = Duration(r, "gap");
     // A repeat code's frames end with their own gap when one is given.
     const int64_t repeatGap = repeat.Given() && Duration(r, "repeat_gap") != 0 ? Duration(r, "repeat_gap") : 0;
-    const uint64_t doubled = r.Has(lircd::kRc6) ? Number(r, "rc6_mask") : 0;
-    const int lowBits = std::min(bits, 31), highBits = bits - lowBits;
+    uint64_t doubled = r.Has(lircd::kRc6) ? Number(r, "rc6_mask") : 0;
+    // Without an rc6_mask LIRC doubles the RC6 toggle bit (toggle_bit or its
+    // older name repeat_bit), as the RC6 trailer bit is.
+    if (r.Has(lircd::kRc6) && doubled == 0 && total <= 64)
+        for (const char* key : {"toggle_bit", "repeat_bit"})
+            if (const uint64_t bit = Number(r, key); bit > 0 && bit <= static_cast<uint64_t>(total))
+                doubled = uint64_t{1} << (total - bit);
+    int lowBits = std::min(bits, 31), highBits = bits - lowBits;
+    // A double-length bit among the key's own bits (RC6's toggle bit) is sent
+    // as a constant between the bits above it (D) and those below (F).
+    int middle = 0;
+    uint64_t middleBit = 0;
+    if (const uint64_t inData = ShiftRight(doubled, postBits) & Mask(bits); inData != 0) {
+        if ((inData & (inData - 1)) != 0)
+            throw Problem("more than one double-length bit (rc6_mask) falls among the key's own bits");
+        lowBits = std::countr_zero(inData);
+        middle = 1;
+        highBits = bits - 1 - lowBits;
+        if (lowBits > 31 || highBits > 31)
+            throw Problem("a double-length bit (rc6_mask) leaves more than 31 of the key's bits on one side");
+        for (size_t k = 0; k < data.size(); ++k) {
+            const uint64_t bit = (data[k] >> lowBits) & 1;
+            if (k > 0 && bit != middleBit)
+                throw Problem("a double-length bit (rc6_mask) among the key's own bits changes from key to key");
+            middleBit = bit;
+        }
+    }
 
     // Without CONST_LENGTH the gap takes the place of a trailing space: the
     // space a frame ends with, -1 when it is the key's own last bit's.
@@ -265,43 +291,48 @@ KeyRemote Convert(const Remote& r, const std::string& path) {
     };
     FormBuilder b(biphase, lsb, one, zero, doubled, total);
     bool perKeyGap = false;
-    auto endFrame = [&](bool withFoot) {
+    // With NO_HEAD_REP lircd leaves the header out of the constant length of
+    // the first frame too, as though it had none.
+    const bool headOutside = constLength && r.Has(lircd::kNoHeadRep) && header.Given();
+    auto endFrame = [&](bool withFoot, bool first) {
         const int64_t space = constLength ? 0 : trailing(withFoot);
         if (space < 0) {
             perKeyGap = true;
             b.Label("T");
         } else {
-            b.Gap(std::max<int64_t>(gap - space, 0), constLength);
+            b.Gap(std::max<int64_t>(gap - space, 0), constLength, first && headOutside ? "K" : "G");
         }
     };
-    auto frame = [&](bool withHeader, bool withFoot) {
+    auto frame = [&](bool withHeader, bool withFoot, bool first) {
         if (withHeader) b.Raw({header.pulse, -header.space});
         b.Raw({plead});
         b.Constant(sentPre, preBits, bits + postBits);
         b.Raw({prePair.pulse, -prePair.space});
-        if (highBits > 0 && !lsb) b.Field("D", highBits, postBits + lowBits);
-        b.Field("F", lowBits, postBits);
-        if (highBits > 0 && lsb) b.Field("D", highBits, postBits + lowBits);
+        const int highAt = postBits + lowBits + middle;
+        if (highBits > 0 && !lsb) b.Field("D", highBits, highAt);
+        if (middle != 0 && !lsb) b.Constant(middleBit, 1, postBits + lowBits);
+        if (lowBits > 0) b.Field("F", lowBits, postBits);
+        if (middle != 0 && lsb) b.Constant(middleBit, 1, postBits + lowBits);
+        if (highBits > 0 && lsb) b.Field("D", highBits, highAt);
         b.Raw({postPair.pulse, -postPair.space});
         b.Constant(sentPost, postBits, 0);
         b.Raw({ptrail});
         if (withFoot) b.Raw({-foot.space, foot.pulse});
-        endFrame(withFoot);
+        endFrame(withFoot, first);
     };
     auto repeatFrame = [&] {
         if (repeat.Given()) {
             if (r.Has(lircd::kRepeatHeader)) b.Raw({header.pulse, -header.space});
             b.Raw({plead, repeat.pulse, -repeat.space, ptrail});
-            const int64_t space = constLength || ptrail != 0 ? 0 : repeat.space;
-            if (repeatGap != 0)
-                b.Gap(repeatGap - space, constLength, "H");
-            else
-                b.Gap(gap - space, constLength);
+            // A repeat_gap follows the repeat code as a plain gap, CONST_LENGTH or not.
+            const bool constant = constLength && repeatGap == 0;
+            const int64_t space = constant || ptrail != 0 ? 0 : repeat.space;
+            b.Gap(std::max<int64_t>((repeatGap != 0 ? repeatGap : gap) - space, 0), constant);
         } else {
-            frame(!r.Has(lircd::kNoHeadRep), !r.Has(lircd::kNoFootRep));
+            frame(!r.Has(lircd::kNoHeadRep), !r.Has(lircd::kNoFootRep), false);
         }
     };
-    frame(true, true);
+    frame(true, true, true);
     const std::string first = b.Take();
     repeatFrame();
     const std::string again = b.Take();
@@ -318,6 +349,47 @@ KeyRemote Convert(const Remote& r, const std::string& path) {
         throw Problem("its keys would have more than the " + std::to_string(kMaxKeyDurations) +
                       " durations a code can hold");
 
+    // lircd sends a frame of CONST_LENGTH only when it is shorter than the
+    // gap; a key it does not send is left out.
+    auto fieldTime = [&](uint64_t value, int n, int position) {
+        int64_t t = 0;
+        for (int i = 0; i < n; ++i) {
+            const Pair p = (value >> i) & 1 ? one : zero;
+            const int at = position + i;
+            t += (p.pulse + p.space) * (at < 64 && at < total && ((doubled >> at) & 1) ? 2 : 1);
+        }
+        return t;
+    };
+    auto frameTime = [&](uint64_t code, bool withHeader, bool withFoot) {
+        return (withHeader ? header.pulse + header.space : 0) + plead + fieldTime(sentPre, preBits, bits + postBits) +
+               prePair.pulse + prePair.space + fieldTime(code, bits, postBits) + postPair.pulse + postPair.space +
+               fieldTime(sentPost, postBits, 0) + ptrail + (withFoot ? foot.pulse + foot.space : 0);
+    };
+    std::vector<bool> sent(data.size(), true);
+    std::vector<std::pair<int, std::string>> refusals;
+    if (constLength) {
+        const bool repeatCode = repeat.Given() && repeatGap == 0;
+        const int64_t repeatTime = (r.Has(lircd::kRepeatHeader) ? header.pulse + header.space : 0) + plead +
+                                   repeat.pulse + repeat.space + ptrail;
+        for (size_t k = 0; k < data.size(); ++k) {
+            const int64_t firstTime = frameTime(data[k], !r.Has(lircd::kNoHeadRep), true);
+            const int64_t heldTime = repeat.Given()
+                                         ? (repeatCode ? repeatTime : 0)
+                                         : frameTime(data[k], !r.Has(lircd::kNoHeadRep), !r.Has(lircd::kNoFootRep));
+            if (firstTime < gap && heldTime < gap) continue;
+            sent[k] = false;
+            refusals.emplace_back(r.codes[k].line, "the button " + Shown(r.codes[k].button) + " is left out: its " +
+                                                       (firstTime < gap ? "repeat frame of " + std::to_string(heldTime)
+                                                                        : "frame of " + std::to_string(firstTime)) +
+                                                       " us is not shorter than the gap of " + std::to_string(gap) +
+                                                       " us of its constant frame length, and lircd does not send it");
+        }
+    }
+    if (!data.empty() && refusals.size() == data.size())
+        throw Problem("none of its frames is shorter than the gap of " + std::to_string(gap) +
+                      " us of its constant frame length, and lircd sends none of them");
+    for (const auto& [line, message] : refusals) messages.Add(line, message);
+
     const std::string hz = std::to_string(frequency);
     ProtocolLines lines;
     lines.Comments = {"The remote " + r.name + " of " + MendName(std::filesystem::path(path).filename().string()) +
@@ -331,20 +403,21 @@ KeyRemote Convert(const Remote& r, const std::string& path) {
     lines.Defines = {"D AS DEVICE", "F AS FUNCTION"};
     if (perKeyGap) lines.Defines.push_back("T = []");
     if (constLength && gap != 0) lines.Defines.push_back("G = ^" + std::to_string(gap));
-    if (constLength && repeatGap != 0) lines.Defines.push_back("H = ^" + std::to_string(repeatGap));
+    if (headOutside && gap != 0) lines.Defines.push_back("K = ^" + std::to_string(gap + header.pulse + header.space));
     lines.Form = once + ";" + again;
     out.Protocol.Text = ProtocolBodyText(lines);
     out.Protocol.Name = "LIRC " + MendName(r.name);
     out.HexNumbers = true;
     for (size_t k = 0; k < r.codes.size(); ++k) {
+        if (!sent[k]) continue;
         KeySignal key;
-        key.Name = r.codes[k].first;
+        key.Name = r.codes[k].button;
         key.Format = out.Protocol.Name;
         const uint64_t v = data[k];
         KeyCodes codes;
         CodeItem& item = codes.Once.emplace_back();
-        if (highBits > 0) item.Device = static_cast<int64_t>(v >> lowBits);
-        item.Function = static_cast<int64_t>(highBits > 0 ? v & Mask(lowBits) : v);
+        if (highBits > 0) item.Device = static_cast<int64_t>(v >> (lowBits + middle));
+        item.Function = static_cast<int64_t>(v & Mask(lowBits));
         if (perKeyGap) {
             const bool last = (v >> (lsb ? bits - 1 : 0)) & 1;
             // A space: its length negated (a gap of 0 stays "-0").
@@ -376,7 +449,7 @@ std::vector<KeyRemote> ReadLircdConf(const std::string& text, const std::string&
         if (!remote) return;
         endRawButton();
         try {
-            remotes.push_back(Convert(*remote, path));
+            remotes.push_back(Convert(*remote, path, messages));
         } catch (const std::exception& e) {
             messages.Add(remote->line, "the remote " + Shown(remote->name) + " cannot be expressed: " + e.what() +
                                            "; nothing is written for it");
@@ -456,7 +529,7 @@ std::vector<KeyRemote> ReadLircdConf(const std::string& text, const std::string&
                 messages.Add(at, "the button " + Shown(word0) + " has no code; it is left out");
                 continue;
             }
-            remote->codes.emplace_back(word0, word1);
+            remote->codes.push_back({std::string(word0), std::string(word1), at});
         } else {
             if (first == "name") {
                 endRawButton();

@@ -51,7 +51,11 @@ struct Remote {
     std::string unknownFlag;  // the first flag of the file not in kFlags
     // Each parameter's words after its name, in the order first given.
     std::vector<std::pair<std::string, std::vector<std::string>>> parameters;
-    std::vector<std::pair<std::string, std::string>> codes;  // button, first code
+    struct Code {
+        std::string button, code;  // the button and its first code
+        int line = 0;
+    };
+    std::vector<Code> codes;
     std::vector<std::pair<std::string, std::vector<int64_t>>> raw;
     bool rawSection = false;  // the codes are raw_codes
     bool full = false;        // holds as many buttons as a remote takes: the rest is not read

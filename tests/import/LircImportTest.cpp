@@ -214,6 +214,143 @@ TEST(LircRemotes, RawCodesAndMinRepeatAsIrsimsendSends) {
     }
 }
 
+// The remote of `conf` imported: every key rendered and what irsimsend sends
+// for it alone, pressed (1 + min_repeat frames) and held (one more); the
+// import's messages in `messages`.
+void ExpectKeysAsIrsimsendSends(const std::string& conf, uint64_t minRepeat,
+                                std::vector<std::string>* messages = nullptr, size_t keys = 0) {
+    test::TempDir dir;
+    const std::string library = dir.MakeFolder("lib");
+    ImportOptions options;
+    options.Library = library;
+    const ImportResult result = ImportFiles(options, {dir.Write("in/remote.conf", conf)});
+    if (messages != nullptr) {
+        *messages = result.Messages;
+    } else {
+        ASSERT_TRUE(result.Messages.empty()) << result.Messages[0];
+    }
+    ASSERT_FALSE(result.Written.empty());
+    const test::Rendered r = test::RenderFrom(library, fs::path(result.Written.back()).stem().string());
+    ASSERT_TRUE(r.messages.empty()) << r.messages.front();
+    if (keys != 0) {
+        EXPECT_EQ(r.codes.size(), keys);
+    }
+    for (const test::RenderedCode& code : r.codes) {
+        SCOPED_TRACE(code.key);
+        const Durations once = IrSimSend(dir.Path("in"), "remote.conf", 1 + minRepeat, code.key);
+        EXPECT_TRUE(code.once == once) << Difference(code.once, once);
+        Durations both = code.once;
+        both.insert(both.end(), code.repeat.begin(), code.repeat.end());
+        const Durations held = IrSimSend(dir.Path("in"), "remote.conf", 2 + minRepeat, code.key);
+        EXPECT_TRUE(both == held) << Difference(both, held);
+    }
+}
+
+// A remote of 16 bits of NEC-like timing with `more` among its parameters.
+std::string SpaceRemote(const std::string& flags, const std::string& more, const std::string& codes) {
+    return "begin remote\n  name T\n  bits 16\n  flags " + flags +
+           "\n  eps 30\n  aeps 100\n  header 9000 4500\n  one 560 1690\n  zero 560 560\n  ptrail 560\n" + more +
+           "  begin codes\n" + codes + "  end codes\nend remote\n";
+}
+
+// The rules of lircd's transmitter that its own files do not show: each
+// remote sends every key, alone, pressed and held, as irsimsend sends it.
+TEST(LircRemotes, TransmitterRulesAsIrsimsendSends) {
+    const std::string keys = "    KEY_A 0x0001\n    KEY_B 0xA035\n";
+    // The four settings of two toggle bits, and the toggle bit of RC6 among
+    // the key's own bits.
+    const std::string toggled = "    KEY_A 0x8015\n    KEY_B 0xA035\n    KEY_C 0x0000\n    KEY_D 0x2000\n";
+    const std::string rc6 = "  eps 30\n  aeps 100\n  header 2664 888\n  one 444 444\n  zero 444 444\n  gap 107000\n";
+    const struct {
+        const char* name;
+        std::string conf;
+        uint64_t minRepeat;
+    } cases[] = {
+        // The first frame's constant length leaves its header out too.
+        {"NO_HEAD_REP with CONST_LENGTH", SpaceRemote("SPACE_ENC|CONST_LENGTH|NO_HEAD_REP", "  gap 50000\n", keys), 0},
+        {"NO_HEAD_REP with CONST_LENGTH and min_repeat",
+         SpaceRemote("SPACE_ENC|CONST_LENGTH|NO_HEAD_REP", "  gap 50000\n  min_repeat 2\n", keys), 2},
+        {"NO_HEAD_REP with CONST_LENGTH and a repeat code",
+         SpaceRemote("SPACE_ENC|CONST_LENGTH|NO_HEAD_REP", "  repeat 9000 2250\n  gap 50000\n", keys), 0},
+        {"NO_FOOT_REP with CONST_LENGTH keeps the foot in the length",
+         SpaceRemote("SPACE_ENC|CONST_LENGTH|NO_FOOT_REP", "  foot 3000 2000\n  gap 60000\n", keys), 0},
+        // A repeat_gap ends the repeat code as a plain gap would.
+        {"repeat_gap with CONST_LENGTH",
+         SpaceRemote("SPACE_ENC|CONST_LENGTH", "  repeat 9000 2250\n  gap 50000\n  repeat_gap 12000\n", keys), 0},
+        {"repeat_gap with CONST_LENGTH and no ptrail",
+         "begin remote\n  name T\n  bits 16\n  flags SPACE_ENC|CONST_LENGTH\n  header 9000 4500\n  one 560 1690\n"
+         "  zero 560 560\n  repeat 9000 2250\n  gap 50000\n  repeat_gap 12000\n  begin codes\n" +
+             keys + "  end codes\nend remote\n",
+         0},
+        {"a toggle_bit_mask of two bits", SpaceRemote("SPACE_ENC", "  gap 40000\n  toggle_bit_mask 0x2020\n", toggled),
+         0},
+        {"a toggle_bit_mask of one bit", SpaceRemote("SPACE_ENC", "  gap 40000\n  toggle_bit_mask 0x0001\n", toggled),
+         0},
+        // Without an rc6_mask the toggle bit is the double-length one.
+        {"RC6 with a toggle_bit among the key's bits",
+         "begin remote\n  name T\n  bits 21\n  flags RC6|CONST_LENGTH\n" + rc6 +
+             "  toggle_bit 5\n  begin codes\n    KEY_A 0x0EFBF3\n    KEY_B 0x0EFB10\n"
+             "    KEY_C 0x1EFB7C\n  end codes\nend remote\n",
+         0},
+        {"RC6 with a repeat_bit in the pre data",
+         "begin remote\n  name T\n  bits 16\n  flags RC6|CONST_LENGTH\n" + rc6 +
+             "  pre_data_bits 21\n  pre_data 0x37FF0\n  repeat_bit 22\n  begin codes\n    KEY_A 0x7B9F\n"
+             "    KEY_B 0x7BA1\n  end codes\nend remote\n",
+         0},
+        {"RC6 with a toggle_bit as the last bit",
+         "begin remote\n  name T\n  bits 8\n  flags RC6|CONST_LENGTH\n" + rc6 +
+             "  toggle_bit 8\n  begin codes\n    KEY_A 0x12\n    KEY_B 0x13\n  end codes\nend remote\n",
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectKeysAsIrsimsendSends(c.conf, c.minRepeat);
+    }
+}
+
+// lircd sends a frame of CONST_LENGTH only when it is shorter than the gap:
+// such a key is left out with its reason, the others kept.
+TEST(LircRemotes, AKeyLongerThanItsConstantLengthIsLeftOut) {
+    // KEY_B's frame is 13500 + 16 bits of 6 ones + 560 = 38760 us; KEY_A's 33110.
+    const std::string conf = SpaceRemote("SPACE_ENC|CONST_LENGTH", "  gap 36000\n",
+                                         "    KEY_A 0x0001\n    KEY_B 0xA035\n    KEY_C 0x0000\n");
+    std::vector<std::string> messages;
+    ExpectKeysAsIrsimsendSends(conf, 0, &messages, 2);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("line 14: the button KEY_B is left out: its frame of 38760 us is not shorter than "
+                               "the gap of 36000 us"),
+              std::string::npos)
+        << messages[0];
+    test::TempDir dir;
+    dir.Write("remote.conf", conf);
+    EXPECT_TRUE(IrSimSend(dir.Path(), "remote.conf", 1, "KEY_B").empty());
+
+    // A frame exactly as long as the gap is not sent either; a repeat code
+    // too long leaves every key out, and the remote is not written.
+    const struct {
+        const char* name;
+        std::string conf;
+        const char* reason;
+    } refused[] = {
+        {"a frame as long as the gap", SpaceRemote("SPACE_ENC|CONST_LENGTH", "  gap 33110\n", "    KEY_A 0x0001\n"),
+         "none of its frames is shorter than the gap of 33110 us"},
+        {"a repeat code longer than the gap",
+         SpaceRemote("SPACE_ENC|CONST_LENGTH", "  repeat 9000 25000\n  gap 32000\n", "    KEY_A 0x0001\n"),
+         "none of its frames is shorter than the gap of 32000 us"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        test::TempDir d;
+        ImportOptions options;
+        options.Library = d.MakeFolder("lib");
+        const ImportResult result = ImportFiles(options, {d.Write("in/remote.conf", c.conf)});
+        EXPECT_TRUE(result.Written.empty());
+        ASSERT_EQ(result.Messages.size(), 1u);
+        EXPECT_NE(result.Messages[0].find(c.reason), std::string::npos) << result.Messages[0];
+        EXPECT_TRUE(IrSimSend(d.Path("in"), "remote.conf", 2, "KEY_A").empty());
+    }
+}
+
 // A frequency of 0 is LIRC's default carrier, on raw and coded remotes alike.
 TEST(LircRemotes, AFrequencyOfZeroIsTheDefaultCarrier) {
     const struct {
