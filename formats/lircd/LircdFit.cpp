@@ -134,6 +134,9 @@ bool SendFrame(const LircModel& m, uint64_t code, bool withHeader, Sent& out) {
     if (m.header && withHeader) {
         out.Push(m.phead);
         out.Push(-m.shead);
+        // lircd leaves the header out of the constant length of a remote
+        // that repeats without it, in the first frame too.
+        if (m.constLength && m.repeat == LircModel::Repeat::NoHead) out.StartFrame();
     }
     for (int i = m.bitCount - 1; i >= 0; --i) {
         const bool one = (code >> i) & 1;
@@ -159,22 +162,29 @@ bool SendRepeatCode(const LircModel& m, Sent& out) {
     return EndFrame(m, out);
 }
 
-// What irsimsend sends for one press of `code` and for one repeat.
+// What the remote sends after the first frame while the key is held.
 template <typename Sent>
-bool Send(const LircModel& m, uint64_t code, Sent& once, Sent& repeat) {
-    for (int i = 0; i < m.frames; ++i)
-        if (!SendFrame(m, code, true, once)) return false;
+bool SendAgain(const LircModel& m, uint64_t code, Sent& out) {
     switch (m.repeat) {
         case LircModel::Repeat::None:
-            return true;
         case LircModel::Repeat::Full:
-            return SendFrame(m, code, true, repeat);
+            return SendFrame(m, code, true, out);
         case LircModel::Repeat::NoHead:
-            return SendFrame(m, code, false, repeat);
+            return SendFrame(m, code, false, out);
         case LircModel::Repeat::Code:
-            return SendRepeatCode(m, repeat);
+            return SendRepeatCode(m, out);
     }
     return false;
+}
+
+// What irsimsend sends for one press of `code` (the first frame and
+// min_repeat repeats) and for one repeat.
+template <typename Sent>
+bool Send(const LircModel& m, uint64_t code, Sent& once, Sent& repeat) {
+    if (!SendFrame(m, code, true, once)) return false;
+    for (int i = 1; i < m.frames; ++i)
+        if (!SendAgain(m, code, once)) return false;
+    return m.repeat == LircModel::Repeat::None || SendAgain(m, code, repeat);
 }
 
 // The bits of the frame at the start of `d`, read with the model's timings.
@@ -240,8 +250,6 @@ std::optional<LircModel> LircShape(const BitTiming& b, const KeySignal& firstKey
     }
     if (m.bitCount < 1 || m.bitCount > 64) return std::nullopt;
     const size_t frameLength = pos + 2;
-    if (first.size() % frameLength != 0) return std::nullopt;
-    m.frames = static_cast<int>(first.size() / frameLength);
 
     const Durations& repeat = firstKey.Repeat;
     if (repeat.empty())
@@ -257,9 +265,14 @@ std::optional<LircModel> LircShape(const BitTiming& b, const KeySignal& firstKey
     } else {
         return std::nullopt;
     }
+    // The press: the first frame, then what a held key sends, min_repeat times.
+    const size_t again = repeat.empty() ? frameLength : repeat.size();
+    if ((first.size() - frameLength) % again != 0) return std::nullopt;
+    m.frames = static_cast<int>(1 + (first.size() - frameLength) / again);
 
     int64_t total = 0;
     for (size_t i = 0; i < frameLength; ++i) total += std::abs(static_cast<int64_t>(first[i]));
+    if (m.repeat == LircModel::Repeat::NoHead) total -= m.phead + int64_t{m.shead};
     int32_t lastBitSpace = 0;
     if (!m.ptrail) lastBitSpace = first[pos] == b.OneMark ? b.OneSpace : b.ZeroSpace;
     gaps[0] = total;
