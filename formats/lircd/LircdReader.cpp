@@ -25,11 +25,20 @@ struct Pair {
 
 using lircd::Remote;
 
-// A number of lircd.conf: decimal, or hexadecimal after 0x.
-bool ReadNumber(const std::string& word, uint64_t& value) {
+// A number of lircd.conf, as LIRC reads every number of it (codes, timings
+// and raw durations alike): decimal, hexadecimal after 0x, octal after a
+// leading 0 ("061" is 49).
+bool ReadNumber(std::string_view word, uint64_t& value, uint64_t max = UINT64_MAX) {
     if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X'))
-        return formats::ParseUnsigned(std::string_view(word).substr(2), UINT64_MAX, value, 16);
-    return formats::ParseUnsigned(word, UINT64_MAX, value);
+        return formats::ParseUnsigned(word.substr(2), max, value, 16);
+    if (word.size() > 1 && word[0] == '0') return formats::ParseUnsigned(word.substr(1), max, value, 8);
+    return formats::ParseUnsigned(word, max, value);
+}
+
+// What a message adds to a word that is no number because of its leading 0.
+std::string OctalNote(std::string_view word) {
+    const bool octal = word.size() > 1 && word[0] == '0' && word[1] != 'x' && word[1] != 'X';
+    return octal ? " (a number with a leading 0 is octal to LIRC)" : "";
 }
 
 class Problem : public std::runtime_error {
@@ -42,7 +51,8 @@ uint64_t Number(const Remote& r, const std::string& key, size_t index = 0, uint6
     if (words == nullptr || words->size() <= index) return fallback;
     uint64_t v = 0;
     if (!ReadNumber((*words)[index], v))
-        throw Problem("its " + key + " \"" + Shown((*words)[index]) + "\" is not a number");
+        throw Problem("its " + key + " \"" + Shown((*words)[index]) + "\" is not a number" +
+                      OctalNote((*words)[index]));
     return v;
 }
 
@@ -148,6 +158,29 @@ uint64_t ShiftRight(uint64_t v, int n) { return n >= 64 ? 0 : v >> n; }
 void RawRemote(const Remote& r, KeyRemote& out, int32_t frequency, uint64_t minRepeat) {
     const int64_t gap = Duration(r, "gap");
     const bool constLength = r.Has(lircd::kConstLength);
+    // Held, a raw remote with a repeat code sends as many of the raw code's
+    // own durations as the repeat code has (but its last space), then a gap
+    // timed as after the repeat code: lircd builds the repeat code and sends
+    // the raw code's values in its place.
+    std::vector<int64_t> repeatCode;
+    int64_t repeatSum = 0;
+    if (const Pair repeat = ReadPair(r, "repeat"); repeat.pulse > 0 && repeat.space > 0) {
+        auto add = [&](int64_t d) {
+            if (d == 0) return;
+            if (!repeatCode.empty() && (repeatCode.back() < 0) == (d < 0))
+                repeatCode.back() += d;
+            else
+                repeatCode.push_back(d);
+        };
+        const Pair header = ReadPair(r, "header");
+        if (r.Has(lircd::kRepeatHeader) && header.pulse > 0 && header.space > 0) {
+            add(header.pulse);
+            add(-header.space);
+        }
+        for (const int64_t d : {Duration(r, "plead"), repeat.pulse, -repeat.space, Duration(r, "ptrail")}) add(d);
+        if (repeatCode.back() < 0) repeatCode.pop_back();
+        for (const int64_t d : repeatCode) repeatSum += std::abs(d);
+    }
     for (const auto& [name, signal] : r.raw) {
         std::vector<int32_t> frame;
         int64_t sum = 0;
@@ -168,9 +201,19 @@ void RawRemote(const Remote& r, KeyRemote& out, int32_t frequency, uint64_t minR
         KeySignal key;
         key.Name = name;
         key.Frequency = frequency;
-        for (uint64_t i = 0; i <= minRepeat && key.Once.size() + frame.size() <= kMaxKeyDurations; ++i)
-            key.Once.insert(key.Once.end(), frame.begin(), frame.end());
         key.Repeat = frame;
+        if (!repeatCode.empty()) {
+            // A raw code shorter than the repeat code sends nothing more.
+            key.Repeat.clear();
+            const int64_t after = constLength ? gap - repeatSum : gap;
+            if (signal.size() >= repeatCode.size() && after > 0) {
+                key.Repeat.assign(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(repeatCode.size()));
+                key.Repeat.push_back(static_cast<int32_t>(-after));
+            }
+        }
+        key.Once = frame;
+        for (uint64_t i = 0; i < minRepeat && key.Once.size() + key.Repeat.size() <= kMaxKeyDurations; ++i)
+            key.Once.insert(key.Once.end(), key.Repeat.begin(), key.Repeat.end());
         if (key.Once.size() + key.Repeat.size() > kMaxKeyDurations)
             throw Problem("the button " + Shown(name) + " would have more than the " +
                           std::to_string(kMaxKeyDurations) + " durations a code can hold");
@@ -228,7 +271,7 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
         uint64_t code = 0;
         if (!ReadNumber(r.codes[k].code, code))
             throw Problem("the code \"" + Shown(r.codes[k].code) + "\" of " + Shown(r.codes[k].button) +
-                          " is not a number");
+                          " is not a number" + OctalNote(r.codes[k].code));
         code &= Mask(bits);
         if (toggle != 0) {
             const uint64_t whole = ShiftLeft(pre, bits + postBits) | (code << postBits) | post;
@@ -547,9 +590,10 @@ std::vector<KeyRemote> ReadLircdConf(const std::string& text, const std::string&
             size_t taken = 0;
             for (std::string_view w = word0; !w.empty(); w = ++taken == 1 ? word1 : next()) {
                 uint64_t d = 0;
-                if (!formats::ParseUnsigned(w, kMaxDuration, d)) {
+                if (!ReadNumber(w, d, kMaxDuration)) {
                     messages.Add(at, "\"" + Shown(w) + "\" is not a duration of up to " + std::to_string(kMaxDuration) +
-                                         " us; the button " + Shown(remote->raw.back().first) + " is left out");
+                                         " us" + OctalNote(w) + "; the button " + Shown(remote->raw.back().first) +
+                                         " is left out");
                     remote->raw.pop_back();
                     skipping = true;
                     break;

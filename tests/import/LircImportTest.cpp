@@ -253,6 +253,14 @@ std::string SpaceRemote(const std::string& flags, const std::string& more, const
            "  begin codes\n" + codes + "  end codes\nend remote\n";
 }
 
+// A raw remote of three keys of 1, 3 and 5 durations with `more` among its
+// parameters.
+std::string RawRemote(const std::string& flags, const std::string& more) {
+    return "begin remote\n  name T\n  flags " + flags + "\n  eps 30\n  aeps 100\n" + more +
+           "  gap 40000\n  begin raw_codes\n    name KEY_A\n      900 450 910 460 300\n"
+           "    name KEY_B\n      1200 600 300\n    name KEY_C\n      300\n  end raw_codes\nend remote\n";
+}
+
 // The rules of lircd's transmitter that its own files do not show: each
 // remote sends every key, alone, pressed and held, as irsimsend sends it.
 TEST(LircRemotes, TransmitterRulesAsIrsimsendSends) {
@@ -301,6 +309,31 @@ TEST(LircRemotes, TransmitterRulesAsIrsimsendSends) {
          "begin remote\n  name T\n  bits 8\n  flags RC6|CONST_LENGTH\n" + rc6 +
              "  toggle_bit 8\n  begin codes\n    KEY_A 0x12\n    KEY_B 0x13\n  end codes\nend remote\n",
          0},
+        // Held, a raw code sends its own first durations, as many as the
+        // repeat code has, and the gap after the repeat code; a raw code
+        // shorter than that sends nothing more.
+        {"raw codes with a repeat code", RawRemote("RAW_CODES", "  ptrail 500\n  repeat 9000 2250\n"), 0},
+        {"raw codes with a repeat code and no ptrail", RawRemote("RAW_CODES", "  repeat 9000 2250\n"), 0},
+        {"raw codes with a repeat code of CONST_LENGTH",
+         RawRemote("RAW_CODES|CONST_LENGTH", "  ptrail 500\n  repeat 9000 2250\n"), 0},
+        {"raw codes with a repeat code of CONST_LENGTH and no ptrail",
+         RawRemote("RAW_CODES|CONST_LENGTH", "  repeat 9000 2250\n"), 0},
+        {"raw codes with a repeat code, its header and plead",
+         RawRemote("RAW_CODES|REPEAT_HEADER", "  header 5000 1000\n  plead 700\n  ptrail 500\n  repeat 9000 2250\n"),
+         0},
+        {"raw codes with a repeat code and min_repeat",
+         RawRemote("RAW_CODES", "  ptrail 500\n  repeat 9000 2250\n  min_repeat 1\n"), 1},
+        {"raw codes with a repeat of no space", RawRemote("RAW_CODES", "  ptrail 500\n  repeat 9000 0\n"), 0},
+        // A number with a leading 0 is octal, of every kind.
+        {"octal codes and timings",
+         "begin remote\n  name T\n  bits 8\n  flags SPACE_ENC\n  header 9000 4500\n  one 560 01000\n"
+         "  zero 560 560\n  ptrail 0560\n  gap 040000\n  pre_data_bits 8\n  pre_data 010\n  begin codes\n"
+         "    KEY_A 061\n    KEY_B 0x61\n    KEY_C 61\n    KEY_D 0\n  end codes\nend remote\n",
+         0},
+        {"octal raw durations",
+         "begin remote\n  name T\n  flags RAW_CODES\n  gap 040000\n  begin raw_codes\n    name KEY_A\n"
+         "      0700 0450 0300\n    name KEY_B\n      700 450 300\n  end raw_codes\nend remote\n",
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -348,6 +381,39 @@ TEST(LircRemotes, AKeyLongerThanItsConstantLengthIsLeftOut) {
         ASSERT_EQ(result.Messages.size(), 1u);
         EXPECT_NE(result.Messages[0].find(c.reason), std::string::npos) << result.Messages[0];
         EXPECT_TRUE(IrSimSend(d.Path("in"), "remote.conf", 2, "KEY_A").empty());
+    }
+}
+
+// A leading 0 makes a number octal, so 8 and 9 are no digits of it: LIRC
+// reads no such file, and the message says why.
+TEST(LircRemotes, ANumberOfALeading0AndAn8IsNoNumber) {
+    const struct {
+        const char* name;
+        std::string conf;
+        const char* message;
+    } cases[] = {
+        {"a timing", SpaceRemote("SPACE_ENC", "  gap 040000\n  repeat 9000 02290\n", "    KEY_A 0x01\n"),
+         "line 1: the remote T cannot be expressed: its repeat \"02290\" is not a number (a number with a leading 0 "
+         "is octal to LIRC); nothing is written for it"},
+        {"a code", SpaceRemote("SPACE_ENC", "  gap 40000\n", "    KEY_A 089\n"),
+         "the code \"089\" of KEY_A is not a number (a number with a leading 0 is octal to LIRC)"},
+        {"a raw duration",
+         "begin remote\n  name T\n  flags RAW_CODES\n  gap 40000\n  begin raw_codes\n    name KEY_A\n"
+         "      0900 450 300\n  end raw_codes\nend remote\n",
+         "line 7: \"0900\" is not a duration of up to 2000000 us (a number with a leading 0 is octal to LIRC); the "
+         "button KEY_A is left out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        ImportOptions options;
+        options.Library = dir.MakeFolder("lib");
+        const ImportResult result = ImportFiles(options, {dir.Write("in/remote.conf", c.conf)});
+        ASSERT_FALSE(result.Messages.empty());
+        EXPECT_NE(result.Messages[0].find(c.message), std::string::npos) << result.Messages[0];
+        dir.Write("remote.conf", c.conf);
+        const std::string command = "cd '" + dir.Path() + "' && irsimsend remote.conf >/dev/null 2>&1";
+        EXPECT_NE(std::system(command.c_str()), 0) << "irsimsend read it";
     }
 }
 
