@@ -289,8 +289,12 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
         data.push_back(code);
     }
 
-    const Pair header = ReadPair(r, "header"), prePair = ReadPair(r, "pre"), postPair = ReadPair(r, "post"),
-               foot = ReadPair(r, "foot"), repeat = ReadPair(r, "repeat");
+    // lircd sends the pre and post pairs only around pre and post data.
+    const Pair header = ReadPair(r, "header"), prePair = preBits > 0 ? ReadPair(r, "pre") : Pair{},
+               postPair = postBits > 0 ? ReadPair(r, "post") : Pair{}, foot = ReadPair(r, "foot"),
+               given = ReadPair(r, "repeat");
+    // lircd sends a repeat code only of a mark and a space.
+    const Pair repeat = given.pulse > 0 && given.space > 0 ? given : Pair{};
     const int64_t plead = Duration(r, "plead"), ptrail = Duration(r, "ptrail"), gap = Duration(r, "gap");
     // A repeat code's frames end with their own gap when one is given.
     const int64_t repeatGap = repeat.Given() && Duration(r, "repeat_gap") != 0 ? Duration(r, "repeat_gap") : 0;
@@ -370,7 +374,7 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
             // A repeat_gap follows the repeat code as a plain gap, CONST_LENGTH or not.
             const bool constant = constLength && repeatGap == 0;
             const int64_t space = constant || ptrail != 0 ? 0 : repeat.space;
-            b.Gap(std::max<int64_t>((repeatGap != 0 ? repeatGap : gap) - space, 0), constant);
+            b.Gap(std::max<int64_t>((repeatGap != 0 ? repeatGap : gap) - space, 0), constant, "H");
         } else {
             frame(!r.Has(lircd::kNoHeadRep), !r.Has(lircd::kNoFootRep), false);
         }
@@ -408,6 +412,20 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
                prePair.pulse + prePair.space + fieldTime(code, bits, postBits) + postPair.pulse + postPair.space +
                fieldTime(sentPost, postBits, 0) + ptrail + (withFoot ? foot.pulse + foot.space : 0);
     };
+    // lircd sends no space before a frame's first mark and leaves it out of
+    // the constant length: the space of a bi-phase 1 without a header or
+    // plead before it. `withHeader`: whether the frame has the header.
+    auto leadOf = [&](uint64_t code, bool withHeader) -> int64_t {
+        if (!biphase || (withHeader && header.Given()) || plead != 0) return 0;
+        const bool inPre = preBits > 0;
+        const int n = inPre ? preBits : bits, index = lsb ? 0 : n - 1,
+                  at = (inPre ? bits + postBits : postBits) + index;
+        if ((((inPre ? sentPre : code) >> index) & 1) == 0) return 0;
+        return one.space * (at < 64 && at < total && ((doubled >> at) & 1) ? 2 : 1);
+    };
+    bool leads = false;
+    if (constLength && gap != 0)
+        for (const uint64_t v : data) leads = leads || leadOf(v, !r.Has(lircd::kNoHeadRep)) != 0;
     std::vector<bool> sent(data.size(), true);
     std::vector<std::pair<int, std::string>> refusals;
     if (constLength) {
@@ -446,6 +464,7 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
     lines.Defines = {"D AS DEVICE", "F AS FUNCTION"};
     if (perKeyGap) lines.Defines.push_back("T = []");
     if (constLength && gap != 0) lines.Defines.push_back("G = ^" + std::to_string(gap));
+    if (constLength && gap != 0 && repeat.Given()) lines.Defines.push_back("H = ^" + std::to_string(gap));
     if (headOutside && gap != 0) lines.Defines.push_back("K = ^" + std::to_string(gap + header.pulse + header.space));
     lines.Form = once + ";" + again;
     out.Protocol.Text = ProtocolBodyText(lines);
@@ -461,6 +480,10 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
         CodeItem& item = codes.Once.emplace_back();
         if (highBits > 0) item.Device = static_cast<int64_t>(v >> (lowBits + middle));
         item.Function = static_cast<int64_t>(v & Mask(lowBits));
+        // The frames of the key's code end where lircd ends them (a key's
+        // value of a label holds for the keys after it: each key has its own).
+        if (leads)
+            codes.Assignments.emplace_back("G", "^" + std::to_string(gap + leadOf(v, !r.Has(lircd::kNoHeadRep))));
         if (perKeyGap) {
             const bool last = (v >> (lsb ? bits - 1 : 0)) & 1;
             // A space: its length negated (a gap of 0 stays "-0").

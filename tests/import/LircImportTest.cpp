@@ -253,6 +253,13 @@ std::string SpaceRemote(const std::string& flags, const std::string& more, const
            "  begin codes\n" + codes + "  end codes\nend remote\n";
 }
 
+// An RC5 remote of 13 bits without plead, keys starting with a 1 and a 0.
+std::string Rc5Remote(const std::string& flags, const std::string& more) {
+    return "begin remote\n  name T\n  bits 13\n  flags " + flags + "\n  one 889 889\n  zero 889 889\n" + more +
+           "  gap 89000\n  begin codes\n    KEY_A 0x1000\n    KEY_B 0x1001\n    KEY_C 0x0002\n    KEY_D 0x0003\n"
+           "  end codes\nend remote\n";
+}
+
 // A raw remote of three keys of 1, 3 and 5 durations with `more` among its
 // parameters.
 std::string RawRemote(const std::string& flags, const std::string& more) {
@@ -309,6 +316,25 @@ TEST(LircRemotes, TransmitterRulesAsIrsimsendSends) {
          "begin remote\n  name T\n  bits 8\n  flags RC6|CONST_LENGTH\n" + rc6 +
              "  toggle_bit 8\n  begin codes\n    KEY_A 0x12\n    KEY_B 0x13\n  end codes\nend remote\n",
          0},
+        // The pre and post pairs go only around pre and post data.
+        {"pre and post without pre and post data",
+         SpaceRemote("SPACE_ENC", "  pre 3000 1000\n  post 2000 700\n  gap 40000\n", keys), 0},
+        {"pre and post around pre and post data",
+         SpaceRemote("SPACE_ENC",
+                     "  pre_data_bits 2\n  pre_data 0x1\n  pre 3000 1000\n  post_data_bits 2\n  post_data 0x2\n"
+                     "  post 2000 700\n  gap 40000\n",
+                     keys),
+         0},
+        // A repeat code is a mark and a space: of either alone the frame is sent again.
+        {"a repeat of no space", SpaceRemote("SPACE_ENC|CONST_LENGTH", "  repeat 9000 0\n  gap 50000\n", keys), 0},
+        {"a repeat of no mark", SpaceRemote("SPACE_ENC|CONST_LENGTH", "  repeat 0 2250\n  gap 50000\n", keys), 0},
+        // A bi-phase 1 first sends no space, and its frame's constant length
+        // leaves it out.
+        {"RC5 of CONST_LENGTH and no plead", Rc5Remote("RC5|CONST_LENGTH", "  ptrail 889\n"), 0},
+        {"RC5 of CONST_LENGTH and no plead, reversed", Rc5Remote("RC5|CONST_LENGTH|REVERSE", ""), 0},
+        {"RC5 of CONST_LENGTH and a pre data 1", Rc5Remote("RC5|CONST_LENGTH", "  pre_data_bits 1\n  pre_data 1\n"), 0},
+        {"RC5 of CONST_LENGTH with a repeat code", Rc5Remote("RC5|CONST_LENGTH", "  repeat 889 889\n"), 0},
+        {"RC5 without CONST_LENGTH and no plead", Rc5Remote("RC5", ""), 0},
         // Held, a raw code sends its own first durations, as many as the
         // repeat code has, and the gap after the repeat code; a raw code
         // shorter than that sends nothing more.
