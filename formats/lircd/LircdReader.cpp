@@ -266,12 +266,13 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
     if (total > 64 && toggle != 0) throw Problem("a toggle over more than 64 bits cannot be expressed");
     const uint64_t pre = Number(r, "pre_data") & Mask(preBits), post = Number(r, "post_data") & Mask(postBits);
     uint64_t sentPre = pre, sentPost = post;
-    std::vector<uint64_t> data;
-    for (size_t k = 0; k < r.codes.size(); ++k) {
+    bool firstCode = true;
+    // The data bits a code sends.
+    auto sentCode = [&](const std::string& word, const std::string& button) {
         uint64_t code = 0;
-        if (!ReadNumber(r.codes[k].code, code))
-            throw Problem("the code \"" + Shown(r.codes[k].code) + "\" of " + Shown(r.codes[k].button) +
-                          " is not a number" + OctalNote(r.codes[k].code));
+        if (!ReadNumber(word, code))
+            throw Problem("the code \"" + Shown(word) + "\" of " + Shown(button) + " is not a number" +
+                          OctalNote(word));
         code &= Mask(bits);
         if (toggle != 0) {
             const uint64_t whole = ShiftLeft(pre, bits + postBits) | (code << postBits) | post;
@@ -280,13 +281,33 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
             const bool single = (toggle & (toggle - 1)) == 0;
             const uint64_t sent = single ? whole | toggle : whole ^ toggle;
             const uint64_t p = ShiftRight(sent, bits + postBits) & Mask(preBits), q = sent & Mask(postBits);
-            if (k > 0 && (p != sentPre || q != sentPost))
+            if (!firstCode && (p != sentPre || q != sentPost))
                 throw Problem("its toggle changes the pre or post data from key to key");
             sentPre = p;
             sentPost = q;
             code = (sent >> postBits) & Mask(bits);
         }
-        data.push_back(code);
+        firstCode = false;
+        return code;
+    };
+    // A button of several codes sends them in turn, a frame each, while it
+    // is held (a repeat code takes the place of all but the first): the
+    // frames after the first send `held`.
+    std::vector<uint64_t> data, held;
+    const bool hasRepeatCode = ReadPair(r, "repeat").pulse > 0 && ReadPair(r, "repeat").space > 0;
+    bool split = false;  // some button's frames send different codes
+    for (const lircd::Remote::Code& c : r.codes) {
+        data.push_back(sentCode(c.code, c.button));
+        held.push_back(data.back());
+        if (c.second.empty() || hasRepeatCode) continue;
+        if (minRepeat > 0) {
+            messages.Add(c.line, "the button " + Shown(c.button) +
+                                     " sends its codes in turn, which Corvale cannot express with min_repeat; "
+                                     "only its first code is kept");
+            continue;
+        }
+        held.back() = sentCode(c.second, c.button);
+        split = split || held.back() != data.back();
     }
 
     // lircd sends the pre and post pairs only around pre and post data.
@@ -318,12 +339,11 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
         highBits = bits - 1 - lowBits;
         if (lowBits > 31 || highBits > 31)
             throw Problem("a double-length bit (rc6_mask) leaves more than 31 of the key's bits on one side");
-        for (size_t k = 0; k < data.size(); ++k) {
-            const uint64_t bit = (data[k] >> lowBits) & 1;
-            if (k > 0 && bit != middleBit)
-                throw Problem("a double-length bit (rc6_mask) among the key's own bits changes from key to key");
-            middleBit = bit;
-        }
+        middleBit = data.empty() ? 0 : (data[0] >> lowBits) & 1;
+        for (const std::vector<uint64_t>* codes : {&data, &held})
+            for (const uint64_t v : *codes)
+                if (((v >> lowBits) & 1) != middleBit)
+                    throw Problem("a double-length bit (rc6_mask) among the key's own bits changes from key to key");
     }
 
     // Without CONST_LENGTH the gap takes the place of a trailing space: the
@@ -337,17 +357,20 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
         return -1;
     };
     FormBuilder b(biphase, lsb, one, zero, doubled, total);
-    bool perKeyGap = false;
+    bool perKeyGap = false, perKeyGapAgain = false;
     // With NO_HEAD_REP lircd leaves the header out of the constant length of
     // the first frame too, as though it had none.
     const bool headOutside = constLength && r.Has(lircd::kNoHeadRep) && header.Given();
+    // The first frame's end has labels of its own where a frame held ends
+    // otherwise: K its constant length, T its gap; those held G and U.
+    const char* const firstExtent = headOutside || (split && constLength) ? "K" : "G";
     auto endFrame = [&](bool withFoot, bool first) {
         const int64_t space = constLength ? 0 : trailing(withFoot);
         if (space < 0) {
-            perKeyGap = true;
-            b.Label("T");
+            (first || !split ? perKeyGap : perKeyGapAgain) = true;
+            b.Label(first || !split ? "T" : "U");
         } else {
-            b.Gap(std::max<int64_t>(gap - space, 0), constLength, first && headOutside ? "K" : "G");
+            b.Gap(std::max<int64_t>(gap - space, 0), constLength, first ? firstExtent : "G");
         }
     };
     auto frame = [&](bool withHeader, bool withFoot, bool first) {
@@ -425,18 +448,19 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
     };
     bool leads = false;
     if (constLength && gap != 0)
-        for (const uint64_t v : data) leads = leads || leadOf(v, !r.Has(lircd::kNoHeadRep)) != 0;
+        for (size_t k = 0; k < data.size(); ++k)
+            leads = leads || leadOf(data[k], true) != 0 || leadOf(held[k], !r.Has(lircd::kNoHeadRep)) != 0;
     std::vector<bool> sent(data.size(), true);
     std::vector<std::pair<int, std::string>> refusals;
     if (constLength) {
-        const bool repeatCode = repeat.Given() && repeatGap == 0;
+        const bool timedRepeat = repeat.Given() && repeatGap == 0;
         const int64_t repeatTime = (r.Has(lircd::kRepeatHeader) ? header.pulse + header.space : 0) + plead +
                                    repeat.pulse + repeat.space + ptrail;
         for (size_t k = 0; k < data.size(); ++k) {
             const int64_t firstTime = frameTime(data[k], !r.Has(lircd::kNoHeadRep), true);
             const int64_t heldTime = repeat.Given()
-                                         ? (repeatCode ? repeatTime : 0)
-                                         : frameTime(data[k], !r.Has(lircd::kNoHeadRep), !r.Has(lircd::kNoFootRep));
+                                         ? (timedRepeat ? repeatTime : 0)
+                                         : frameTime(held[k], !r.Has(lircd::kNoHeadRep), !r.Has(lircd::kNoFootRep));
             if (firstTime < gap && heldTime < gap) continue;
             sent[k] = false;
             refusals.emplace_back(r.codes[k].line, "the button " + Shown(r.codes[k].button) + " is left out: its " +
@@ -463,9 +487,11 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
     lines.Settings.emplace_back("ZERO", std::to_string(zero.pulse) + "," + std::to_string(zero.space));
     lines.Defines = {"D AS DEVICE", "F AS FUNCTION"};
     if (perKeyGap) lines.Defines.push_back("T = []");
+    if (perKeyGapAgain) lines.Defines.push_back("U = []");
     if (constLength && gap != 0) lines.Defines.push_back("G = ^" + std::to_string(gap));
     if (constLength && gap != 0 && repeat.Given()) lines.Defines.push_back("H = ^" + std::to_string(gap));
-    if (headOutside && gap != 0) lines.Defines.push_back("K = ^" + std::to_string(gap + header.pulse + header.space));
+    if (firstExtent[0] == 'K' && gap != 0)
+        lines.Defines.push_back("K = ^" + std::to_string(gap + (headOutside ? header.pulse + header.space : 0)));
     lines.Form = once + ";" + again;
     out.Protocol.Text = ProtocolBodyText(lines);
     out.Protocol.Name = "LIRC " + MendName(r.name);
@@ -477,18 +503,28 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
         key.Format = out.Protocol.Name;
         const uint64_t v = data[k];
         KeyCodes codes;
-        CodeItem& item = codes.Once.emplace_back();
-        if (highBits > 0) item.Device = static_cast<int64_t>(v >> (lowBits + middle));
-        item.Function = static_cast<int64_t>(v & Mask(lowBits));
-        // The frames of the key's code end where lircd ends them (a key's
+        auto item = [&](uint64_t code) {
+            CodeItem c;
+            if (highBits > 0) c.Device = static_cast<int64_t>(code >> (lowBits + middle));
+            c.Function = static_cast<int64_t>(code & Mask(lowBits));
+            return c;
+        };
+        codes.Once.push_back(item(v));
+        if (held[k] != v) codes.Repeat.push_back(item(held[k]));
+        // The frames of the key's codes end where lircd ends them (a key's
         // value of a label holds for the keys after it: each key has its own).
-        if (leads)
-            codes.Assignments.emplace_back("G", "^" + std::to_string(gap + leadOf(v, !r.Has(lircd::kNoHeadRep))));
-        if (perKeyGap) {
-            const bool last = (v >> (lsb ? bits - 1 : 0)) & 1;
-            // A space: its length negated (a gap of 0 stays "-0").
-            codes.Assignments.emplace_back("T", "[-" + std::to_string(std::max<int64_t>(gap - spaceOf(last), 0)) + "]");
+        if (leads) {
+            if (firstExtent[0] == 'K' && !headOutside)
+                codes.Assignments.emplace_back("K", "^" + std::to_string(gap + leadOf(v, true)));
+            codes.Assignments.emplace_back("G", "^" + std::to_string(gap + leadOf(held[k], !r.Has(lircd::kNoHeadRep))));
         }
+        // A space: its length negated (a gap of 0 stays "-0").
+        auto gapAfter = [&](uint64_t code) {
+            const bool last = (code >> (lsb ? bits - 1 : 0)) & 1;
+            return "[-" + std::to_string(std::max<int64_t>(gap - spaceOf(last), 0)) + "]";
+        };
+        if (perKeyGap) codes.Assignments.emplace_back("T", gapAfter(v));
+        if (perKeyGapAgain) codes.Assignments.emplace_back("U", gapAfter(held[k]));
         key.Codes = KeyCodesText(codes, true);
         out.Keys.push_back(std::move(key));
     }
@@ -595,7 +631,7 @@ std::vector<KeyRemote> ReadLircdConf(const std::string& text, const std::string&
                 messages.Add(at, "the button " + Shown(word0) + " has no code; it is left out");
                 continue;
             }
-            remote->codes.push_back({std::string(word0), std::string(word1), at});
+            remote->codes.push_back({std::string(word0), std::string(word1), std::string(next()), at});
         } else {
             if (first == "name") {
                 endRawButton();

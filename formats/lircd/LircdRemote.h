@@ -53,6 +53,7 @@ struct Remote {
     std::vector<std::pair<std::string, std::vector<std::string>>> parameters;
     struct Code {
         std::string button, code;  // the button and its first code
+        std::string second;        // its second code, if any: held, lircd sends them in turn
         int line = 0;
     };
     std::vector<Code> codes;

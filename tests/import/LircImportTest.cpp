@@ -272,6 +272,7 @@ std::string RawRemote(const std::string& flags, const std::string& more) {
 // remote sends every key, alone, pressed and held, as irsimsend sends it.
 TEST(LircRemotes, TransmitterRulesAsIrsimsendSends) {
     const std::string keys = "    KEY_A 0x0001\n    KEY_B 0xA035\n";
+    const std::string twoCodes = "    KEY_A 0x0001 0x8002\n    KEY_B 0xA035\n    KEY_C 0x00FF 0x00FE # a comment\n";
     // The four settings of two toggle bits, and the toggle bit of RC6 among
     // the key's own bits.
     const std::string toggled = "    KEY_A 0x8015\n    KEY_B 0xA035\n    KEY_C 0x0000\n    KEY_D 0x2000\n";
@@ -335,6 +336,23 @@ TEST(LircRemotes, TransmitterRulesAsIrsimsendSends) {
         {"RC5 of CONST_LENGTH and a pre data 1", Rc5Remote("RC5|CONST_LENGTH", "  pre_data_bits 1\n  pre_data 1\n"), 0},
         {"RC5 of CONST_LENGTH with a repeat code", Rc5Remote("RC5|CONST_LENGTH", "  repeat 889 889\n"), 0},
         {"RC5 without CONST_LENGTH and no plead", Rc5Remote("RC5", ""), 0},
+        // Held, a button of several codes sends them in turn, a frame each,
+        // unless a repeat code takes their place.
+        {"buttons of two codes", SpaceRemote("SPACE_ENC", "  gap 40000\n", twoCodes), 0},
+        {"buttons of two codes, of CONST_LENGTH and NO_HEAD_REP",
+         SpaceRemote("SPACE_ENC|CONST_LENGTH|NO_HEAD_REP", "  gap 50000\n", twoCodes), 0},
+        {"buttons of two codes and a repeat code",
+         SpaceRemote("SPACE_ENC", "  repeat 9000 2250\n  gap 40000\n", twoCodes), 0},
+        {"buttons of two codes ending on bits of their own",
+         "begin remote\n  name T\n  bits 16\n  flags SPACE_ENC\n  header 9000 4500\n  one 560 1690\n"
+         "  zero 560 560\n  gap 40000\n  begin codes\n" +
+             twoCodes + "  end codes\nend remote\n",
+         0},
+        {"RC5 buttons of two codes, one starting with a 1",
+         "begin remote\n  name T\n  bits 13\n  flags RC5|CONST_LENGTH\n  one 889 889\n  zero 889 889\n"
+         "  gap 89000\n  begin codes\n    KEY_A 0x1000 0x0003\n    KEY_B 0x0002 0x1001\n    KEY_C 0x1001\n"
+         "  end codes\nend remote\n",
+         0},
         // Held, a raw code sends its own first durations, as many as the
         // repeat code has, and the gap after the repeat code; a raw code
         // shorter than that sends nothing more.
@@ -441,6 +459,24 @@ TEST(LircRemotes, ANumberOfALeading0AndAn8IsNoNumber) {
         const std::string command = "cd '" + dir.Path() + "' && irsimsend remote.conf >/dev/null 2>&1";
         EXPECT_NE(std::system(command.c_str()), 0) << "irsimsend read it";
     }
+}
+
+// The frames of a press of min_repeat send one code: a button of several
+// codes keeps its first and says so.
+TEST(LircRemotes, AButtonOfTwoCodesAndMinRepeatKeepsItsFirst) {
+    test::TempDir dir;
+    ImportOptions options;
+    options.Library = dir.MakeFolder("lib");
+    const ImportResult result =
+        ImportFiles(options, {dir.Write("in/remote.conf", SpaceRemote("SPACE_ENC", "  gap 40000\n  min_repeat 1\n",
+                                                                      "    KEY_A 0x0001\n    KEY_B 0x0002 0x0003\n"))});
+    ASSERT_EQ(result.Messages.size(), 1u);
+    EXPECT_NE(result.Messages[0].find("line 15: the button KEY_B sends its codes in turn, which Corvale cannot "
+                                      "express with min_repeat; only its first code is kept"),
+              std::string::npos)
+        << result.Messages[0];
+    const test::Rendered r = test::RenderFrom(options.Library, fs::path(result.Written.back()).stem().string());
+    EXPECT_EQ(r.codes.size(), 2u);
 }
 
 // A frequency of 0 is LIRC's default carrier, on raw and coded remotes alike.
