@@ -226,11 +226,12 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
     formats::HeaderFromPath(path, out);
     out.Model = r.name;
     out.Source = "lircd.conf";
-    if (!r.unknownFlag.empty())
-        throw Problem("its flag " + Shown(r.unknownFlag) + " is an encoding Corvale cannot express");
-    for (const char* unsupported : {"repeat_mask", "toggle_mask", "two", "three", "serial_mode", "baud"})
-        if (Number(r, unsupported) != 0)
-            throw Problem(std::string("its ") + unsupported + " is a feature Corvale cannot express");
+    if (!r.unknownFlag.empty()) {
+        // lircd reads these encodings but sends nothing of them.
+        const bool unsent = r.unknownFlag == "GRUNDIG" || r.unknownFlag == "BO" || r.unknownFlag == "SERIAL";
+        throw Problem("its flag " + Shown(r.unknownFlag) + " is an encoding Corvale cannot express" +
+                      (unsent ? ", and lircd sends nothing of it either" : ""));
+    }
     // LIRC itself takes a frequency of 0 as its default carrier.
     uint64_t frequency = Number(r, "frequency", 0, 38000);
     if (frequency == 0) frequency = 38000;
@@ -296,17 +297,23 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
     std::vector<uint64_t> data, held;
     const bool hasRepeatCode = ReadPair(r, "repeat").pulse > 0 && ReadPair(r, "repeat").space > 0;
     bool split = false;  // some button's frames send different codes
+    // Held, the frames after the first turn over the bits of repeat_mask,
+    // and every other one those of toggle_mask.
+    const uint64_t heldMask = hasRepeatCode ? 0 : (Number(r, "repeat_mask") ^ Number(r, "toggle_mask")) & Mask(bits);
+    if (heldMask != 0 && minRepeat > 0)
+        throw Problem("its repeat_mask or toggle_mask with min_repeat is a feature Corvale cannot express");
     for (const lircd::Remote::Code& c : r.codes) {
         data.push_back(sentCode(c.code, c.button));
-        held.push_back(data.back());
-        if (c.second.empty() || hasRepeatCode) continue;
-        if (minRepeat > 0) {
-            messages.Add(c.line, "the button " + Shown(c.button) +
-                                     " sends its codes in turn, which Corvale cannot express with min_repeat; "
-                                     "only its first code is kept");
-            continue;
+        uint64_t next = data.back();
+        if (!c.second.empty() && !hasRepeatCode) {
+            if (minRepeat > 0)
+                messages.Add(c.line, "the button " + Shown(c.button) +
+                                         " sends its codes in turn, which Corvale cannot express with min_repeat; "
+                                         "only its first code is kept");
+            else
+                next = sentCode(c.second, c.button);
         }
-        held.back() = sentCode(c.second, c.button);
+        held.push_back(next ^ heldMask);
         split = split || held.back() != data.back();
     }
 

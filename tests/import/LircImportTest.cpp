@@ -353,6 +353,17 @@ TEST(LircRemotes, TransmitterRulesAsIrsimsendSends) {
          "  gap 89000\n  begin codes\n    KEY_A 0x1000 0x0003\n    KEY_B 0x0002 0x1001\n    KEY_C 0x1001\n"
          "  end codes\nend remote\n",
          0},
+        // Held, the frames after the first turn over repeat_mask's bits, and
+        // every other one toggle_mask's; a repeat code takes their place.
+        {"a repeat_mask", SpaceRemote("SPACE_ENC", "  repeat_mask 0x8001\n  gap 40000\n", twoCodes), 0},
+        {"a toggle_mask", SpaceRemote("SPACE_ENC", "  toggle_mask 0x0003\n  gap 40000\n", keys), 0},
+        {"a toggle_mask and a repeat code",
+         SpaceRemote("SPACE_ENC", "  toggle_mask 0x0003\n  repeat 9000 2250\n  gap 40000\n", keys), 0},
+        // What serial receivers and other encodings read, which these do not.
+        {"two, three, serial_mode and baud",
+         SpaceRemote("SPACE_ENC", "  two 300 700\n  three 700 300\n  serial_mode 8N1\n  baud 9600\n  gap 40000\n",
+                     keys),
+         0},
         // Held, a raw code sends its own first durations, as many as the
         // repeat code has, and the gap after the repeat code; a raw code
         // shorter than that sends nothing more.
@@ -477,6 +488,26 @@ TEST(LircRemotes, AButtonOfTwoCodesAndMinRepeatKeepsItsFirst) {
         << result.Messages[0];
     const test::Rendered r = test::RenderFrom(options.Library, fs::path(result.Written.back()).stem().string());
     EXPECT_EQ(r.codes.size(), 2u);
+}
+
+// An encoding lircd sends nothing of is refused for that reason.
+TEST(LircRemotes, AnEncodingLircdDoesNotSendIsRefusedSo) {
+    for (const char* flag : {"GRUNDIG", "BO", "SERIAL"}) {
+        SCOPED_TRACE(flag);
+        const std::string conf = SpaceRemote(flag, "  gap 40000\n", "    KEY_A 0x0001\n");
+        test::TempDir dir;
+        ImportOptions options;
+        options.Library = dir.MakeFolder("lib");
+        const ImportResult result = ImportFiles(options, {dir.Write("in/remote.conf", conf)});
+        EXPECT_TRUE(result.Written.empty());
+        ASSERT_EQ(result.Messages.size(), 1u);
+        EXPECT_NE(result.Messages[0].find("its flag " + std::string(flag) +
+                                          " is an encoding Corvale cannot express, and lircd sends nothing of it "
+                                          "either; nothing is written for it"),
+                  std::string::npos)
+            << result.Messages[0];
+        EXPECT_TRUE(IrSimSend(dir.Path("in"), "remote.conf", 1, "KEY_A").empty());
+    }
 }
 
 // A frequency of 0 is LIRC's default carrier, on raw and coded remotes alike.
