@@ -100,8 +100,8 @@ std::string LircBiphase(const KeyRemote& device, const BiphaseModel& m, const Ke
 }
 
 std::string LircRaw(const KeyRemote& device, const std::vector<KeySignal>& keys) {
-    // lircd ends a raw code with the remote's gap (or what completes the
-    // constant frame length): the keys' own last spaces must agree for it.
+    // lircd ends a raw code with the remote's gap, or with what completes the
+    // constant frame length.
     std::vector<Durations> parts;
     std::map<int64_t, int> totals, lastSpaces;
     Durations joined;
@@ -116,7 +116,11 @@ std::string LircRaw(const KeyRemote& device, const std::vector<KeySignal>& keys)
         }
         parts.push_back(std::move(part));
     }
-    bool constLength = totals.size() == 1 && lastSpaces.size() == 1;
+    // Keys of one frame length, each ending in a space, are sent exactly
+    // with CONST_LENGTH whatever their last spaces.
+    size_t endInSpace = 0;
+    for (const auto& [space, count] : lastSpaces) endInSpace += static_cast<size_t>(count);
+    bool constLength = totals.size() == 1 && endInSpace == parts.size();
     int64_t gap = 0;
     if (constLength) {
         gap = totals.begin()->first;

@@ -218,6 +218,42 @@ TEST(Lirc, TheParametricFormWrittenSendsWhatLircSent) {
     }
 }
 
+// Raw keys of one frame length are written with CONST_LENGTH, which sends
+// each exactly whatever its last space; of lengths of their own, or ending
+// on a mark, they are not.
+TEST(Lirc, RawKeysOfOneFrameLengthAreWrittenOfConstantLength) {
+    const std::vector<Durations> sameLength = {
+        {900, -450, 900, -450, 300, -7000}, {1200, -600, 300, -7900}, {2000, -1000, 500, -6500}};
+    const struct {
+        const char* name;
+        std::vector<Durations> keys;
+        const char* flags;
+    } cases[] = {
+        {"one frame length", sameLength, "  flags RAW_CODES|CONST_LENGTH\n  eps 30\n  aeps 100\n  gap 10000\n"},
+        {"another length", {sameLength[0], sameLength[1], {2000, -1000, 500, -7500}}, "  flags RAW_CODES\n"},
+        {"a key ending on a mark", {sameLength[0], {1200, -600, 8200}}, "  flags RAW_CODES\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyRemote device;
+        device.Manufacturer = "LIRC";
+        device.Model = "RAW";
+        device.Frequency = 38000;
+        for (size_t k = 0; k < c.keys.size(); ++k) {
+            KeySignal& key = device.Keys.emplace_back();
+            key.Name = "KEY_" + std::string(1, static_cast<char>('A' + k));
+            key.Once = c.keys[k];
+        }
+        const std::string conf = WriteLircd(device);
+        EXPECT_NE(conf.find(c.flags), std::string::npos) << conf;
+        if (conf.find("CONST_LENGTH") == std::string::npos) continue;
+        test::TempDir dir;
+        dir.Write("out.conf", conf);
+        for (const KeySignal& key : device.Keys)
+            EXPECT_EQ(test::IrSimSend(dir.Path(), "out.conf", 1, key.Name), key.Once) << key.Name;
+    }
+}
+
 // Sharp's two frames with a gap between them are no lircd.conf code: the
 // public definition, written out.
 TEST(Lirc, SharpAsItsDefinitionGivesIt) {
