@@ -496,7 +496,8 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
     if (perKeyGap) lines.Defines.push_back("T = []");
     if (perKeyGapAgain) lines.Defines.push_back("U = []");
     if (constLength && gap != 0) lines.Defines.push_back("G = ^" + std::to_string(gap));
-    if (constLength && gap != 0 && repeat.Given()) lines.Defines.push_back("H = ^" + std::to_string(gap));
+    if (constLength && gap != 0 && repeat.Given() && repeatGap == 0)
+        lines.Defines.push_back("H = ^" + std::to_string(gap));
     if (firstExtent[0] == 'K' && gap != 0)
         lines.Defines.push_back("K = ^" + std::to_string(gap + (headOutside ? header.pulse + header.space : 0)));
     lines.Form = once + ";" + again;
