@@ -13,6 +13,7 @@
 #include "import/Import.h"
 #include "tests/import/ImportSupport.h"
 #include "tests/support/Lirc.h"
+#include "tests/support/RunCommand.h"
 
 namespace corvale {
 namespace {
@@ -507,6 +508,43 @@ TEST(LircRemotes, AnEncodingLircdDoesNotSendIsRefusedSo) {
                   std::string::npos)
             << result.Messages[0];
         EXPECT_TRUE(IrSimSend(dir.Path("in"), "remote.conf", 1, "KEY_A").empty());
+    }
+}
+
+// A remote imported and exported again is written in lircd's parametric
+// form, and sends what the remote it came from sends.
+TEST(LircRemotes, ARemoteImportedIsExportedInItsOwnForm) {
+    const std::string keys = "    KEY_A 0x0001\n    KEY_B 0xA035\n";
+    const struct {
+        const char* name;
+        std::string conf;
+        const char* flags;
+    } cases[] = {
+        {"a repeat code", SpaceRemote("SPACE_ENC|CONST_LENGTH", "  repeat 9000 2250\n  gap 108000\n", keys),
+         "  flags SPACE_ENC|CONST_LENGTH\n"},
+        {"held without the header", SpaceRemote("SPACE_ENC|CONST_LENGTH|NO_HEAD_REP", "  gap 50000\n", keys),
+         "  flags SPACE_ENC|CONST_LENGTH|NO_HEAD_REP\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        ImportOptions options;
+        options.Library = dir.MakeFolder("lib");
+        const ImportResult result = ImportFiles(options, {dir.Write("in/remote.conf", c.conf)});
+        ASSERT_TRUE(result.Messages.empty()) << result.Messages[0];
+        const std::string device = fs::path(result.Written.back()).stem().string();
+        const test::CommandResult exported =
+            test::RunCorvale("export --to lircd --library '" + options.Library + "' --out '" + dir.Path("out.conf") +
+                             "' '" + device + "'");
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        std::ifstream in(dir.Path("out.conf"));
+        const std::string conf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(conf.find(c.flags), std::string::npos) << conf;
+        for (const char* key : {"KEY_A", "KEY_B"})
+            for (uint64_t count : {1, 2})
+                EXPECT_EQ(IrSimSend(dir.Path(), "out.conf", count, key),
+                          IrSimSend(dir.Path("in"), "remote.conf", count, key))
+                    << key << " " << count;
     }
 }
 
