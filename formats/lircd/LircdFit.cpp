@@ -136,7 +136,7 @@ bool SendFrame(const LircModel& m, uint64_t code, bool withHeader, Sent& out) {
         out.Push(-m.shead);
         // lircd leaves the header out of the constant length of a remote
         // that repeats without it, in the first frame too.
-        if (m.constLength && m.repeat == LircModel::Repeat::NoHead) out.StartFrame();
+        if (m.constLength && (m.repeat == LircModel::Repeat::NoHead || m.headOutside)) out.StartFrame();
     }
     for (int i = m.bitCount - 1; i >= 0; --i) {
         const bool one = (code >> i) & 1;
@@ -458,6 +458,16 @@ std::vector<LircForm> LircForms(const KeyRemote& device, const KeySignal& first)
                 LircForm& form = forms.emplace_back();
                 form.space = *m;
                 form.space->constLength = constLength == 1;
+                form.space->gap = static_cast<int32_t>(gap);
+            }
+            // A repeat code after a frame whose constant length leaves its
+            // header out: NO_HEAD_REP.
+            const int64_t gap = gaps[0] - m->phead - int64_t{m->shead};
+            if (m->header && m->repeat == LircModel::Repeat::Code && WithinModel(gap)) {
+                LircForm& form = forms.emplace_back();
+                form.space = *m;
+                form.space->constLength = true;
+                form.space->headOutside = true;
                 form.space->gap = static_cast<int32_t>(gap);
             }
         }

@@ -22,6 +22,7 @@ struct LircModel {
     bool ptrail = false;
     int32_t ptrailMark = 0;
     bool constLength = false;
+    bool headOutside = false;  // NO_HEAD_REP with a repeat code: the header outside the constant length
     int32_t gap = 0;
     int frames = 1;  // frames of one press: min_repeat + 1
     enum class Repeat { None, Full, NoHead, Code } repeat = Repeat::None;

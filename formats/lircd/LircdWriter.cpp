@@ -75,7 +75,7 @@ std::string LircParametric(const KeyRemote& device, const LircModel& m, const Ke
                            const std::vector<uint64_t>& codes) {
     uint32_t flags = lircd::kSpaceEnc;
     if (m.constLength) flags |= lircd::kConstLength;
-    if (m.repeat == LircModel::Repeat::NoHead) flags |= lircd::kNoHeadRep;
+    if (m.repeat == LircModel::Repeat::NoHead || m.headOutside) flags |= lircd::kNoHeadRep;
     lircd::Remote remote = WrittenRemote(device, flags);
     remote.Set("bits", Words({m.bitCount}));
     if (m.header) remote.Set("header", Words({m.phead, m.shead}));

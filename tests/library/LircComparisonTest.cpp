@@ -184,6 +184,9 @@ TEST(Lirc, TheParametricFormWrittenSendsWhatLircSent) {
          "flags SPACE_ENC|CONST_LENGTH|NO_HEAD_REP"},
         {"held without the header, min_repeat 2",
          "  flags SPACE_ENC|CONST_LENGTH|NO_HEAD_REP\n" + timing + "  gap 50000\n  min_repeat 2\n", 2, "min_repeat 2"},
+        {"a repeat code after a frame of its length but the header",
+         "  flags SPACE_ENC|CONST_LENGTH|NO_HEAD_REP\n" + timing + "  repeat 9000 2250\n  gap 50000\n", 0,
+         "flags SPACE_ENC|CONST_LENGTH|NO_HEAD_REP"},
         // A press of min_repeat 1 sends the frame and a repeat code.
         {"a repeat code, min_repeat 1",
          "  flags SPACE_ENC|CONST_LENGTH\n" + timing + "  repeat 9000 2250\n  gap 108000\n  min_repeat 1\n", 1,
