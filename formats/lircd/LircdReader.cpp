@@ -247,7 +247,9 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
     const Pair one = ReadPair(r, "one"), zero = ReadPair(r, "zero");
     if (!one.Given() && !zero.Given()) throw Problem("it has no IR timing (one and zero are 0)");
     if (one.pulse == 0 || one.space == 0 || zero.pulse == 0 || zero.space == 0)
-        throw Problem("a one or zero of zero length is an encoding Corvale cannot express");
+        throw Problem(
+            "a one or zero of zero length is an encoding Corvale cannot express, and what lircd sends of it does not "
+            "follow the codes");
     const int bits = static_cast<int>(std::min<uint64_t>(Number(r, "bits"), 1000));
     const int preBits = static_cast<int>(std::min<uint64_t>(Number(r, "pre_data_bits"), 1000));
     const int postBits = static_cast<int>(std::min<uint64_t>(Number(r, "post_data_bits"), 1000));

@@ -548,6 +548,26 @@ TEST(LircRemotes, ARemoteImportedIsExportedInItsOwnForm) {
     }
 }
 
+// A bit of a zero-length mark or space is refused: lircd sends the same
+// durations for codes that differ.
+TEST(LircRemotes, ABitOfZeroLengthIsRefusedSo) {
+    const std::string conf =
+        "begin remote\n  name Z\n  bits 4\n  flags SPACE_ENC\n  one 0 833\n  zero 833 0\n  gap 20000\n"
+        "  begin codes\n    KEY_A 0x1\n    KEY_B 0x6\n  end codes\nend remote\n";
+    test::TempDir dir;
+    ImportOptions options;
+    options.Library = dir.MakeFolder("lib");
+    const ImportResult result = ImportFiles(options, {dir.Write("in/remote.conf", conf)});
+    EXPECT_TRUE(result.Written.empty());
+    ASSERT_EQ(result.Messages.size(), 1u);
+    EXPECT_NE(result.Messages[0].find("a one or zero of zero length is an encoding Corvale cannot express, and what "
+                                      "lircd sends of it does not follow the codes"),
+              std::string::npos)
+        << result.Messages[0];
+    EXPECT_EQ(IrSimSend(dir.Path("in"), "remote.conf", 1, "KEY_A"),
+              IrSimSend(dir.Path("in"), "remote.conf", 1, "KEY_B"));
+}
+
 // A frequency of 0 is LIRC's default carrier, on raw and coded remotes alike.
 TEST(LircRemotes, AFrequencyOfZeroIsTheDefaultCarrier) {
     const struct {
