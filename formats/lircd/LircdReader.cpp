@@ -244,6 +244,7 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
     }
 
     const bool biphase = r.Has(lircd::kRc5) || r.Has(lircd::kShiftEnc) || r.Has(lircd::kRc6);
+    const bool spaceFirst = r.Has(lircd::kSpaceFirst);
     const Pair one = ReadPair(r, "one"), zero = ReadPair(r, "zero");
     if (!one.Given() && !zero.Given()) throw Problem("it has no IR timing (one and zero are 0)");
     if (one.pulse == 0 || one.space == 0 || zero.pulse == 0 || zero.space == 0)
@@ -357,7 +358,7 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
 
     // Without CONST_LENGTH the gap takes the place of a trailing space: the
     // space a frame ends with, -1 when it is the key's own last bit's.
-    auto spaceOf = [&](bool bit) { return bit ? (biphase ? 0 : one.space) : zero.space; };
+    auto spaceOf = [&](bool bit) { return spaceFirst ? 0 : bit ? (biphase ? 0 : one.space) : zero.space; };
     auto trailing = [&](bool withFoot) -> int64_t {
         if (ptrail != 0 || (withFoot && foot.pulse != 0)) return 0;
         if (withFoot && foot.space != 0) return foot.space;
@@ -448,11 +449,13 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
     // the constant length: the space of a bi-phase 1 without a header or
     // plead before it. `withHeader`: whether the frame has the header.
     auto leadOf = [&](uint64_t code, bool withHeader) -> int64_t {
-        if (!biphase || (withHeader && header.Given()) || plead != 0) return 0;
+        if (!(biphase || spaceFirst) || (withHeader && header.Given()) || plead != 0) return 0;
         const bool inPre = preBits > 0;
         const int n = inPre ? preBits : bits, index = lsb ? 0 : n - 1,
                   at = (inPre ? bits + postBits : postBits) + index;
-        if ((((inPre ? sentPre : code) >> index) & 1) == 0) return 0;
+        const bool bit = ((inPre ? sentPre : code) >> index) & 1;
+        if (spaceFirst) return bit ? one.space : zero.space;
+        if (!bit) return 0;
         return one.space * (at < 64 && at < total && ((doubled >> at) & 1) ? 2 : 1);
     };
     bool leads = false;
@@ -489,11 +492,13 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
     lines.Comments = {"The remote " + r.name + " of " + MendName(std::filesystem::path(path).filename().string()) +
                       ", as its lircd.conf times it."};
     lines.Settings = {{"FREQUENCY", hz}, {"MODULATION", "PPM"}, {"BITORDER", lsb ? "LSB" : "MSB"}, {"REPEAT", "1"}};
-    if (biphase)
-        lines.Settings.emplace_back("ONE", std::to_string(-one.space) + "," + std::to_string(-one.pulse));
-    else
-        lines.Settings.emplace_back("ONE", std::to_string(one.pulse) + "," + std::to_string(one.space));
-    lines.Settings.emplace_back("ZERO", std::to_string(zero.pulse) + "," + std::to_string(zero.space));
+    // A bit that sends its space first: its lengths negated.
+    auto bitSetting = [](Pair p, bool spaceFirstBit) {
+        return spaceFirstBit ? std::to_string(-p.space) + "," + std::to_string(-p.pulse)
+                             : std::to_string(p.pulse) + "," + std::to_string(p.space);
+    };
+    lines.Settings.emplace_back("ONE", bitSetting(one, biphase || spaceFirst));
+    lines.Settings.emplace_back("ZERO", bitSetting(zero, spaceFirst));
     lines.Defines = {"D AS DEVICE", "F AS FUNCTION"};
     if (perKeyGap) lines.Defines.push_back("T = []");
     if (perKeyGapAgain) lines.Defines.push_back("U = []");

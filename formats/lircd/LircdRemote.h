@@ -22,6 +22,7 @@ inline constexpr uint32_t kNoHeadRep = 1u << 6;
 inline constexpr uint32_t kNoFootRep = 1u << 7;
 inline constexpr uint32_t kRepeatHeader = 1u << 8;
 inline constexpr uint32_t kReverse = 1u << 9;
+inline constexpr uint32_t kSpaceFirst = 1u << 10;  // each bit a space, then a mark
 
 struct FlagName {
     uint32_t flag;
@@ -42,6 +43,7 @@ inline constexpr FlagName kFlags[] = {
     {kNoFootRep, "NO_FOOT_REP"},
     {kRepeatHeader, "REPEAT_HEADER"},
     {kReverse, "REVERSE"},
+    {kSpaceFirst, "SPACE_FIRST"},
 };
 
 struct Remote {

@@ -365,6 +365,13 @@ TEST(LircRemotes, TransmitterRulesAsIrsimsendSends) {
          SpaceRemote("SPACE_ENC", "  two 300 700\n  three 700 300\n  serial_mode 8N1\n  baud 9600\n  gap 40000\n",
                      keys),
          0},
+        // SPACE_FIRST: each bit a space, then a mark.
+        {"SPACE_FIRST", SpaceRemote("SPACE_FIRST", "  gap 40000\n", keys), 0},
+        {"SPACE_FIRST of CONST_LENGTH and no header",
+         "begin remote\n  name T\n  bits 16\n  flags SPACE_FIRST|CONST_LENGTH\n  one 560 1690\n  zero 560 560\n"
+         "  repeat 9000 2250\n  gap 50000\n  begin codes\n" +
+             keys + "  end codes\nend remote\n",
+         0},
         // Held, a raw code sends its own first durations, as many as the
         // repeat code has, and the gap after the repeat code; a raw code
         // shorter than that sends nothing more.
