@@ -268,6 +268,26 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
         if (bit > 0 && bit <= static_cast<uint64_t>(total) && total <= 64) toggle |= uint64_t{1} << (total - bit);
     }
     if (total > 64 && toggle != 0) throw Problem("a toggle over more than 64 bits cannot be expressed");
+    // With REVERSE lircd sends pre data, data and post data each from its
+    // lowest bit, yet reads toggle_bit_mask and rc6_mask as the places of the
+    // bits in the order sent (the first sent the highest): their places in
+    // the code's value.
+    auto valuePlaces = [&](uint64_t mask) {
+        if (!lsb || total > 64) return mask;
+        uint64_t places = 0;
+        for (int p = 0; p < total; ++p) {
+            if (((mask >> p) & 1) == 0) continue;
+            const int i = total - 1 - p;  // sent i-th
+            const int at = i < preBits          ? bits + postBits + i
+                           : i < preBits + bits ? postBits + i - preBits
+                                                : i - preBits - bits;
+            places |= uint64_t{1} << at;
+        }
+        return places;
+    };
+    if (lsb && (toggle & (toggle - 1)) != 0)
+        throw Problem("its toggle_bit_mask of several bits with REVERSE is a feature Corvale cannot express");
+    toggle = valuePlaces(toggle);
     const uint64_t pre = Number(r, "pre_data") & Mask(preBits), post = Number(r, "post_data") & Mask(postBits);
     uint64_t sentPre = pre, sentPost = post;
     bool firstCode = true;
@@ -336,11 +356,13 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
         for (const char* key : {"toggle_bit", "repeat_bit"})
             if (const uint64_t bit = Number(r, key); bit > 0 && bit <= static_cast<uint64_t>(total))
                 doubled = uint64_t{1} << (total - bit);
+    doubled = valuePlaces(doubled);
     int lowBits = std::min(bits, 31), highBits = bits - lowBits;
     // A double-length bit among the key's own bits (RC6's toggle bit) is sent
     // as a constant between the bits above it (D) and those below (F).
     int middle = 0;
     uint64_t middleBit = 0;
+    bool middleVaries = false;  // from key to key: each key gives it (X, held Y)
     if (const uint64_t inData = ShiftRight(doubled, postBits) & Mask(bits); inData != 0) {
         if ((inData & (inData - 1)) != 0)
             throw Problem("more than one double-length bit (rc6_mask) falls among the key's own bits");
@@ -351,19 +373,31 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
             throw Problem("a double-length bit (rc6_mask) leaves more than 31 of the key's bits on one side");
         middleBit = data.empty() ? 0 : (data[0] >> lowBits) & 1;
         for (const std::vector<uint64_t>* codes : {&data, &held})
-            for (const uint64_t v : *codes)
-                if (((v >> lowBits) & 1) != middleBit)
-                    throw Problem("a double-length bit (rc6_mask) among the key's own bits changes from key to key");
+            for (const uint64_t v : *codes) middleVaries = middleVaries || ((v >> lowBits) & 1) != middleBit;
     }
+    // The double-length bit of a code, when it changes: raw data.
+    auto middleOf = [&](uint64_t code) {
+        const bool bit = (code >> lowBits) & 1;
+        const Pair p = bit ? one : zero;
+        return bit && biphase ? RawList(std::vector<int64_t>{-2 * p.space, 2 * p.pulse})
+                              : RawList(std::vector<int64_t>{2 * p.pulse, -2 * p.space});
+    };
 
     // Without CONST_LENGTH the gap takes the place of a trailing space: the
     // space a frame ends with, -1 when it is the key's own last bit's.
-    auto spaceOf = [&](bool bit) { return spaceFirst ? 0 : bit ? (biphase ? 0 : one.space) : zero.space; };
+    // The space a bit ends with; `at` its place in the code, for a double-length bit.
+    auto spaceOf = [&](bool bit, int at) -> int64_t {
+        const int64_t space = spaceFirst ? 0 : bit ? (biphase ? 0 : one.space) : zero.space;
+        return at < 64 && at < total && ((doubled >> at) & 1) ? 2 * space : space;
+    };
     auto trailing = [&](bool withFoot) -> int64_t {
         if (ptrail != 0 || (withFoot && foot.pulse != 0)) return 0;
         if (withFoot && foot.space != 0) return foot.space;
         if (postPair.Given()) return postPair.space;
-        if (postBits > 0) return spaceOf((sentPost >> (lsb ? postBits - 1 : 0)) & 1);
+        if (postBits > 0) {
+            const int last = lsb ? postBits - 1 : 0;
+            return spaceOf((sentPost >> last) & 1, last);
+        }
         return -1;
     };
     FormBuilder b(biphase, lsb, one, zero, doubled, total);
@@ -390,9 +424,15 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
         b.Raw({prePair.pulse, -prePair.space});
         const int highAt = postBits + lowBits + middle;
         if (highBits > 0 && !lsb) b.Field("D", highBits, highAt);
-        if (middle != 0 && !lsb) b.Constant(middleBit, 1, postBits + lowBits);
+        auto middleItem = [&] {
+            if (middleVaries)
+                b.Label(first || !split ? "X" : "Y");
+            else
+                b.Constant(middleBit, 1, postBits + lowBits);
+        };
+        if (middle != 0 && !lsb) middleItem();
         if (lowBits > 0) b.Field("F", lowBits, postBits);
-        if (middle != 0 && lsb) b.Constant(middleBit, 1, postBits + lowBits);
+        if (middle != 0 && lsb) middleItem();
         if (highBits > 0 && lsb) b.Field("D", highBits, highAt);
         b.Raw({postPair.pulse, -postPair.space});
         b.Constant(sentPost, postBits, 0);
@@ -502,6 +542,8 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
     lines.Defines = {"D AS DEVICE", "F AS FUNCTION"};
     if (perKeyGap) lines.Defines.push_back("T = []");
     if (perKeyGapAgain) lines.Defines.push_back("U = []");
+    if (middleVaries) lines.Defines.push_back("X = []");
+    if (middleVaries && split) lines.Defines.push_back("Y = []");
     if (constLength && gap != 0) lines.Defines.push_back("G = ^" + std::to_string(gap));
     if (constLength && gap != 0 && repeat.Given() && repeatGap == 0)
         lines.Defines.push_back("H = ^" + std::to_string(gap));
@@ -535,9 +577,12 @@ KeyRemote Convert(const Remote& r, const std::string& path, ImportMessages& mess
         }
         // A space: its length negated (a gap of 0 stays "-0").
         auto gapAfter = [&](uint64_t code) {
-            const bool last = (code >> (lsb ? bits - 1 : 0)) & 1;
-            return "[-" + std::to_string(std::max<int64_t>(gap - spaceOf(last), 0)) + "]";
+            const int last = lsb ? bits - 1 : 0;
+            return "[-" + std::to_string(std::max<int64_t>(gap - spaceOf((code >> last) & 1, postBits + last), 0)) +
+                   "]";
         };
+        if (middleVaries) codes.Assignments.emplace_back("X", middleOf(v));
+        if (middleVaries && split) codes.Assignments.emplace_back("Y", middleOf(held[k]));
         if (perKeyGap) codes.Assignments.emplace_back("T", gapAfter(v));
         if (perKeyGapAgain) codes.Assignments.emplace_back("U", gapAfter(held[k]));
         key.Codes = KeyCodesText(codes, true);

@@ -254,6 +254,13 @@ std::string SpaceRemote(const std::string& flags, const std::string& more, const
            "  begin codes\n" + codes + "  end codes\nend remote\n";
 }
 
+// An RC6 remote of 13 bits, keys starting and ending with a 1 and a 0.
+std::string Rc6Remote(const std::string& flags, const std::string& more) {
+    return "begin remote\n  name T\n  bits 13\n  flags " + flags + "\n  header 2664 888\n  one 444 444\n" +
+           "  zero 444 444\n" + more + "  gap 89000\n  begin codes\n    KEY_A 0x1000\n    KEY_B 0x1001\n" +
+           "    KEY_C 0x0002\n    KEY_D 0x0003\n  end codes\nend remote\n";
+}
+
 // An RC5 remote of 13 bits without plead, keys starting with a 1 and a 0.
 std::string Rc5Remote(const std::string& flags, const std::string& more) {
     return "begin remote\n  name T\n  bits 13\n  flags " + flags + "\n  one 889 889\n  zero 889 889\n" + more +
@@ -365,6 +372,17 @@ TEST(LircRemotes, TransmitterRulesAsIrsimsendSends) {
          SpaceRemote("SPACE_ENC", "  two 300 700\n  three 700 300\n  serial_mode 8N1\n  baud 9600\n  gap 40000\n",
                      keys),
          0},
+        // With REVERSE the toggle and double-length bits are places in the
+        // order sent.
+        {"REVERSE with a toggle bit and pre data",
+         SpaceRemote("SPACE_ENC|REVERSE", "  pre_data_bits 4\n  pre_data 0x3\n  toggle_bit_mask 0x0100\n  gap 50000\n",
+                     keys),
+         0},
+        {"REVERSE with toggle_bit 3", SpaceRemote("SPACE_ENC|REVERSE", "  toggle_bit 3\n  gap 50000\n", toggled), 0},
+        {"RC6 of REVERSE", Rc6Remote("RC6|CONST_LENGTH|REVERSE", "  rc6_mask 0x0100\n"), 0},
+        // A double-length bit among the key's bits that differs from key to key.
+        {"RC6 of a double-length bit of the key's own", Rc6Remote("RC6|CONST_LENGTH", "  rc6_mask 0x1000\n"), 0},
+        {"RC6 of a double-length last bit", Rc6Remote("RC6", "  rc6_mask 0x0001\n"), 0},
         // SPACE_FIRST: each bit a space, then a mark.
         {"SPACE_FIRST", SpaceRemote("SPACE_FIRST", "  gap 40000\n", keys), 0},
         {"SPACE_FIRST of CONST_LENGTH and no header",
@@ -496,6 +514,24 @@ TEST(LircRemotes, AButtonOfTwoCodesAndMinRepeatKeepsItsFirst) {
         << result.Messages[0];
     const test::Rendered r = test::RenderFrom(options.Library, fs::path(result.Written.back()).stem().string());
     EXPECT_EQ(r.codes.size(), 2u);
+}
+
+// With REVERSE a toggle_bit_mask of several bits does not turn its bits
+// over as it does without: it is refused.
+TEST(LircRemotes, AToggleOfSeveralBitsWithReverseIsRefused) {
+    test::TempDir dir;
+    ImportOptions options;
+    options.Library = dir.MakeFolder("lib");
+    const ImportResult result = ImportFiles(
+        options,
+        {dir.Write("in/remote.conf",
+                   SpaceRemote("SPACE_ENC|REVERSE", "  toggle_bit_mask 0x1001\n  gap 40000\n", "    KEY_A 0x0001\n"))});
+    EXPECT_TRUE(result.Written.empty());
+    ASSERT_EQ(result.Messages.size(), 1u);
+    EXPECT_NE(result.Messages[0].find("its toggle_bit_mask of several bits with REVERSE is a feature Corvale cannot "
+                                      "express"),
+              std::string::npos)
+        << result.Messages[0];
 }
 
 // An encoding lircd sends nothing of is refused for that reason.
