@@ -178,19 +178,21 @@ bool SendAgain(const LircModel& m, uint64_t code, Sent& out) {
 }
 
 // What irsimsend sends for one press of `code` (the first frame and
-// min_repeat repeats) and for one repeat.
+// min_repeat repeats) and for one repeat. A button of a second code sends it
+// held, a frame after the first: a press of one frame only.
 template <typename Sent>
-bool Send(const LircModel& m, uint64_t code, Sent& once, Sent& repeat) {
-    if (!SendFrame(m, code, true, once)) return false;
+bool Send(const LircModel& m, LircCodes code, Sent& once, Sent& repeat) {
+    if (!SendFrame(m, code.code, true, once)) return false;
+    if (code.held != code.code && (m.frames > 1 || m.repeat == LircModel::Repeat::None)) return false;
     for (int i = 1; i < m.frames; ++i)
-        if (!SendAgain(m, code, once)) return false;
-    return m.repeat == LircModel::Repeat::None || SendAgain(m, code, repeat);
+        if (!SendAgain(m, code.code, once)) return false;
+    return m.repeat == LircModel::Repeat::None || SendAgain(m, code.held, repeat);
 }
 
 // The bits of the frame at the start of `d`, read with the model's timings.
-std::optional<uint64_t> ReadBits(const LircModel& m, const Durations& d) {
+std::optional<uint64_t> ReadBits(const LircModel& m, const Durations& d, bool withHeader = true) {
     size_t pos = 0;
-    if (m.header) {
+    if (m.header && withHeader) {
         if (d.size() < 2 || d[0] != m.phead || d[1] != -m.shead) return std::nullopt;
         pos = 2;
     }
@@ -280,13 +282,17 @@ std::optional<LircModel> LircShape(const BitTiming& b, const KeySignal& firstKey
     return m;
 }
 
-// The code of the key when the model sends exactly its durations.
-std::optional<uint64_t> LircCode(const LircModel& m, const KeySignal& key) {
+// The codes of the key when the model sends exactly its durations.
+std::optional<LircCodes> LircCode(const LircModel& m, const KeySignal& key) {
     const auto code = ReadBits(m, key.Once);
     if (!code) return std::nullopt;
+    LircCodes codes{*code, *code};
+    // Held frames of a code of their own: the button's second code.
+    if (m.frames == 1 && (m.repeat == LircModel::Repeat::Full || m.repeat == LircModel::Repeat::NoHead))
+        if (const auto held = ReadBits(m, key.Repeat, m.repeat == LircModel::Repeat::Full)) codes.held = *held;
     SentCompare press(key.Once), held(key.Repeat);
-    if (!Send(m, *code, press, held) || !press.Matches() || !held.Matches()) return std::nullopt;
-    return code;
+    if (!Send(m, codes, press, held) || !press.Matches() || !held.Matches()) return std::nullopt;
+    return codes;
 }
 
 void AppendLevel(Durations& out, int32_t value) {
@@ -489,17 +495,20 @@ std::vector<LircForm> LircForms(const KeyRemote& device, const KeySignal& first)
     return forms;
 }
 
-std::optional<uint64_t> CodeIn(const LircForm& form, const KeySignal& key) {
-    return form.space ? LircCode(*form.space, key) : BiphaseCode(*form.biphase, form.from, key);
+std::optional<LircCodes> CodeIn(const LircForm& form, const KeySignal& key) {
+    if (form.space) return LircCode(*form.space, key);
+    const auto code = BiphaseCode(*form.biphase, form.from, key);
+    if (!code) return std::nullopt;
+    return LircCodes{*code, *code};
 }
 
-// The durations of a key that the form sent, made again from its code.
-void SendIn(const LircForm& form, uint64_t code, KeySignal& key) {
+// The durations of a key that the form sent, made again from its codes.
+void SendIn(const LircForm& form, LircCodes code, KeySignal& key) {
     if (form.space) {
         SentDurations once(key.Once), repeat(key.Repeat);
         Send(*form.space, code, once, repeat);
     } else {
-        SendBiphase(*form.biphase, code, key.Once, key.Repeat);
+        SendBiphase(*form.biphase, code.code, key.Once, key.Repeat);
     }
 }
 
@@ -541,7 +550,7 @@ void RemoteFit::Add(const KeySignal& key) {
 bool RemoteFit::SendsAllSoFar(LircForm& form) const {
     form.codes.clear();
     KeySignal sent;
-    for (const uint64_t code : forms_.front().codes) {
+    for (const LircCodes code : forms_.front().codes) {
         sent.Once.clear();
         sent.Repeat.clear();
         SendIn(forms_.front(), code, sent);

@@ -45,13 +45,19 @@ struct BiphaseModel {
     bool repeatFull = false;  // held, the frame again; else nothing
 };
 
+// A key's code and the one its held frames send: a button's second code,
+// or the same.
+struct LircCodes {
+    uint64_t code = 0, held = 0;
+};
+
 // A form lircd.conf may give the remote, with the codes of the keys that it
 // has sent exactly so far.
 struct LircForm {
     std::optional<LircModel> space;       // a pulse-distance or pulse-width remote,
     std::optional<BiphaseModel> biphase;  // or a bi-phase one
     size_t from = 0;                      // where a bi-phase key's levels start
-    std::vector<uint64_t> codes;
+    std::vector<LircCodes> codes;
 };
 
 // The names of keys, one after another in one text: thousands of keys are

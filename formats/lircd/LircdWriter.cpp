@@ -51,7 +51,7 @@ lircd::Remote WrittenRemote(const KeyRemote& device, uint32_t flags) {
 // The end of a parametric remote: its gap and repeats, carrier, and the
 // codes of the keys named.
 std::string EndLircRemote(lircd::Remote& remote, const KeyRemote& device, int32_t gap, int frames,
-                          const KeyNames& names, const std::vector<uint64_t>& codes) {
+                          const KeyNames& names, const std::vector<lircd::LircCodes>& codes) {
     remote.Set("gap", Words({gap}));
     if (frames > 1) remote.Set("min_repeat", Words({frames - 1}));
     remote.Set("toggle_bit_mask", {"0x0"});
@@ -64,7 +64,12 @@ std::string EndLircRemote(lircd::Remote& remote, const KeyRemote& device, int32_
         out += "    ";
         out += LircName(names[i]);
         out += ' ';
-        AppendHexCode(out, codes[i]);
+        AppendHexCode(out, codes[i].code);
+        // Held, lircd sends a button's codes in turn.
+        if (codes[i].held != codes[i].code) {
+            out += ' ';
+            AppendHexCode(out, codes[i].held);
+        }
         out += '\n';
     }
     out += "  end codes\nend remote\n";
@@ -72,7 +77,7 @@ std::string EndLircRemote(lircd::Remote& remote, const KeyRemote& device, int32_
 }
 
 std::string LircParametric(const KeyRemote& device, const LircModel& m, const KeyNames& names,
-                           const std::vector<uint64_t>& codes) {
+                           const std::vector<lircd::LircCodes>& codes) {
     uint32_t flags = lircd::kSpaceEnc;
     if (m.constLength) flags |= lircd::kConstLength;
     if (m.repeat == LircModel::Repeat::NoHead || m.headOutside) flags |= lircd::kNoHeadRep;
@@ -87,7 +92,7 @@ std::string LircParametric(const KeyRemote& device, const LircModel& m, const Ke
 }
 
 std::string LircBiphase(const KeyRemote& device, const BiphaseModel& m, const KeyNames& names,
-                        const std::vector<uint64_t>& codes) {
+                        const std::vector<lircd::LircCodes>& codes) {
     lircd::Remote remote =
         WrittenRemote(device, (m.header ? lircd::kRc6 : lircd::kRc5) | (m.constLength ? lircd::kConstLength : 0));
     remote.Set("bits", Words({m.bitCount}));

@@ -178,6 +178,7 @@ TEST(Lirc, TheParametricFormWrittenSendsWhatLircSent) {
         std::string conf;
         uint64_t minRepeat;
         const char* written;  // a line the form written has
+        const char* keyA = "0x0001";
     } cases[] = {
         // The constant length leaves the header out, of the first frame too.
         {"held without the header", "  flags SPACE_ENC|CONST_LENGTH|NO_HEAD_REP\n" + timing + "  gap 50000\n", 0,
@@ -187,6 +188,12 @@ TEST(Lirc, TheParametricFormWrittenSendsWhatLircSent) {
         {"a repeat code after a frame of its length but the header",
          "  flags SPACE_ENC|CONST_LENGTH|NO_HEAD_REP\n" + timing + "  repeat 9000 2250\n  gap 50000\n", 0,
          "flags SPACE_ENC|CONST_LENGTH|NO_HEAD_REP"},
+        // Held, a button of two codes sends its second.
+        {"a button of two codes", "  flags SPACE_ENC\n" + timing + "  gap 40000\n", 0, "KEY_A 0x1 0x8002",
+         "0x0001 0x8002"},
+        {"a button of two codes held without the header",
+         "  flags SPACE_ENC|CONST_LENGTH|NO_HEAD_REP\n" + timing + "  gap 50000\n", 0, "KEY_A 0x1 0x8002",
+         "0x0001 0x8002"},
         // A press of min_repeat 1 sends the frame and a repeat code.
         {"a repeat code, min_repeat 1",
          "  flags SPACE_ENC|CONST_LENGTH\n" + timing + "  repeat 9000 2250\n  gap 108000\n  min_repeat 1\n", 1,
@@ -195,8 +202,8 @@ TEST(Lirc, TheParametricFormWrittenSendsWhatLircSent) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
-        dir.Write("in.conf", "begin remote\n  name IN\n  bits 16\n" + c.conf +
-                                 "  begin codes\n    KEY_A 0x0001\n    KEY_B 0xA035\n  end codes\nend remote\n");
+        dir.Write("in.conf", "begin remote\n  name IN\n  bits 16\n" + c.conf + "  begin codes\n    KEY_A " + c.keyA +
+                                 "\n    KEY_B 0xA035\n  end codes\nend remote\n");
         KeyRemote device;
         device.Manufacturer = "LIRC";
         device.Model = "SENT";
