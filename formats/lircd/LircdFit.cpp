@@ -134,6 +134,9 @@ bool SendFrame(const LircModel& m, uint64_t code, bool withHeader, Sent& out) {
     if (m.header && withHeader) {
         out.Push(m.phead);
         out.Push(-m.shead);
+        // lircd leaves the header out of the constant length of a remote
+        // that repeats without it, in the first frame too.
+        if (m.constLength && (m.repeat == LircModel::Repeat::NoHead || m.headOutside)) out.StartFrame();
     }
     for (int i = m.bitCount - 1; i >= 0; --i) {
         const bool one = (code >> i) & 1;
@@ -159,28 +162,37 @@ bool SendRepeatCode(const LircModel& m, Sent& out) {
     return EndFrame(m, out);
 }
 
-// What irsimsend sends for one press of `code` and for one repeat.
+// What the remote sends after the first frame while the key is held.
 template <typename Sent>
-bool Send(const LircModel& m, uint64_t code, Sent& once, Sent& repeat) {
-    for (int i = 0; i < m.frames; ++i)
-        if (!SendFrame(m, code, true, once)) return false;
+bool SendAgain(const LircModel& m, uint64_t code, Sent& out) {
     switch (m.repeat) {
         case LircModel::Repeat::None:
-            return true;
         case LircModel::Repeat::Full:
-            return SendFrame(m, code, true, repeat);
+            return SendFrame(m, code, true, out);
         case LircModel::Repeat::NoHead:
-            return SendFrame(m, code, false, repeat);
+            return SendFrame(m, code, false, out);
         case LircModel::Repeat::Code:
-            return SendRepeatCode(m, repeat);
+            return SendRepeatCode(m, out);
     }
     return false;
 }
 
+// What irsimsend sends for one press of `code` (the first frame and
+// min_repeat repeats) and for one repeat. A button of a second code sends it
+// held, a frame after the first: a press of one frame only.
+template <typename Sent>
+bool Send(const LircModel& m, LircCodes code, Sent& once, Sent& repeat) {
+    if (!SendFrame(m, code.code, true, once)) return false;
+    if (code.held != code.code && (m.frames > 1 || m.repeat == LircModel::Repeat::None)) return false;
+    for (int i = 1; i < m.frames; ++i)
+        if (!SendAgain(m, code.code, once)) return false;
+    return m.repeat == LircModel::Repeat::None || SendAgain(m, code.held, repeat);
+}
+
 // The bits of the frame at the start of `d`, read with the model's timings.
-std::optional<uint64_t> ReadBits(const LircModel& m, const Durations& d) {
+std::optional<uint64_t> ReadBits(const LircModel& m, const Durations& d, bool withHeader = true) {
     size_t pos = 0;
-    if (m.header) {
+    if (m.header && withHeader) {
         if (d.size() < 2 || d[0] != m.phead || d[1] != -m.shead) return std::nullopt;
         pos = 2;
     }
@@ -240,8 +252,6 @@ std::optional<LircModel> LircShape(const BitTiming& b, const KeySignal& firstKey
     }
     if (m.bitCount < 1 || m.bitCount > 64) return std::nullopt;
     const size_t frameLength = pos + 2;
-    if (first.size() % frameLength != 0) return std::nullopt;
-    m.frames = static_cast<int>(first.size() / frameLength);
 
     const Durations& repeat = firstKey.Repeat;
     if (repeat.empty())
@@ -257,9 +267,14 @@ std::optional<LircModel> LircShape(const BitTiming& b, const KeySignal& firstKey
     } else {
         return std::nullopt;
     }
+    // The press: the first frame, then what a held key sends, min_repeat times.
+    const size_t again = repeat.empty() ? frameLength : repeat.size();
+    if ((first.size() - frameLength) % again != 0) return std::nullopt;
+    m.frames = static_cast<int>(1 + (first.size() - frameLength) / again);
 
     int64_t total = 0;
     for (size_t i = 0; i < frameLength; ++i) total += std::abs(static_cast<int64_t>(first[i]));
+    if (m.repeat == LircModel::Repeat::NoHead) total -= m.phead + int64_t{m.shead};
     int32_t lastBitSpace = 0;
     if (!m.ptrail) lastBitSpace = first[pos] == b.OneMark ? b.OneSpace : b.ZeroSpace;
     gaps[0] = total;
@@ -267,13 +282,17 @@ std::optional<LircModel> LircShape(const BitTiming& b, const KeySignal& firstKey
     return m;
 }
 
-// The code of the key when the model sends exactly its durations.
-std::optional<uint64_t> LircCode(const LircModel& m, const KeySignal& key) {
+// The codes of the key when the model sends exactly its durations.
+std::optional<LircCodes> LircCode(const LircModel& m, const KeySignal& key) {
     const auto code = ReadBits(m, key.Once);
     if (!code) return std::nullopt;
+    LircCodes codes{*code, *code};
+    // Held frames of a code of their own: the button's second code.
+    if (m.frames == 1 && (m.repeat == LircModel::Repeat::Full || m.repeat == LircModel::Repeat::NoHead))
+        if (const auto held = ReadBits(m, key.Repeat, m.repeat == LircModel::Repeat::Full)) codes.held = *held;
     SentCompare press(key.Once), held(key.Repeat);
-    if (!Send(m, *code, press, held) || !press.Matches() || !held.Matches()) return std::nullopt;
-    return code;
+    if (!Send(m, codes, press, held) || !press.Matches() || !held.Matches()) return std::nullopt;
+    return codes;
 }
 
 void AppendLevel(Durations& out, int32_t value) {
@@ -447,6 +466,16 @@ std::vector<LircForm> LircForms(const KeyRemote& device, const KeySignal& first)
                 form.space->constLength = constLength == 1;
                 form.space->gap = static_cast<int32_t>(gap);
             }
+            // A repeat code after a frame whose constant length leaves its
+            // header out: NO_HEAD_REP.
+            const int64_t gap = gaps[0] - m->phead - int64_t{m->shead};
+            if (m->header && m->repeat == LircModel::Repeat::Code && WithinModel(gap)) {
+                LircForm& form = forms.emplace_back();
+                form.space = *m;
+                form.space->constLength = true;
+                form.space->headOutside = true;
+                form.space->gap = static_cast<int32_t>(gap);
+            }
         }
     }
     size_t from = 0;
@@ -466,17 +495,20 @@ std::vector<LircForm> LircForms(const KeyRemote& device, const KeySignal& first)
     return forms;
 }
 
-std::optional<uint64_t> CodeIn(const LircForm& form, const KeySignal& key) {
-    return form.space ? LircCode(*form.space, key) : BiphaseCode(*form.biphase, form.from, key);
+std::optional<LircCodes> CodeIn(const LircForm& form, const KeySignal& key) {
+    if (form.space) return LircCode(*form.space, key);
+    const auto code = BiphaseCode(*form.biphase, form.from, key);
+    if (!code) return std::nullopt;
+    return LircCodes{*code, *code};
 }
 
-// The durations of a key that the form sent, made again from its code.
-void SendIn(const LircForm& form, uint64_t code, KeySignal& key) {
+// The durations of a key that the form sent, made again from its codes.
+void SendIn(const LircForm& form, LircCodes code, KeySignal& key) {
     if (form.space) {
         SentDurations once(key.Once), repeat(key.Repeat);
         Send(*form.space, code, once, repeat);
     } else {
-        SendBiphase(*form.biphase, code, key.Once, key.Repeat);
+        SendBiphase(*form.biphase, code.code, key.Once, key.Repeat);
     }
 }
 
@@ -518,7 +550,7 @@ void RemoteFit::Add(const KeySignal& key) {
 bool RemoteFit::SendsAllSoFar(LircForm& form) const {
     form.codes.clear();
     KeySignal sent;
-    for (const uint64_t code : forms_.front().codes) {
+    for (const LircCodes code : forms_.front().codes) {
         sent.Once.clear();
         sent.Repeat.clear();
         SendIn(forms_.front(), code, sent);

@@ -22,6 +22,7 @@ struct LircModel {
     bool ptrail = false;
     int32_t ptrailMark = 0;
     bool constLength = false;
+    bool headOutside = false;  // NO_HEAD_REP with a repeat code: the header outside the constant length
     int32_t gap = 0;
     int frames = 1;  // frames of one press: min_repeat + 1
     enum class Repeat { None, Full, NoHead, Code } repeat = Repeat::None;
@@ -44,13 +45,19 @@ struct BiphaseModel {
     bool repeatFull = false;  // held, the frame again; else nothing
 };
 
+// A key's code and the one its held frames send: a button's second code,
+// or the same.
+struct LircCodes {
+    uint64_t code = 0, held = 0;
+};
+
 // A form lircd.conf may give the remote, with the codes of the keys that it
 // has sent exactly so far.
 struct LircForm {
     std::optional<LircModel> space;       // a pulse-distance or pulse-width remote,
     std::optional<BiphaseModel> biphase;  // or a bi-phase one
     size_t from = 0;                      // where a bi-phase key's levels start
-    std::vector<uint64_t> codes;
+    std::vector<LircCodes> codes;
 };
 
 // The names of keys, one after another in one text: thousands of keys are

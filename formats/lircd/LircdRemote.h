@@ -22,6 +22,7 @@ inline constexpr uint32_t kNoHeadRep = 1u << 6;
 inline constexpr uint32_t kNoFootRep = 1u << 7;
 inline constexpr uint32_t kRepeatHeader = 1u << 8;
 inline constexpr uint32_t kReverse = 1u << 9;
+inline constexpr uint32_t kSpaceFirst = 1u << 10;  // each bit a space, then a mark
 
 struct FlagName {
     uint32_t flag;
@@ -42,6 +43,7 @@ inline constexpr FlagName kFlags[] = {
     {kNoFootRep, "NO_FOOT_REP"},
     {kRepeatHeader, "REPEAT_HEADER"},
     {kReverse, "REVERSE"},
+    {kSpaceFirst, "SPACE_FIRST"},
 };
 
 struct Remote {
@@ -51,7 +53,12 @@ struct Remote {
     std::string unknownFlag;  // the first flag of the file not in kFlags
     // Each parameter's words after its name, in the order first given.
     std::vector<std::pair<std::string, std::vector<std::string>>> parameters;
-    std::vector<std::pair<std::string, std::string>> codes;  // button, first code
+    struct Code {
+        std::string button, code;  // the button and its first code
+        std::string second;        // its second code, if any: held, lircd sends them in turn
+        int line = 0;
+    };
+    std::vector<Code> codes;
     std::vector<std::pair<std::string, std::vector<int64_t>>> raw;
     bool rawSection = false;  // the codes are raw_codes
     bool full = false;        // holds as many buttons as a remote takes: the rest is not read

@@ -51,7 +51,7 @@ lircd::Remote WrittenRemote(const KeyRemote& device, uint32_t flags) {
 // The end of a parametric remote: its gap and repeats, carrier, and the
 // codes of the keys named.
 std::string EndLircRemote(lircd::Remote& remote, const KeyRemote& device, int32_t gap, int frames,
-                          const KeyNames& names, const std::vector<uint64_t>& codes) {
+                          const KeyNames& names, const std::vector<lircd::LircCodes>& codes) {
     remote.Set("gap", Words({gap}));
     if (frames > 1) remote.Set("min_repeat", Words({frames - 1}));
     remote.Set("toggle_bit_mask", {"0x0"});
@@ -64,7 +64,12 @@ std::string EndLircRemote(lircd::Remote& remote, const KeyRemote& device, int32_
         out += "    ";
         out += LircName(names[i]);
         out += ' ';
-        AppendHexCode(out, codes[i]);
+        AppendHexCode(out, codes[i].code);
+        // Held, lircd sends a button's codes in turn.
+        if (codes[i].held != codes[i].code) {
+            out += ' ';
+            AppendHexCode(out, codes[i].held);
+        }
         out += '\n';
     }
     out += "  end codes\nend remote\n";
@@ -72,10 +77,10 @@ std::string EndLircRemote(lircd::Remote& remote, const KeyRemote& device, int32_
 }
 
 std::string LircParametric(const KeyRemote& device, const LircModel& m, const KeyNames& names,
-                           const std::vector<uint64_t>& codes) {
+                           const std::vector<lircd::LircCodes>& codes) {
     uint32_t flags = lircd::kSpaceEnc;
     if (m.constLength) flags |= lircd::kConstLength;
-    if (m.repeat == LircModel::Repeat::NoHead) flags |= lircd::kNoHeadRep;
+    if (m.repeat == LircModel::Repeat::NoHead || m.headOutside) flags |= lircd::kNoHeadRep;
     lircd::Remote remote = WrittenRemote(device, flags);
     remote.Set("bits", Words({m.bitCount}));
     if (m.header) remote.Set("header", Words({m.phead, m.shead}));
@@ -87,7 +92,7 @@ std::string LircParametric(const KeyRemote& device, const LircModel& m, const Ke
 }
 
 std::string LircBiphase(const KeyRemote& device, const BiphaseModel& m, const KeyNames& names,
-                        const std::vector<uint64_t>& codes) {
+                        const std::vector<lircd::LircCodes>& codes) {
     lircd::Remote remote =
         WrittenRemote(device, (m.header ? lircd::kRc6 : lircd::kRc5) | (m.constLength ? lircd::kConstLength : 0));
     remote.Set("bits", Words({m.bitCount}));
@@ -100,8 +105,8 @@ std::string LircBiphase(const KeyRemote& device, const BiphaseModel& m, const Ke
 }
 
 std::string LircRaw(const KeyRemote& device, const std::vector<KeySignal>& keys) {
-    // lircd ends a raw code with the remote's gap (or what completes the
-    // constant frame length): the keys' own last spaces must agree for it.
+    // lircd ends a raw code with the remote's gap, or with what completes the
+    // constant frame length.
     std::vector<Durations> parts;
     std::map<int64_t, int> totals, lastSpaces;
     Durations joined;
@@ -116,7 +121,11 @@ std::string LircRaw(const KeyRemote& device, const std::vector<KeySignal>& keys)
         }
         parts.push_back(std::move(part));
     }
-    bool constLength = totals.size() == 1 && lastSpaces.size() == 1;
+    // Keys of one frame length, each ending in a space, are sent exactly
+    // with CONST_LENGTH whatever their last spaces.
+    size_t endInSpace = 0;
+    for (const auto& [space, count] : lastSpaces) endInSpace += static_cast<size_t>(count);
+    bool constLength = totals.size() == 1 && endInSpace == parts.size();
     int64_t gap = 0;
     if (constLength) {
         gap = totals.begin()->first;

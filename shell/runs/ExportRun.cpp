@@ -93,7 +93,11 @@ KeyRemote DeviceFields(const ProgramState& state) {
     device.Short = ShortProntoOf(protocol.ProtocolName);
     // A Long's smallest value has no 32-bit length: it counts as the largest.
     auto length = [](int32_t d) { return static_cast<int32_t>(std::min<int64_t>(Magnitude(d), INT32_MAX)); };
-    if (Normalize(protocol.Modulation) == "PWM")
+    // A PPM protocol whose one and zero differ (the lircd.conf import's of a
+    // pulse-distance remote) is tried as bits too: the fit checks every key.
+    const bool split =
+        length(protocol.OneOn) != length(protocol.ZeroOn) || length(protocol.OneOff) != length(protocol.ZeroOff);
+    if (Normalize(protocol.Modulation) == "PWM" || (Normalize(protocol.Modulation) == "PPM" && split))
         device.Bits = BitTiming{length(protocol.OneOn), length(protocol.OneOff), length(protocol.ZeroOn),
                                 length(protocol.ZeroOff)};
     const int32_t half = length(protocol.OneOn);

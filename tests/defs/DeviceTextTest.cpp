@@ -95,10 +95,8 @@ TEST(DeviceText, DevicesWrittenAgainReadAsTheSameDeviceAndRenderTheSame) {
     ImportOptions options;
     options.Library = library;
     const ImportResult imported = ImportFiles(options, files);
-    // The one file the import cannot take: an RC6 remote whose rc6_mask falls
-    // on its data bits.
-    ASSERT_EQ(imported.Messages.size(), 1u);
-    EXPECT_NE(imported.Messages[0].find("rc6 range.conf"), std::string::npos) << imported.Messages[0];
+    // Every file, the RC6 remote whose rc6_mask falls on its data bits too.
+    ASSERT_TRUE(imported.Messages.empty()) << imported.Messages[0];
     const auto devices = ListFilesWithExtension(library, ".dvc");
     ASSERT_GT(devices.size(), 50u);
 

@@ -263,8 +263,9 @@ TEST(Export, LircdConfParametricFormOfEachProtocolSendsWhatIsRendered) {
         // Raw, as a key of two codes fits no form; the keys before it fitted one.
         {"NEC1", "POWER=1,2\r\nMUTE=1,3\r\nBOTH=1,4/1,5\r\nLAST=1,6\r\n", "  flags RAW_CODES\n"},
         {"RC5", "POWER=0,12\r\nMUTE=0,13\r\nBOTH=0,1/0,2\r\nLAST=5,16\r\n", "  flags RAW_CODES\n"},
-        // Raw, as a header of two marks is no header lircd sends.
-        {"TWOMARK", "POWER=1,2\r\nMUTE=1,3\r\n", "  flags RAW_CODES\n",
+        // Raw, as a header of two marks is no header lircd sends: frames of
+        // one length.
+        {"TWOMARK", "POWER=1,2\r\nMUTE=1,3\r\n", "  flags RAW_CODES|CONST_LENGTH\n",
          "PROTOCOL=TWOMARK\r\nFREQUENCY=38000\r\nMODULATION=PWM\r\nBITORDER=LSB\r\nTIMEBASE=564\r\n"
          "ONE=1,3\r\nZERO=1,1\r\nDEFINE D AS DEVICE\r\nDEFINE F AS FUNCTION\r\n"
          "FORM=[16 8],D:8,F:8,[1 ^108000]\r\n"},

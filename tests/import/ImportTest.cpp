@@ -686,7 +686,9 @@ TEST(Import, LircdConfLinesOfMegabytesReadAsTheirShortForm) {
     };
     const std::string plain = conf("SPACE_ENC|CONST_LENGTH", "500 1500", "40000", "KEY_A 0x1");
     std::string values, words, flags, comment = "#";
-    for (int i = 0; i < 1000000; ++i) values += " 7", words += " 0x2", comment += "c";
+    // The codes after a button's first are sent in turn while it is held: the
+    // million words repeat its own code.
+    for (int i = 0; i < 1000000; ++i) values += " 7", words += " 0x1", comment += "c";
     for (int i = 0; i < 200000; ++i) flags += " | CONST_LENGTH";
     auto lineEnds = [&](const char* end) {
         std::string text;

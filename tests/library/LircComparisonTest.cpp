@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "formats/lircd/Lircd.h"
 #include "tests/support/Lirc.h"
 #include "tests/support/Render.h"
 #include "tests/support/TempDir.h"
@@ -166,6 +167,101 @@ TEST(Lirc, AKeyOfTwoProtocolsSendsBothInTurn) {
     const Durations necBoth = nec.Send(2);
     EXPECT_EQ(code.once, Join(necFrame, sony.Send(3)));
     EXPECT_EQ(code.repeat, Durations(necBoth.begin() + static_cast<long>(necFrame.size()), necBoth.end()));
+}
+
+// What irsimsend sends for a remote, as keys of the same bit timing: the
+// lircd.conf written of them is the parametric form, and sends them again.
+TEST(Lirc, TheParametricFormWrittenSendsWhatLircSent) {
+    const std::string timing = "  header 9000 4500\n  one 560 1690\n  zero 560 560\n  ptrail 560\n";
+    const struct {
+        const char* name;
+        std::string conf;
+        uint64_t minRepeat;
+        const char* written;  // a line the form written has
+        const char* keyA = "0x0001";
+    } cases[] = {
+        // The constant length leaves the header out, of the first frame too.
+        {"held without the header", "  flags SPACE_ENC|CONST_LENGTH|NO_HEAD_REP\n" + timing + "  gap 50000\n", 0,
+         "flags SPACE_ENC|CONST_LENGTH|NO_HEAD_REP"},
+        {"held without the header, min_repeat 2",
+         "  flags SPACE_ENC|CONST_LENGTH|NO_HEAD_REP\n" + timing + "  gap 50000\n  min_repeat 2\n", 2, "min_repeat 2"},
+        {"a repeat code after a frame of its length but the header",
+         "  flags SPACE_ENC|CONST_LENGTH|NO_HEAD_REP\n" + timing + "  repeat 9000 2250\n  gap 50000\n", 0,
+         "flags SPACE_ENC|CONST_LENGTH|NO_HEAD_REP"},
+        // Held, a button of two codes sends its second.
+        {"a button of two codes", "  flags SPACE_ENC\n" + timing + "  gap 40000\n", 0, "KEY_A 0x1 0x8002",
+         "0x0001 0x8002"},
+        {"a button of two codes held without the header",
+         "  flags SPACE_ENC|CONST_LENGTH|NO_HEAD_REP\n" + timing + "  gap 50000\n", 0, "KEY_A 0x1 0x8002",
+         "0x0001 0x8002"},
+        // A press of min_repeat 1 sends the frame and a repeat code.
+        {"a repeat code, min_repeat 1",
+         "  flags SPACE_ENC|CONST_LENGTH\n" + timing + "  repeat 9000 2250\n  gap 108000\n  min_repeat 1\n", 1,
+         "repeat 9000 2250"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        dir.Write("in.conf", "begin remote\n  name IN\n  bits 16\n" + c.conf + "  begin codes\n    KEY_A " + c.keyA +
+                                 "\n    KEY_B 0xA035\n  end codes\nend remote\n");
+        KeyRemote device;
+        device.Manufacturer = "LIRC";
+        device.Model = "SENT";
+        device.Frequency = 38000;
+        device.Bits = BitTiming{560, 1690, 560, 560};
+        for (const char* name : {"KEY_A", "KEY_B"}) {
+            KeySignal& key = device.Keys.emplace_back();
+            key.Name = name;
+            key.Once = test::IrSimSend(dir.Path(), "in.conf", 1 + c.minRepeat, name);
+            const Durations held = test::IrSimSend(dir.Path(), "in.conf", 2 + c.minRepeat, name);
+            ASSERT_GT(held.size(), key.Once.size());
+            key.Repeat.assign(held.begin() + static_cast<long>(key.Once.size()), held.end());
+        }
+        const std::string conf = WriteLircd(device);
+        EXPECT_NE(conf.find(std::string("  ") + c.written + "\n"), std::string::npos) << conf;
+        dir.Write("out.conf", conf);
+        for (const KeySignal& key : device.Keys) {
+            EXPECT_EQ(test::IrSimSend(dir.Path(), "out.conf", 1 + c.minRepeat, key.Name), key.Once) << key.Name;
+            EXPECT_EQ(test::IrSimSend(dir.Path(), "out.conf", 2 + c.minRepeat, key.Name), Join(key.Once, key.Repeat))
+                << key.Name;
+        }
+    }
+}
+
+// Raw keys of one frame length are written with CONST_LENGTH, which sends
+// each exactly whatever its last space; of lengths of their own, or ending
+// on a mark, they are not.
+TEST(Lirc, RawKeysOfOneFrameLengthAreWrittenOfConstantLength) {
+    const std::vector<Durations> sameLength = {
+        {900, -450, 900, -450, 300, -7000}, {1200, -600, 300, -7900}, {2000, -1000, 500, -6500}};
+    const struct {
+        const char* name;
+        std::vector<Durations> keys;
+        const char* flags;
+    } cases[] = {
+        {"one frame length", sameLength, "  flags RAW_CODES|CONST_LENGTH\n  eps 30\n  aeps 100\n  gap 10000\n"},
+        {"another length", {sameLength[0], sameLength[1], {2000, -1000, 500, -7500}}, "  flags RAW_CODES\n"},
+        {"a key ending on a mark", {sameLength[0], {1200, -600, 8200}}, "  flags RAW_CODES\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyRemote device;
+        device.Manufacturer = "LIRC";
+        device.Model = "RAW";
+        device.Frequency = 38000;
+        for (size_t k = 0; k < c.keys.size(); ++k) {
+            KeySignal& key = device.Keys.emplace_back();
+            key.Name = "KEY_" + std::string(1, static_cast<char>('A' + k));
+            key.Once = c.keys[k];
+        }
+        const std::string conf = WriteLircd(device);
+        EXPECT_NE(conf.find(c.flags), std::string::npos) << conf;
+        if (conf.find("CONST_LENGTH") == std::string::npos) continue;
+        test::TempDir dir;
+        dir.Write("out.conf", conf);
+        for (const KeySignal& key : device.Keys)
+            EXPECT_EQ(test::IrSimSend(dir.Path(), "out.conf", 1, key.Name), key.Once) << key.Name;
+    }
 }
 
 // Sharp's two frames with a gap between them are no lircd.conf code: the
