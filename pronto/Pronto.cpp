@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
+#include <vector>
 
 #include "defs/Device.h"
 #include "defs/Subroutines.h"
+#include "formats/WriterSupport.h"
 #include "formats/prontohex/ShortPronto.h"
 
 namespace corvale {
@@ -82,6 +85,62 @@ void ComputeRC5RC6Code(IRCodeRecord& r, const KeyEntry& key, const std::string& 
         r.IRcode += ZeroPad(code.DeviceCode, 2) + " " + ZeroPad(code.FunctionCode, 2) + " ";
     }
     r.IRcode = Trim(r.IRcode);
+}
+
+namespace {
+
+// The frequency word that a stored carrier was reduced from. Where two words
+// reduce to one value (either side of a step) the smaller is taken: the two
+// carriers are within 1 % of each other.
+int UnreducedWord(int16_t stored) {
+    for (int w = stored; w <= stored + 9 && w <= 0x7FFF; ++w)
+        if (ReducedWord(static_cast<int16_t>(w)) == stored) return w;
+    return stored;
+}
+
+}  // namespace
+
+std::string StoredProntoHex(const IRCodeRecord& r, std::string& problem) {
+    problem.clear();
+    std::vector<int32_t> words;
+    std::istringstream codes(r.IRcode);
+    for (std::string token; codes >> token;) {
+        const double value = LeadingValue(token);
+        if (value < 0 || value > 0xFFFF) {
+            problem = "its code holds " + token + ", which is no Pronto word";
+            return {};
+        }
+        words.push_back(static_cast<int32_t>(value));
+    }
+    std::string text;
+    const bool shortForm = r.Carrier == 0 && (r.Details.rfind("0x5", 0) == 0 || r.Details.rfind("0x6", 0) == 0);
+    if (shortForm) {
+        if (words.size() != 2) {
+            problem = words.size() > 2 ? "it holds " + std::to_string(words.size() / 2) +
+                                             " RC5 or RC6 codes, which no short Pronto code holds"
+                                       : "its RC5 or RC6 code has no device and function";
+            return {};
+        }
+        const ShortPronto form = r.Details[2] == '5' ? ShortPronto::Rc5 : ShortPronto::Rc6;
+        AppendShortPronto(text, form, ProntoFrequencyWord(36000), words[0], words[1]);
+        return text;
+    }
+    const size_t count = static_cast<size_t>(std::max(0, r.OnceCounter + r.RepeatCounter)) * 2;
+    if (count == 0 || r.OnceCounter < 0 || r.RepeatCounter < 0 || words.size() < count) {
+        problem = "its code has not the " + std::to_string(count) + " words its counts give";
+        return {};
+    }
+    text = "0000";
+    for (const int32_t word :
+         {r.Carrier > 0 ? UnreducedWord(r.Carrier) : 0, int32_t{r.OnceCounter}, int32_t{r.RepeatCounter}}) {
+        text += ' ';
+        formats::AppendHex4(text, static_cast<unsigned>(word));
+    }
+    for (size_t i = 0; i < count; ++i) {
+        text += ' ';
+        formats::AppendHex4(text, static_cast<unsigned>(words[i]));
+    }
+    return text;
 }
 
 std::string ProntoListing(const IRCodeRecord& r, int32_t frequency, bool hex) {

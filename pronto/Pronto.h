@@ -37,6 +37,12 @@ ProntoCode ComputeProntoCode(const BurstSequence& sequence, int32_t frequency);
 void ComputeRC5RC6Code(IRCodeRecord& record, const KeyEntry& key, const std::string& protocolName,
                        const std::string& deviceName);
 
+// A stored code as the Pronto hex export writes a code: the learned form with
+// the standard frequency word its cycle counts were made with, or the short
+// form of an RC5 or RC6 record. Empty, with `problem` set, for a record of
+// several RC5 or RC6 codes (no short code holds them) or a damaged one.
+std::string StoredProntoHex(const IRCodeRecord& record, std::string& problem);
+
 // The details window's listing of a stored code: its Pronto words.
 std::string ProntoListing(const IRCodeRecord& record, int32_t frequency, bool hex);
 std::string FormatListValue(std::string text, bool hex);

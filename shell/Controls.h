@@ -43,6 +43,7 @@ struct ProgressBar : Control {
 struct Table : Control {
     std::vector<std::string> Columns;
     std::vector<std::vector<std::string>> Rows;
+    std::vector<int> Selected;  // the rows the user selected, in the view's order
 };
 
 struct Frame : Control {

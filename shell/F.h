@@ -57,7 +57,7 @@ struct F {
     ComboBox DvcTypeList{{}, {}, -1, {}, true};
     ComboBox DvcModelList{{}, {}, -1, {}, true};
     // The codes stored for the model chosen, and their Copy.
-    Table DBCodes{{}, {"Label", "Device", "Function", "IR Code"}, {}};
+    Table DBCodes{{}, {"Label", "Device", "Function", "IR Code"}, {}, {}};
     Button cmdCopyCodes{{false, true}, "Copy"};
     Button quit{{}, "Done"};
 

@@ -3,6 +3,7 @@
 #include "defs/Subroutines.h"
 #include "pronto/DBaccess.h"
 #include "pronto/Database.h"
+#include "pronto/Pronto.h"
 #include "shell/Corvale.h"
 
 namespace corvale {
@@ -178,6 +179,7 @@ bool CodesOfDescription(const std::string& text, std::string& devices, std::stri
 void ShowModelCodes(ProgramState& state) {
     Table& table = state.F.DBCodes;
     table.Rows.clear();
+    table.Selected.clear();
     state.F.cmdCopyCodes.Enabled = false;
     if (!state.CodeDatabase || state.F.DvcModelList.Text.empty()) return;
     const auto device = FindDevice(*state.CodeDatabase, state.F.DvcModelList.Text);
@@ -193,6 +195,39 @@ void ShowModelCodes(ProgramState& state) {
         table.Rows.push_back({codes.Text(0), devices, functions, codes.Text(3)});
     }
     state.F.cmdCopyCodes.Enabled = !table.Rows.empty();
+}
+
+std::string StoredCodesAsProntoHex(ProgramState& state, std::vector<std::string>& leftOut) {
+    const Table& table = state.F.DBCodes;
+    std::string text;
+    if (!state.CodeDatabase || table.Rows.empty()) return text;
+    const auto device = FindDevice(*state.CodeDatabase, state.F.DvcModelList.Text);
+    if (!device) return text;
+    std::vector<bool> wanted(table.Rows.size(), table.Selected.empty());
+    for (const int row : table.Selected)
+        if (row >= 0 && static_cast<size_t>(row) < wanted.size()) wanted[static_cast<size_t>(row)] = true;
+    // The table shows the rows in this order, so a row's number finds its record.
+    Statement codes = state.CodeDatabase->Prepare(
+        "SELECT Label, Details, Carrier, OnceCounter, RepeatCounter, IRcode FROM \"IR Codes\" WHERE DeviceID = ?1 "
+        "ORDER BY rowid");
+    codes.Bind(1, *device);
+    for (size_t row = 0; row < wanted.size() && codes.Step(); ++row) {
+        if (!wanted[row]) continue;
+        IRCodeRecord record;
+        record.Label = codes.Text(0);
+        record.Details = codes.Text(1);
+        record.Carrier = static_cast<int16_t>(codes.Integer(2));
+        record.OnceCounter = static_cast<int16_t>(codes.Integer(3));
+        record.RepeatCounter = static_cast<int16_t>(codes.Integer(4));
+        record.IRcode = codes.Text(5);
+        std::string problem;
+        const std::string code = StoredProntoHex(record, problem);
+        if (code.empty())
+            leftOut.push_back("The stored code of " + record.Label + " is not copied: " + problem);
+        else
+            text += record.Label + ": " + code + "\n";
+    }
+    return text;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace corvale {
 
@@ -34,5 +35,9 @@ void ShowStoredModel(ProgramState& state);
 // Fills the code table with the rows of the model named in the model list;
 // empties it when no database is open or no device has that model.
 void ShowModelCodes(ProgramState& state);
+// The code table's selected rows (all of them when none is selected) as the
+// Pronto hex export writes codes, a "LABEL: CODE" line each; `leftOut` gets
+// a message for each row that has no Pronto hex form.
+std::string StoredCodesAsProntoHex(ProgramState& state, std::vector<std::string>& leftOut);
 
 }  // namespace corvale

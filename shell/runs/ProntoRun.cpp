@@ -528,4 +528,13 @@ void cmdCopyCodes_Click(ProgramState& state, Host& host) {
     });
 }
 
+void cmdCopyCodesProntoHex_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        std::vector<std::string> leftOut;
+        const std::string text = StoredCodesAsProntoHex(state, leftOut);
+        for (const std::string& message : leftOut) host.MsgBox(message);
+        if (!text.empty()) host.CopyText(text);
+    });
+}
+
 }  // namespace corvale

@@ -41,6 +41,9 @@ void DvcModelList_Click(ProgramState& state, Host& host);
 void OpenRecentDatabase(ProgramState& state, Host& host, const std::string& path);
 // Copies the code table, a line a row and a tab between cells.
 void cmdCopyCodes_Click(ProgramState& state, Host& host);
+// Copies the stored codes table's selected rows (all when none is selected)
+// as Pronto hex, as the export writes it.
+void cmdCopyCodesProntoHex_Click(ProgramState& state, Host& host);
 
 // Makes `path` from the template (keeping an existing file as its .bak) and
 // opens it; false after a message when it cannot.

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "shell/InputSelection.h"
+#include "shell/runs/DatabaseCommands.h"
 #include "shell/runs/ProntoRun.h"
 #include "tests/support/Database.h"
 #include "tests/support/Render.h"
@@ -192,6 +193,60 @@ TEST_F(ProntoRun, ADeviceRunStoresEveryKey) {
     xqtcmd_Click(state, host);
     EXPECT_TRUE(host.messages.empty()) << host.messages[0];
     EXPECT_EQ(Rows("SELECT count(*) FROM \"IR Codes\""), std::vector<std::string>{"14"});
+}
+
+// The stored rows copied as Pronto hex are the lines the Pronto hex export
+// writes for the same keys; a row no short code holds is told and left out.
+TEST_F(ProntoRun, StoredCodesCopyAsTheProntoHexExportWritesThem) {
+    auto golden = [](const std::string& name) {
+        std::ifstream in(std::string(CORVALE_SOURCE_DIR) + "/tests/fixtures/export/pronto-hex/" + name);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::vector<std::string> leftOut;
+    Choose("NEC TV");
+    xqtcmd_Click(state, host);
+    ASSERT_EQ(state.F.DBCodes.Rows.size(), 7u);
+    EXPECT_EQ(StoredCodesAsProntoHex(state, leftOut), golden("nec tv.txt"));
+    EXPECT_TRUE(leftOut.empty());
+
+    // Selected rows alone, in the table's order.
+    state.F.DBCodes.Selected = {2, 0};
+    const std::string all = golden("nec tv.txt");
+    const size_t second = all.find('\n') + 1, third = all.find('\n', second) + 1;
+    EXPECT_EQ(StoredCodesAsProntoHex(state, leftOut),
+              all.substr(0, second) + all.substr(third, all.find('\n', third) + 1 - third));
+
+    // An RC5 row is its short code; the export writes TEXT, whose held frame
+    // differs, in the learned form, which the row does not hold.
+    Choose("PHILIPS TV");
+    xqtcmd_Click(state, host);
+    const std::string philips = golden("philips tv.txt");
+    const std::string shortOnes = philips.substr(0, philips.find("TEXT: "));
+    const std::string rc5 =
+        shortOnes + "TEXT: 5000 0073 0000 0001 0000 003C\nTEXT OFF: 5000 0073 0000 0001 0000 003D\n";
+    EXPECT_EQ(StoredCodesAsProntoHex(state, leftOut), rc5);
+    EXPECT_TRUE(leftOut.empty());
+
+    // A row of two RC5 codes, and a damaged one, are told and left out.
+    IRCodeRecord pair;
+    pair.Label = "BOTH";
+    pair.FullText = "PHILIPS-TV (0,1)-(0,2)";
+    pair.Details = "0x5001";
+    pair.IRcode = "00 01 00 02";
+    IRCodeRecord damaged;
+    damaged.Label = "ODD";
+    damaged.Details = "0x0000";
+    damaged.Carrier = 106;
+    damaged.OnceCounter = 2;
+    damaged.IRcode = "10 20";
+    for (const IRCodeRecord* record : {&pair, &damaged})
+        SaveIRCode(state, host, *record, state.F.DvcModelList.Text, "TV", "PHILIPS");
+    ShowModelCodes(state);
+    EXPECT_EQ(StoredCodesAsProntoHex(state, leftOut), rc5);
+    EXPECT_EQ(leftOut, (std::vector<std::string>{
+                           "The stored code of BOTH is not copied: it holds 2 RC5 or RC6 codes, which no short "
+                           "Pronto code holds",
+                           "The stored code of ODD is not copied: its code has not the 4 words its counts give"}));
 }
 
 TEST_F(ProntoRun, RC5KeysUseTheirCompactForm) {
