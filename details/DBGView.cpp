@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,9 +26,11 @@ constexpr int kAreaLeft = 100, kAreaTop = 3960, kAreaRight = 100 + 8415, kAreaBo
 constexpr int kPlotTop = 4100, kPlotBottom = 5000, kMargin = 4;
 constexpr double kMinZoom = 0.05, kMaxZoom = 64;
 
-QString TimeText(int64_t microseconds) {
-    if (microseconds < 1000) return QString::fromUtf8("%1 \u00b5s").arg(microseconds);
-    return QString("%1 ms").arg(static_cast<double>(microseconds) / 1000, 0, 'f', microseconds < 100000 ? 2 : 1);
+// A tick's time in the unit of the step: round steps give round labels.
+QString TimeText(int64_t microseconds, int64_t step) {
+    if (microseconds == 0) return "0";
+    if (step < 1000) return QString::fromUtf8("%1 \u00b5s").arg(microseconds);
+    return QString("%1 ms").arg(microseconds / 1000);
 }
 
 }  // namespace
@@ -78,20 +81,30 @@ void WaveformView::paintEvent(QPaintEvent*) {
         painter.drawLine(QPointF(ToX(line.x1, offset), toY(line.y1)), QPointF(ToX(line.x2, offset), toY(line.y2)));
     painter.restore();
 
-    // The time axis: a tick at every duration's start, a label where there is room.
+    // The time axis: ticks on round steps, a label where there is room.
     const int axis = plotHeight + 1;
     painter.drawLine(0, axis, width(), axis);
+    const int64_t step = Step();
     double free = -1e9;
-    for (const TimeMark& mark : dbg_.WaveformTimes) {
+    for (const TimeMark& mark : TimeTicks(dbg_.WaveformTimes, dbg_.WaveformScale, step)) {
         const double x = ToX(mark.x, offset);
         if (x < 0 || x > width()) continue;
         painter.drawLine(QPointF(x, axis), QPointF(x, axis + 3));
         if (x < free) continue;
-        const QString text = TimeText(mark.Microseconds);
+        const QString text = TimeText(mark.Microseconds, step);
         painter.drawText(QPointF(x + 2, axis + 3 + fontMetrics().ascent()), text);
         free = x + fontMetrics().horizontalAdvance(text) + 12;
     }
 }
+
+int64_t WaveformView::Step() const {
+    // Labels as wide as the widest a long code gets, apart at the zoom in force.
+    const double pixelsPerMicrosecond = dbg_.WaveformScale / TwipsPerPixel() * zoom_;
+    if (pixelsPerMicrosecond <= 0) return 0;
+    return RoundStep((fontMetrics().horizontalAdvance("0000 ms") + 16) / pixelsPerMicrosecond);
+}
+
+std::vector<TimeMark> WaveformView::Ticks() const { return TimeTicks(dbg_.WaveformTimes, dbg_.WaveformScale, Step()); }
 
 void WaveformView::wheelEvent(QWheelEvent* event) {
     const QPoint delta = event->angleDelta();
@@ -237,9 +250,30 @@ void DBGView::Refresh() {
         placed_ = true;
         show();
     } else if (!d.Visible && isVisible()) {
+        hiding_ = true;
         hide();
+        hiding_ = false;
     }
+    // Each new code comes to the front, also out of a minimised window.
+    const bool waiting = d.Visible && d.Next.Enabled;
+    if (waiting && !waiting_) {
+        if (isMinimized()) showNormal();
+        if (!isActiveWindow()) {
+            raise();
+            activateWindow();
+        }
+    }
+    waiting_ = waiting;
     waveform_->update();
+}
+
+void DBGView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Hidden by other means than the run's end, the window goes on as Skip
+    // does: the run never waits on a window not shown.
+    if (hiding_ || event->spontaneous() || !state_.DBG.Next.Enabled) return;
+    Skip_Click(state_, host_);
+    state_.DBG.Visible = false;
 }
 
 void DBGView::closeEvent(QCloseEvent* event) {

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 #include "shell/Corvale.h"
 #include "shell/QtHost.h"
@@ -22,6 +23,10 @@ public:
     double Offset() const;  // pixels scrolled off on the left
     // Where twips `x` of the plot is drawn, in pixels of this widget.
     double ToX(int x) const;
+    // The time axis's step at the zoom in force (microseconds, of the 1-2-5
+    // series), and its ticks in twips of the plot.
+    int64_t Step() const;
+    std::vector<TimeMark> Ticks() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +57,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QPoint ToPixels(int x, int y) const;
@@ -60,6 +66,8 @@ private:
     QtHost& host_;
     WidgetBinding binding_;
     bool placed_ = false;
+    bool hiding_ = false;   // the run's end hides the window
+    bool waiting_ = false;  // a code waits on the window
     QWidget* list_ = nullptr;
     WaveformView* waveform_ = nullptr;
 };

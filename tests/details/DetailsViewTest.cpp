@@ -120,6 +120,55 @@ TEST_F(DetailsView, EveryCodeStopsInTheWindowUntilNext) {
     EXPECT_TRUE(host.messages.empty()) << host.messages[0];
 }
 
+// Enter pressed every millisecond goes through the codes with the window up
+// all the while: hidden and shown between codes, a window manager lost it
+// while the run waited on it.
+TEST_F(DetailsView, ABurstOfEnterGoesThroughTheCodesWithTheWindowUp) {
+    struct HideCounter : QObject {
+        const ProgramState& state;
+        int hiddenInRun = 0;
+        explicit HideCounter(const ProgramState& s) : state(s) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Hide && state.F.RunProgress.Value > 0) ++hiddenInRun;
+            return false;
+        }
+    } counter(state);
+    details->installEventFilter(&counter);
+    int waitedHidden = 0, pressed = 0;
+    QTimer burst;
+    QObject::connect(&burst, &QTimer::timeout, [&] {
+        // A code waits on the window: it must be on show.
+        if (state.DBG.Visible && state.DBG.Next.Enabled && !details->isVisible()) ++waitedHidden;
+        if (state.F.RunProgress.Value == 0) return;
+        // A run that no press moves on any more ends as Stop ends it.
+        if (++pressed > 3000) state.StopRequested = true;
+        QTest::keyClick(details.get(), Qt::Key_Return);
+    });
+    burst.start(1);
+    Run("NEC TV");
+    EXPECT_GE(pressed, 7);
+    EXPECT_LE(pressed, 3000);
+    EXPECT_EQ(counter.hiddenInRun, 0);
+    EXPECT_EQ(waitedHidden, 0);
+    EXPECT_FALSE(details->isVisible());
+    Statement count = state.CodeDatabase->Prepare("SELECT count(*) FROM \"IR Codes\"");
+    count.Step();
+    EXPECT_EQ(count.Integer(0), 7);
+}
+
+// Hidden while a code waits, by the window system or anything else, the
+// window goes on as Skip does; the next code shows it again.
+TEST_F(DetailsView, AWindowHiddenWhileACodeWaitsLetsTheRunGoOn) {
+    steps.push_back([this] {
+        details->hide();
+        EXPECT_FALSE(state.DBG.Next.Enabled);
+    });
+    for (int i = 0; i < 6; ++i) steps.push_back([this] { Click(details.get(), "Next"); });
+    Run("NEC TV");
+    EXPECT_EQ(shown, 7);
+    EXPECT_FALSE(details->isVisible());
+}
+
 TEST_F(DetailsView, APlainRunLeavesTheMainWindowShowingWhatItStored) {
     host.files.push_back(dir.Path("codes.mdb"));
     Click(main.get(), "NewDB");
@@ -215,6 +264,19 @@ TEST_F(DetailsView, TheWaveformZoomsScrollsAndGrowsWithoutChangingThePlot) {
         for (int i = 1; i <= state.CurrentSequence.Length; ++i) total += std::abs(state.CurrentSequence.Durations[i]);
         EXPECT_EQ(state.DBG.WaveformTimes.back().Microseconds, total);
 
+        // The time axis ticks on round steps of the 1-2-5 series.
+        auto roundSteps = [&] {
+            const int64_t step = waveform->Step();
+            int64_t decade = step;
+            while (decade % 10 == 0) decade /= 10;
+            EXPECT_TRUE(decade == 1 || decade == 2 || decade == 5) << step;
+            const std::vector<TimeMark> ticks = waveform->Ticks();
+            EXPECT_GE(ticks.size(), 3u);
+            for (const TimeMark& tick : ticks) EXPECT_EQ(tick.Microseconds % step, 0) << tick.Microseconds;
+            return step;
+        };
+        const int64_t wholeStep = roundSteps();
+
         const int x = 750;  // the first duration's start
         const double before = waveform->ToX(x);
         // Zooming in about a point keeps that point where it is.
@@ -234,6 +296,9 @@ TEST_F(DetailsView, TheWaveformZoomsScrollsAndGrowsWithoutChangingThePlot) {
         // Shift and the wheel scroll too; nothing scrolls off before the start.
         Wheel(waveform, at, {0, 10000}, Qt::ShiftModifier);
         EXPECT_EQ(waveform->Offset(), 0);
+        // Zoomed in further, the steps are finer.
+        Wheel(waveform, at, {0, 480});
+        EXPECT_LT(roundSteps(), wholeStep);
         // A double click shows the whole code again.
         QTest::mouseDClick(waveform, Qt::LeftButton, {}, QPoint(50, 20));
         EXPECT_EQ(waveform->Zoom(), 1);
