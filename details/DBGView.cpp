@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,8 +39,9 @@ QString TimeText(int64_t microseconds, int64_t step) {
 WaveformView::WaveformView(const DBG& dbg, QWidget* parent) : QWidget(parent), dbg_(dbg) {
     setObjectName("Waveform");
     setAccessibleName("Waveform");
-    setToolTip("Wheel: zoom. Drag: scroll. Double click: whole code.");
+    setToolTip("Wheel or + and -: zoom. Drag or arrows: scroll. Double click or Home: whole code.");
     setCursor(Qt::OpenHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 int WaveformView::AxisHeight() const { return fontMetrics().height() + 6; }
@@ -106,16 +108,43 @@ int64_t WaveformView::Step() const {
 
 std::vector<TimeMark> WaveformView::Ticks() const { return TimeTicks(dbg_.WaveformTimes, dbg_.WaveformScale, Step()); }
 
+void WaveformView::ZoomAbout(double at, double steps) {
+    // The point at `at` stays where it is.
+    const double content = (at + Offset() - kMargin) / zoom_;
+    zoom_ = std::clamp(zoom_ * std::pow(1.25, steps), kMinZoom, kMaxZoom);
+    ScrollTo(content * zoom_ - at + kMargin);
+}
+
 void WaveformView::wheelEvent(QWheelEvent* event) {
     const QPoint delta = event->angleDelta();
-    if (delta.x() != 0 || event->modifiers() & Qt::ShiftModifier) {
+    if (delta.x() != 0 || event->modifiers() & Qt::ShiftModifier)
         ScrollTo(Offset() - (delta.x() != 0 ? delta.x() : delta.y()));
-    } else if (delta.y() != 0) {
-        // The point under the pointer stays where it is.
-        const double at = event->position().x();
-        const double content = (at + Offset() - kMargin) / zoom_;
-        zoom_ = std::clamp(zoom_ * std::pow(1.25, delta.y() / 120.0), kMinZoom, kMaxZoom);
-        ScrollTo(content * zoom_ - at + kMargin);
+    else if (delta.y() != 0)
+        ZoomAbout(event->position().x(), delta.y() / 120.0);
+    event->accept();
+}
+
+void WaveformView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            ZoomAbout(width() / 2.0, 1);
+            break;
+        case Qt::Key_Minus:
+            ZoomAbout(width() / 2.0, -1);
+            break;
+        case Qt::Key_Left:
+            ScrollTo(Offset() - width() / 10.0);
+            break;
+        case Qt::Key_Right:
+            ScrollTo(Offset() + width() / 10.0);
+            break;
+        case Qt::Key_Home:
+            zoom_ = 1;
+            ScrollTo(0);
+            break;
+        default:
+            return QWidget::keyPressEvent(event);
     }
     event->accept();
 }

@@ -14,8 +14,8 @@
 namespace corvale {
 
 // The drawing area: the model's plot under the view's own zoom and scroll
-// (wheel zooms about the pointer, a drag scrolls, a double click resets),
-// over a time axis.
+// (wheel or + and - zoom, a drag or the arrows scroll, a double click or Home
+// resets), over a time axis.
 class WaveformView : public QWidget {
 public:
     explicit WaveformView(const DBG& dbg, QWidget* parent);
@@ -31,6 +31,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -38,6 +39,8 @@ protected:
 
 private:
     void ScrollTo(double offset);
+    // Zooms by 1.25 to the power `steps`, pixel `at` staying put.
+    void ZoomAbout(double at, double steps);
     // The same at a given scroll: a paint finds the scroll once, not per line.
     double ToX(int x, double offset) const;
     double ContentWidth() const;  // pixels at the current zoom

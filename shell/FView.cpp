@@ -95,10 +95,12 @@ QMenuBar* FView::BuildMenuBar() {
     file->setObjectName("menuFile");
     QAction* newDb = file->addAction("&New Database...", this, [this] { binding_.Call(NewDB_Click); });
     newDb->setObjectName("actionNewDatabase");
+    newDb->setShortcut(QKeySequence::New);
     QAction* openDb = file->addAction("&Open Database...", this, [this] {
         if (!state_.DatabaseOpen) binding_.Call(LoadDB_Click);
     });
     openDb->setObjectName("actionOpenDatabase");
+    openDb->setShortcut(QKeySequence::Open);
     recentMenu_ = file->addMenu("&Recent Databases");
     recentMenu_->setObjectName("menuRecent");
     file->addSeparator();
@@ -112,6 +114,7 @@ QMenuBar* FView::BuildMenuBar() {
                                          DatabaseLibraryVersion());
     });
     about->setObjectName("actionAbout");
+    about->setShortcut(QKeySequence::HelpContents);
     // Both database actions need the Pronto frame's buttons free, as during no run.
     binding_.OnRefresh([this, newDb, openDb] {
         const F& f = state_.F;
@@ -229,7 +232,7 @@ QWidget* FView::BuildLeftColumn() {
     actions->addWidget(binding_.MakeButton(f.cmdStop, "cmdStop", cmdStop_Click,
                                            {'S', "Stop the run after the current code; what was written stays"}));
     actions->addWidget(binding_.MakeButton(f.cmdOpenFolder, "cmdOpenFolder", cmdOpenFolder_Click,
-                                           {'F', "Show the folder of what the last run wrote"}));
+                                           {'n', "Show the folder of what the last run wrote"}));
     status->addLayout(actions);
     layout->addWidget(binding_.MakeFrame(f.Frame5, "Frame5", status));
     return column;

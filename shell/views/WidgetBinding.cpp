@@ -266,6 +266,9 @@ QWidget* WidgetBinding::MakeList(ListBox& model, const char* name, QLabel* buddy
         int index = model.ListIndex < list->count() ? model.ListIndex : -1;
         if (list->currentRow() != index) list->setCurrentRow(index);
         if (index < 0) list->clearSelection();
+        // Tab into the list makes its first row current without selecting
+        // it: the row whose entry is loaded shows as chosen all the same.
+        if (index >= 0 && !list->item(index)->isSelected()) list->item(index)->setSelected(true);
     });
     Track(model, list);
     Speak(list, buddy, spoken);

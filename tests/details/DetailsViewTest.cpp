@@ -299,6 +299,23 @@ TEST_F(DetailsView, TheWaveformZoomsScrollsAndGrowsWithoutChangingThePlot) {
         // Zoomed in further, the steps are finer.
         Wheel(waveform, at, {0, 480});
         EXPECT_LT(roundSteps(), wholeStep);
+        // The keyboard does as the wheel and the mouse do.
+        waveform->setFocus();
+        EXPECT_TRUE(waveform->hasFocus());
+        const double keyZoom = waveform->Zoom();
+        QTest::keyClick(waveform, Qt::Key_Plus);
+        EXPECT_NEAR(waveform->Zoom(), keyZoom * 1.25, 1e-9);
+        const double keyOffset = waveform->Offset();
+        QTest::keyClick(waveform, Qt::Key_Right);
+        EXPECT_GT(waveform->Offset(), keyOffset);
+        QTest::keyClick(waveform, Qt::Key_Left);
+        EXPECT_NEAR(waveform->Offset(), keyOffset, 1e-9);
+        QTest::keyClick(waveform, Qt::Key_Minus);
+        EXPECT_NEAR(waveform->Zoom(), keyZoom, 1e-9);
+        QTest::keyClick(waveform, Qt::Key_Home);
+        EXPECT_EQ(waveform->Zoom(), 1);
+        EXPECT_EQ(waveform->Offset(), 0);
+        Wheel(waveform, at, {0, 480});
         // A double click shows the whole code again.
         QTest::mouseDClick(waveform, Qt::LeftButton, {}, QPoint(50, 20));
         EXPECT_EQ(waveform->Zoom(), 1);

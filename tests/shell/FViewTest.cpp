@@ -29,6 +29,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "details/DBGView.h"
 #include "host/MessageBatch.h"
 #include "shell/FView.h"
 #include "shell/QtHost.h"
@@ -603,6 +604,92 @@ TEST_F(MainWindowView, FollowsTheDesktopsConventions) {
     }
 
     EXPECT_FALSE(view->windowIcon().isNull());
+}
+
+// The Alt letters of one window, of the menu bar's menus and of the
+// buttons and labels in `widgets`.
+std::vector<std::pair<QKeySequence, QString>> Mnemonics(const QList<QWidget*>& widgets, QMenuBar* bar) {
+    std::vector<std::pair<QKeySequence, QString>> out;
+    auto add = [&](const QString& text) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (!key.isEmpty()) out.emplace_back(key, text);
+    };
+    if (bar)
+        for (QAction* menu : bar->actions()) add(menu->text());
+    for (QWidget* widget : widgets) {
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) add(button->text());
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy()) add(label->text());
+    }
+    return out;
+}
+
+void ExpectUnique(const std::vector<std::pair<QKeySequence, QString>>& mnemonics, const std::string& where) {
+    for (size_t i = 0; i < mnemonics.size(); ++i)
+        for (size_t j = i + 1; j < mnemonics.size(); ++j)
+            EXPECT_NE(mnemonics[i].first.toString(), mnemonics[j].first.toString())
+                << where << ": " << mnemonics[i].second.toStdString() << " and " << mnemonics[j].second.toStdString();
+}
+
+// Whatever output is chosen, no two controls of a window answer one Alt
+// letter: the frames of the outputs share the window with the rest of it.
+TEST_F(MainWindowView, NoTwoControlsOfAWindowShareAnAltLetter) {
+    const char* frames[] = {"DBI", "Slnk", "ADI", "Exp"};
+    QList<QWidget*> shared;
+    for (QWidget* widget : view->findChildren<QWidget*>()) {
+        bool inFrame = false;
+        for (const char* frame : frames) inFrame = inFrame || Find<QWidget>(frame)->isAncestorOf(widget);
+        if (!inFrame) shared << widget;
+    }
+    for (const char* frame : frames) {
+        const QList<QWidget*> widgets = shared + Find<QWidget>(frame)->findChildren<QWidget*>();
+        const auto mnemonics = Mnemonics(widgets, Find<QMenuBar>("menuBar"));
+        EXPECT_GE(mnemonics.size(), 6u) << frame;
+        ExpectUnique(mnemonics, frame);
+    }
+    for (QMenu* menu : view->findChildren<QMenu*>()) {
+        std::vector<std::pair<QKeySequence, QString>> items;
+        for (QAction* action : menu->actions())
+            if (!QKeySequence::mnemonic(action->text()).isEmpty())
+                items.emplace_back(QKeySequence::mnemonic(action->text()), action->text());
+        ExpectUnique(items, menu->objectName().toStdString());
+    }
+    DBGView details(state, host);
+    ExpectUnique(Mnemonics(details.findChildren<QWidget*>(), nullptr), "DBG");
+}
+
+TEST_F(MainWindowView, TheKeyboardReachesTheDatabaseTheHelpAndTheDeviceList) {
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const std::string file = dir.Path("keys.mdb");
+    host.files.push_back(file);
+    QTest::keySequence(view.get(), QKeySequence::New);
+    ASSERT_TRUE(state.DatabaseOpen);
+    EXPECT_EQ(state.DatabasePath, file);
+    Click("LoadDB");  // closes it
+    ASSERT_FALSE(state.DatabaseOpen);
+    host.files.push_back(file);
+    QTest::keySequence(view.get(), QKeySequence::Open);
+    EXPECT_TRUE(state.DatabaseOpen);
+    EXPECT_EQ(state.DatabasePath, file);
+    QTest::keyClick(view.get(), Qt::Key_F1);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].rfind(VersionCaption(), 0), 0u) << host.messages[0];
+
+    // Tab from the filter into the device list loads its first device, and
+    // that row shows as chosen.
+    auto* filter = Find<QLineEdit>("txtFilter");
+    auto* lex = Find<QListWidget>("Lex");
+    filter->setFocus();
+    QTest::keyClick(filter, Qt::Key_Tab);
+    ASSERT_TRUE(lex->hasFocus());
+    ASSERT_EQ(state.F.Lex.ListIndex, 0);
+    EXPECT_EQ(state.F.Lex.Text(), lex->item(0)->text().toStdString());
+    ASSERT_EQ(lex->selectedItems().size(), 1);
+    EXPECT_EQ(lex->selectedItems().front(), lex->item(0));
+    // The arrows go on from there.
+    QTest::keyClick(lex, Qt::Key_Down);
+    EXPECT_EQ(state.F.Lex.ListIndex, 1);
+    EXPECT_EQ(lex->selectedItems().front(), lex->item(1));
 }
 
 TEST_F(MainWindowView, RemembersItsPlaceTheRecentDatabasesAndTheFoldersUsed) {
