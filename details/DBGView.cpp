@@ -240,11 +240,12 @@ DBGView::DBGView(ProgramState& state, QtHost& host)
               3620, 950, 300);
     }
     waveform_ = new WaveformView(d, this);
-    // The design's size, with room for the time axis, is the least; the
-    // window can grow and be maximised, and the listing and plot with it.
+    // The design's size is the least, and with room for the time axis the
+    // first; the window can grow and be maximised, and the listing and plot
+    // with it. On a short screen the axis takes from the plot's height.
     const QPoint least = ToPixels(d.Width, d.Height);
-    setMinimumSize(least.x(), least.y() + fontMetrics().height() + 6);
-    resize(minimumSize());
+    setMinimumSize(least.x(), least.y());
+    resize(least.x(), least.y() + fontMetrics().height() + 6);
     host_.AddRefresher([this] { Refresh(); });
     Refresh();
 }
@@ -275,7 +276,10 @@ void DBGView::Refresh() {
     if (windowTitle() != title) setWindowTitle(title);
     binding_.Refresh();
     if (d.Visible && !isVisible()) {
-        if (!placed_) move(ToPixels(d.Left, d.Top));
+        if (!placed_) {
+            move(ToPixels(d.Left, d.Top));
+            KeepOnScreen(*this);
+        }
         placed_ = true;
         show();
     } else if (!d.Visible && isVisible()) {

@@ -71,7 +71,8 @@ FView::FView(ProgramState& state, QtHost& host) : state_(state), host_(host), bi
     columns->setContentsMargins(6, 6, 6, 6);
     columns->setSpacing(6);
     columns->addWidget(BuildLeftColumn(), 1);
-    columns->addWidget(BuildMiddleColumn(), 1);
+    middle_ = BuildMiddleColumn();
+    columns->addWidget(middle_, 1);
     columns->addWidget(BuildRightColumn(), 1);
     // On a screen too small for the columns they scroll, rather than the
     // window reaching past the screen.
@@ -187,8 +188,9 @@ QWidget* FView::BuildLeftColumn() {
     layout->addWidget(binding_.MakeFrame(f.Frame1, "Frame1", generate));
 
     auto* input = Column();
-    input->addWidget(binding_.MakeCheck(f.Autogen, "Autogen", Autogen_Click));
-    input->addWidget(binding_.MakeCheck(f.Check1, "Check1", Check1_Click));
+    // As wide as their text: a click beside it is no click on the box.
+    input->addWidget(binding_.MakeCheck(f.Autogen, "Autogen", Autogen_Click), 0, Qt::AlignLeft);
+    input->addWidget(binding_.MakeCheck(f.Check1, "Check1", Check1_Click), 0, Qt::AlignLeft);
     QLabel* selectDevice = binding_.MakeLabel(f.Label5, "Label5");
     input->addWidget(selectDevice);
     auto* filter = static_cast<QLineEdit*>(
@@ -197,6 +199,9 @@ QWidget* FView::BuildLeftColumn() {
     filter->setClearButtonEnabled(true);
     input->addWidget(filter);
     QWidget* lex = binding_.MakeList(f.Lex, "Lex", selectDevice, nullptr, Lex_Click);
+    // Three rows at the least: on a short screen the list gives way, and the
+    // status and Stop below it stay in view.
+    lex->setMinimumHeight(3 * lex->fontMetrics().lineSpacing() + 8);
     input->addWidget(lex);
     // Files dropped on the device list are imported as Import... does.
     auto* viewport = static_cast<QListWidget*>(lex)->viewport();
@@ -207,10 +212,6 @@ QWidget* FView::BuildLeftColumn() {
     input->addWidget(binding_.MakeButton(f.cmdImport, "cmdImport", cmdImport_Click,
                                          {'I', "Import device files of other formats into the library"}));
     layout->addWidget(binding_.MakeFrame(f.Input, "Input", input), 1);
-
-    auto* formatSelect = Column();
-    formatSelect->addWidget(binding_.MakeCombo(f.format, "format", nullptr, "Format Select"));
-    layout->addWidget(binding_.MakeFrame(f.Frame4, "Frame4", formatSelect));
 
     auto* status = Column();
     // The status line wraps, a long path anywhere, so that a message shows
@@ -259,7 +260,10 @@ QWidget* FView::BuildMiddleColumn() {
     }
     QLabel* certified = binding_.MakeCaption("Certified", "lbltxtcertify");
     device->addWidget(certified);
-    device->addWidget(binding_.MakeMultiText(f.txtcertify, "txtcertify", certified), 1);
+    QWidget* certifiedText = binding_.MakeMultiText(f.txtcertify, "txtcertify", certified);
+    // Two lines at the least, for the Auto Generate fields below on a short screen.
+    certifiedText->setMinimumHeight(2 * certifiedText->fontMetrics().lineSpacing() + 12);
+    device->addWidget(certifiedText, 1);
     layout->addWidget(binding_.MakeFrame(f.DVC, "DVC", device), 1);
 
     auto* autogen = new QFormLayout;
@@ -279,7 +283,13 @@ QWidget* FView::BuildMiddleColumn() {
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(longest) + "00"));
         autogen->addRow(label, edit);
     }
-    layout->addWidget(binding_.MakeFrame(f.Frame2, "Frame2", autogen));
+    frame2_ = binding_.MakeFrame(f.Frame2, "Frame2", autogen);
+    layout->addWidget(frame2_);
+    // The format of Auto Generate beside its range: the first column keeps
+    // room for the status and Stop on a short screen.
+    auto* formatSelect = Column();
+    formatSelect->addWidget(binding_.MakeCombo(f.format, "format", nullptr, "Format Select"));
+    layout->addWidget(binding_.MakeFrame(f.Frame4, "Frame4", formatSelect));
     layout->addStretch();
     return column;
 }
@@ -350,15 +360,7 @@ void FView::Remeasure() {
 void FView::KeepOnScreen() {
     // A place kept from a larger screen is brought onto this one.
     Remeasure();
-    const QScreen* screen = this->screen();
-    if (!screen) return;
-    create();
-    const QRect available = screen->availableGeometry();
-    const QSize frame = frameGeometry().size() - size();
-    resize(size().boundedTo((available.size() - frame).expandedTo(QSize(1, 1))));
-    const QSize outer = size() + frame;
-    move(std::clamp(x(), available.left(), std::max(available.left(), available.right() + 1 - outer.width())),
-         std::clamp(y(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));
+    corvale::KeepOnScreen(*this);
 }
 
 void FView::ApplyGeometry() {
@@ -369,7 +371,10 @@ void FView::ApplyGeometry() {
     // The columns' least width beside a scroll bar, their wished height, and
     // the menu bar above them.
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    wanted = wanted.expandedTo(QSize(body_->minimumSizeHint().width() + bar,
+    // Room across for the Auto Generate fields too, hidden or not.
+    const int autogen =
+        frame2_->isHidden() ? std::max(0, frame2_->minimumSizeHint().width() - middle_->minimumSizeHint().width()) : 0;
+    wanted = wanted.expandedTo(QSize(body_->minimumSizeHint().width() + autogen + bar,
                                      body_->sizeHint().height() + layout()->menuBar()->sizeHint().height()));
     QScreen* screen = this->screen();
     if (!screen) {
@@ -377,9 +382,7 @@ void FView::ApplyGeometry() {
         move(static_cast<int>(f.Left / tpp), static_cast<int>(f.Top / tpp));
         return;
     }
-    // The frame is known once the window exists on the platform.
-    create();
-    const QRect place = FitWindow(wanted, frameGeometry().size() - size(), screen->availableGeometry());
+    const QRect place = FitWindow(wanted, WindowFrame(*this), screen->availableGeometry());
     resize(place.size());
     move(place.topLeft());
 }

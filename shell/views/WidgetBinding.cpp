@@ -11,7 +11,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalBlocker>
+#include <QSize>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -60,6 +62,27 @@ QVBoxLayout* Column() {
     auto* layout = new QVBoxLayout;
     layout->setSpacing(4);
     return layout;
+}
+
+QSize WindowFrame(QWidget& window) {
+    window.winId();  // the window exists on the platform, which may know its frame
+    const QSize frame = window.frameGeometry().size() - window.size();
+    // A frame with no room for a title bar is one not made yet (or none).
+    const int title = window.fontMetrics().height() + 12;
+    if (frame.height() >= title) return frame;
+    return frame.expandedTo(QSize(4, title + 2));
+}
+
+void KeepOnScreen(QWidget& window) {
+    const QScreen* screen = window.screen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    const QSize frame = WindowFrame(window);
+    window.resize(window.size().boundedTo((available.size() - frame).expandedTo(QSize(1, 1))));
+    const QSize outer = window.size() + frame;
+    window.move(
+        std::clamp(window.x(), available.left(), std::max(available.left(), available.right() + 1 - outer.width())),
+        std::clamp(window.y(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));
 }
 
 WidgetBinding::WidgetBinding(QWidget& owner, ProgramState& state, QtHost& host)

@@ -11,12 +11,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "details/DBGView.h"
@@ -335,6 +338,59 @@ TEST_F(DetailsView, TheWaveformZoomsScrollsAndGrowsWithoutChangingThePlot) {
     });
     Run("NEC TV");
     EXPECT_EQ(shown, 1);
+}
+
+// The details window on whatever screen the platform gives this process;
+// run by the test below on chosen screens and scales. With
+// CORVALE_WINDOW_REPORT set, the screen's free area is written there.
+TEST_F(DetailsView, FitsItsScreen) {
+    steps.push_back([this] {
+        const QRect available = details->screen()->availableGeometry();
+        // Frame and title bar within the free area, and every control within the window.
+        EXPECT_TRUE(
+            available.contains(QRect(details->frameGeometry().topLeft(), details->size() + WindowFrame(*details))));
+        for (QWidget* widget : details->findChildren<QWidget*>()) {
+            if (widget->parentWidget() != details.get() || !widget->isVisible()) continue;
+            EXPECT_TRUE(details->rect().contains(widget->geometry())) << widget->objectName().toStdString();
+        }
+        if (const char* report = std::getenv("CORVALE_WINDOW_REPORT")) {
+            std::ofstream out(report);
+            out << available.width() << " " << available.height() << "\n";
+        }
+        Click(details.get(), "Finish");
+    });
+    Run("NEC TV");
+    EXPECT_EQ(shown, 1);
+}
+
+TEST(DetailsScreens, FitTheCommonScreensAtScaleOneAndTwo) {
+    test::TempDir dir;
+    for (const auto& [width, height] : {std::pair{1366, 768}, std::pair{1920, 1080}})
+        for (int scale : {1, 2}) {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " at " + std::to_string(scale));
+            const std::string config = dir.Write(
+                "screen.json",
+                "{\"screens\": [{\"name\": \"test\", \"x\": 0, \"y\": 0, \"width\": " + std::to_string(width) +
+                    ", \"height\": " + std::to_string(height) + ", \"logicalDpi\": 96}]}");
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QT_QPA_PLATFORM", QString::fromStdString("offscreen:configfile=" + config));
+            env.insert("QT_SCALE_FACTOR", QString::number(scale));
+            env.insert("CORVALE_WINDOW_REPORT", QString::fromStdString(dir.Path("report")));
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DetailsView.FitsItsScreen"});
+            EXPECT_TRUE(child.waitForFinished(60000));
+            EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+            int freeWidth = 0, freeHeight = 0;
+            std::ifstream in(dir.Path("report"));
+            in >> freeWidth >> freeHeight;
+            in.close();
+            std::filesystem::remove(dir.Path("report"));
+            // The child saw the screen it was given.
+            EXPECT_EQ(freeWidth, width / scale);
+            EXPECT_EQ(freeHeight, height / scale);
+        }
 }
 
 }  // namespace

@@ -795,18 +795,33 @@ TEST_F(MainWindowView, FitsItsScreenAndStaysPutWhenTheTargetChanges) {
         QApplication::processEvents();
         EXPECT_EQ(places(), first);
     }
+    // Room for a title bar above the window, whether the platform frames it yet or not.
+    EXPECT_TRUE(available.contains(QRect(view->frameGeometry().topLeft(), view->size() + WindowFrame(*view))));
+    // Whether Stop and the Pronto frame's Done are in view without scrolling,
+    // and whether Auto Generate scrolls across and keeps Stop in view.
+    auto inView = [&](const char* name) {
+        auto* widget = Find<QWidget>(name);
+        return body->viewport()->rect().contains(QRect(widget->mapTo(body->viewport(), QPoint()), widget->size()));
+    };
+    const bool across = body->horizontalScrollBar()->maximum() > 0, down = body->verticalScrollBar()->maximum() > 0;
+    const bool stopShown = inView("cmdStop"), doneShown = inView("quit");
+    Find<QAbstractButton>("Autogen")->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(Find<QWidget>("Frame2")->isVisible());
+    const bool autogenAcross = body->horizontalScrollBar()->maximum() > 0, autogenStop = inView("cmdStop");
     if (const char* report = std::getenv("CORVALE_WINDOW_REPORT")) {
         std::ofstream out(report);
         out << available.width() << " " << available.height() << " " << view->width() << " " << view->height() << " "
-            << (body->horizontalScrollBar()->maximum() > 0) << " " << (body->verticalScrollBar()->maximum() > 0)
-            << "\n";
+            << across << " " << down << " " << stopShown << " " << doneShown << " " << autogenAcross << " "
+            << autogenStop << "\n";
     }
 }
 
 TEST(MainWindowScreens, FitTheCommonScreensAtScaleOneAndTwo) {
     test::TempDir dir;
     struct Report {
-        int freeWidth = 0, freeHeight = 0, width = 0, height = 0, across = -1, down = -1;
+        int freeWidth = 0, freeHeight = 0, width = 0, height = 0, across = -1, down = -1, stop = -1, done = -1,
+            autogenAcross = -1, autogenStop = -1;
     };
     auto run = [&](int width, int height, int scale) {
         const std::string config =
@@ -826,7 +841,8 @@ TEST(MainWindowScreens, FitTheCommonScreensAtScaleOneAndTwo) {
         EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
         Report report;
         std::ifstream in(dir.Path("report"));
-        in >> report.freeWidth >> report.freeHeight >> report.width >> report.height >> report.across >> report.down;
+        in >> report.freeWidth >> report.freeHeight >> report.width >> report.height >> report.across >> report.down >>
+            report.stop >> report.done >> report.autogenAcross >> report.autogenStop;
         std::filesystem::remove(dir.Path("report"));
         // The child saw the screen it was given.
         EXPECT_EQ(report.freeWidth, width / scale);
@@ -839,12 +855,19 @@ TEST(MainWindowScreens, FitTheCommonScreensAtScaleOneAndTwo) {
         const Report large = run(1920, 1080, scale);
         EXPECT_GT(large.width, small.width);
         EXPECT_GT(large.height, small.height);
-        // The columns fit across but on the smallest, 683 x 384 points; they
-        // scroll down where the screen is short of their height.
-        EXPECT_EQ(large.across, 0);
+        // The columns fit but on the smallest, 683 x 384 points, where they
+        // scroll; Stop and Done are in view without scrolling, Auto Generate
+        // included, on the others.
         EXPECT_EQ(small.across, scale == 2);
-        EXPECT_EQ(large.down, scale == 2);
         EXPECT_EQ(small.down, scale == 2);
+        for (const Report& fits : scale == 1 ? std::vector<Report>{small, large} : std::vector<Report>{large}) {
+            EXPECT_EQ(fits.across, 0);
+            EXPECT_EQ(fits.down, 0);
+            EXPECT_EQ(fits.stop, 1);
+            EXPECT_EQ(fits.done, 1);
+            EXPECT_EQ(fits.autogenAcross, 0);
+            EXPECT_EQ(fits.autogenStop, 1);
+        }
     }
 }
 
