@@ -178,9 +178,12 @@ QWidget* WidgetBinding::MakeTable(Table& model, const char* name, QLabel* buddy)
     table->verticalHeader()->setVisible(false);
     table->horizontalHeader()->setStretchLastSection(true);
     table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() * 4);
+    // An empty table has nothing to scroll to across, however wide its titles.
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto shown = std::make_shared<std::vector<std::vector<std::string>>>();
     refreshers_.push_back([&model, table, shown] {
         if (*shown == model.Rows) return;
+        table->setHorizontalScrollBarPolicy(model.Rows.empty() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
         table->setRowCount(static_cast<int>(model.Rows.size()));
         for (int r = 0; r < table->rowCount(); ++r)
             for (int c = 0; c < table->columnCount(); ++c) {

@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -690,6 +691,25 @@ TEST_F(MainWindowView, TheKeyboardReachesTheDatabaseTheHelpAndTheDeviceList) {
     QTest::keyClick(lex, Qt::Key_Down);
     EXPECT_EQ(state.F.Lex.ListIndex, 1);
     EXPECT_EQ(lex->selectedItems().front(), lex->item(1));
+}
+
+// An empty table of stored codes has nothing to scroll to: no scroll bar,
+// whatever the width of the window and its column titles.
+TEST_F(MainWindowView, TheEmptyCodesTableHasNoScrollBar) {
+    auto* table = Find<QTableWidget>("DBCodes");
+    for (int width : {500, 800, 1200}) {
+        SCOPED_TRACE(width);
+        view->resize(width, view->height());
+        QApplication::processEvents();
+        ASSERT_EQ(table->rowCount(), 0);
+        EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(table->verticalScrollBar()->isVisible());
+    }
+    // Rows wider than the table scroll across again.
+    state.F.DBCodes.Rows = {{std::string(400, 'x')}};
+    host.RefreshViews();
+    QApplication::processEvents();
+    EXPECT_TRUE(table->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(MainWindowView, RemembersItsPlaceTheRecentDatabasesAndTheFoldersUsed) {
