@@ -199,9 +199,6 @@ QWidget* FView::BuildLeftColumn() {
     filter->setClearButtonEnabled(true);
     input->addWidget(filter);
     QWidget* lex = binding_.MakeList(f.Lex, "Lex", selectDevice, nullptr, Lex_Click);
-    // Three rows at the least: on a short screen the list gives way, and the
-    // status and Stop below it stay in view.
-    lex->setMinimumHeight(3 * lex->fontMetrics().lineSpacing() + 8);
     input->addWidget(lex);
     // Files dropped on the device list are imported as Import... does.
     auto* viewport = static_cast<QListWidget*>(lex)->viewport();
@@ -212,6 +209,9 @@ QWidget* FView::BuildLeftColumn() {
     input->addWidget(binding_.MakeButton(f.cmdImport, "cmdImport", cmdImport_Click,
                                          {'I', "Import device files of other formats into the library"}));
     layout->addWidget(binding_.MakeFrame(f.Input, "Input", input), 1);
+    // The device list keeps three rows at the least: on a short screen it
+    // gives way, and the status and Stop below it stay in view.
+    lex->setMinimumHeight(3 * lex->fontMetrics().lineSpacing() + 8);
 
     auto* status = Column();
     // The status line wraps, a long path anywhere, so that a message shows
