@@ -66,6 +66,7 @@ struct DBG {
     // The waveform as last drawn.
     std::vector<Segment> Waveform;
     std::vector<TimeMark> WaveformTimes;
+    double WaveformScale = 0;  // twips per microsecond of what is drawn to scale
 };
 
 }  // namespace corvale

@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,9 +27,11 @@ constexpr int kAreaLeft = 100, kAreaTop = 3960, kAreaRight = 100 + 8415, kAreaBo
 constexpr int kPlotTop = 4100, kPlotBottom = 5000, kMargin = 4;
 constexpr double kMinZoom = 0.05, kMaxZoom = 64;
 
-QString TimeText(int64_t microseconds) {
-    if (microseconds < 1000) return QString::fromUtf8("%1 \u00b5s").arg(microseconds);
-    return QString("%1 ms").arg(static_cast<double>(microseconds) / 1000, 0, 'f', microseconds < 100000 ? 2 : 1);
+// A tick's time in the unit of the step: round steps give round labels.
+QString TimeText(int64_t microseconds, int64_t step) {
+    if (microseconds == 0) return "0";
+    if (step < 1000) return QString::fromUtf8("%1 \u00b5s").arg(microseconds);
+    return QString("%1 ms").arg(microseconds / 1000);
 }
 
 }  // namespace
@@ -35,8 +39,9 @@ QString TimeText(int64_t microseconds) {
 WaveformView::WaveformView(const DBG& dbg, QWidget* parent) : QWidget(parent), dbg_(dbg) {
     setObjectName("Waveform");
     setAccessibleName("Waveform");
-    setToolTip("Wheel: zoom. Drag: scroll. Double click: whole code.");
+    setToolTip("Wheel or + and -: zoom. Drag or arrows: scroll. Double click or Home: whole code.");
     setCursor(Qt::OpenHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 int WaveformView::AxisHeight() const { return fontMetrics().height() + 6; }
@@ -78,31 +83,68 @@ void WaveformView::paintEvent(QPaintEvent*) {
         painter.drawLine(QPointF(ToX(line.x1, offset), toY(line.y1)), QPointF(ToX(line.x2, offset), toY(line.y2)));
     painter.restore();
 
-    // The time axis: a tick at every duration's start, a label where there is room.
+    // The time axis: ticks on round steps, a label where there is room.
     const int axis = plotHeight + 1;
     painter.drawLine(0, axis, width(), axis);
+    const int64_t step = Step();
     double free = -1e9;
-    for (const TimeMark& mark : dbg_.WaveformTimes) {
+    for (const TimeMark& mark : TimeTicks(dbg_.WaveformTimes, dbg_.WaveformScale, step)) {
         const double x = ToX(mark.x, offset);
         if (x < 0 || x > width()) continue;
         painter.drawLine(QPointF(x, axis), QPointF(x, axis + 3));
         if (x < free) continue;
-        const QString text = TimeText(mark.Microseconds);
+        const QString text = TimeText(mark.Microseconds, step);
         painter.drawText(QPointF(x + 2, axis + 3 + fontMetrics().ascent()), text);
         free = x + fontMetrics().horizontalAdvance(text) + 12;
     }
 }
 
+int64_t WaveformView::Step() const {
+    // Labels as wide as the widest a long code gets, apart at the zoom in force.
+    const double pixelsPerMicrosecond = dbg_.WaveformScale / TwipsPerPixel() * zoom_;
+    if (pixelsPerMicrosecond <= 0) return 0;
+    return RoundStep((fontMetrics().horizontalAdvance("0000 ms") + 16) / pixelsPerMicrosecond);
+}
+
+std::vector<TimeMark> WaveformView::Ticks() const { return TimeTicks(dbg_.WaveformTimes, dbg_.WaveformScale, Step()); }
+
+void WaveformView::ZoomAbout(double at, double steps) {
+    // The point at `at` stays where it is.
+    const double content = (at + Offset() - kMargin) / zoom_;
+    zoom_ = std::clamp(zoom_ * std::pow(1.25, steps), kMinZoom, kMaxZoom);
+    ScrollTo(content * zoom_ - at + kMargin);
+}
+
 void WaveformView::wheelEvent(QWheelEvent* event) {
     const QPoint delta = event->angleDelta();
-    if (delta.x() != 0 || event->modifiers() & Qt::ShiftModifier) {
+    if (delta.x() != 0 || event->modifiers() & Qt::ShiftModifier)
         ScrollTo(Offset() - (delta.x() != 0 ? delta.x() : delta.y()));
-    } else if (delta.y() != 0) {
-        // The point under the pointer stays where it is.
-        const double at = event->position().x();
-        const double content = (at + Offset() - kMargin) / zoom_;
-        zoom_ = std::clamp(zoom_ * std::pow(1.25, delta.y() / 120.0), kMinZoom, kMaxZoom);
-        ScrollTo(content * zoom_ - at + kMargin);
+    else if (delta.y() != 0)
+        ZoomAbout(event->position().x(), delta.y() / 120.0);
+    event->accept();
+}
+
+void WaveformView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            ZoomAbout(width() / 2.0, 1);
+            break;
+        case Qt::Key_Minus:
+            ZoomAbout(width() / 2.0, -1);
+            break;
+        case Qt::Key_Left:
+            ScrollTo(Offset() - width() / 10.0);
+            break;
+        case Qt::Key_Right:
+            ScrollTo(Offset() + width() / 10.0);
+            break;
+        case Qt::Key_Home:
+            zoom_ = 1;
+            ScrollTo(0);
+            break;
+        default:
+            return QWidget::keyPressEvent(event);
     }
     event->accept();
 }
@@ -198,11 +240,12 @@ DBGView::DBGView(ProgramState& state, QtHost& host)
               3620, 950, 300);
     }
     waveform_ = new WaveformView(d, this);
-    // The design's size, with room for the time axis, is the least; the
-    // window can grow and be maximised, and the listing and plot with it.
+    // The design's size is the least, and with room for the time axis the
+    // first; the window can grow and be maximised, and the listing and plot
+    // with it. On a short screen the axis takes from the plot's height.
     const QPoint least = ToPixels(d.Width, d.Height);
-    setMinimumSize(least.x(), least.y() + fontMetrics().height() + 6);
-    resize(minimumSize());
+    setMinimumSize(least.x(), least.y());
+    resize(least.x(), least.y() + fontMetrics().height() + 6);
     host_.AddRefresher([this] { Refresh(); });
     Refresh();
 }
@@ -233,13 +276,37 @@ void DBGView::Refresh() {
     if (windowTitle() != title) setWindowTitle(title);
     binding_.Refresh();
     if (d.Visible && !isVisible()) {
-        if (!placed_) move(ToPixels(d.Left, d.Top));
+        if (!placed_) {
+            move(ToPixels(d.Left, d.Top));
+            KeepOnScreen(*this);
+        }
         placed_ = true;
         show();
     } else if (!d.Visible && isVisible()) {
+        hiding_ = true;
         hide();
+        hiding_ = false;
     }
+    // Each new code comes to the front, also out of a minimised window.
+    const bool waiting = d.Visible && d.Next.Enabled;
+    if (waiting && !waiting_) {
+        if (isMinimized()) showNormal();
+        if (!isActiveWindow()) {
+            raise();
+            activateWindow();
+        }
+    }
+    waiting_ = waiting;
     waveform_->update();
+}
+
+void DBGView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Hidden by other means than the run's end, the window goes on as Skip
+    // does: the run never waits on a window not shown.
+    if (hiding_ || event->spontaneous() || !state_.DBG.Next.Enabled) return;
+    Skip_Click(state_, host_);
+    state_.DBG.Visible = false;
 }
 
 void DBGView::closeEvent(QCloseEvent* event) {

@@ -32,6 +32,8 @@ void FillBurstList(ProgramState& state) {
     const std::optional<DetailsListing> listing = RunTarget(state)->Listing(dbg.HexOPT.Value);
     if (!listing) return;
     SetCounterLabels(dbg, listing->Counts);
+    // The repeat part's pairs, where the output's record counts none.
+    if (!listing->Counts) dbg.RPT.Caption = std::to_string(ToInteger(state.CurrentSequence.RepeatLength / 2.0));
     dbg.BurstList.Text = listing->Text;
     dbg.ListingBase.Caption = listing->Counts && dbg.HexOPT.Value ? "Hexadecimal" : "Decimal";
 }
@@ -62,10 +64,13 @@ void ShowCodeDetails(ProgramState& state, Host& host, const std::string& formatN
     dbg.Visible = true;
     DrawWaveform(state);
     // The run waits here while every window stays live; a button's click
-    // ends the wait by disabling Next, and so does the end of the program.
-    while (dbg.Next.Enabled && !RunStopping(state)) host.ProcessEvents();
+    // ends the wait by disabling Next, and so do the end of the program and
+    // a window closed: the run never waits on a window not shown.
+    while (dbg.Next.Enabled && dbg.Visible && !RunStopping(state)) host.ProcessEvents();
     dbg.Next.Enabled = false;
-    dbg.Visible = false;
+    // The window stays up for the run's next code: hidden and shown again
+    // between codes, a window manager may lose it (the run's end hides it).
+    if (RunStopping(state)) dbg.Visible = false;
 }
 
 void Next_Click(ProgramState& state, Host& host) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "defs/Subroutines.h"
@@ -98,7 +99,35 @@ WaveformPlot PlotWaveform(const BurstSequence& sequence, const std::string& prot
         pen.LineTo(pen.x + width, pen.y);
     }
     if (!times.empty()) times.push_back({pen.x, elapsed});
-    return {std::move(pen.lines), std::move(times)};
+    return {std::move(pen.lines), std::move(times), shortest > 0 ? unitWidth / shortest : 0};
+}
+
+int64_t RoundStep(double least) {
+    int64_t decade = 1;
+    while (true) {
+        for (int64_t digit : {1, 2, 5})
+            if (static_cast<double>(digit * decade) >= least) return digit * decade;
+        if (decade > INT64_MAX / 100) return decade * 10;
+        decade *= 10;
+    }
+}
+
+std::vector<TimeMark> TimeTicks(const std::vector<TimeMark>& times, double scale, int64_t step) {
+    std::vector<TimeMark> ticks;
+    if (step <= 0 || scale <= 0) return ticks;
+    for (size_t i = 0; i + 1 < times.size(); ++i) {
+        const TimeMark& from = times[i];
+        const TimeMark& to = times[i + 1];
+        const double span = static_cast<double>(to.Microseconds - from.Microseconds);
+        // Each width is rounded to the twip; a break or a stretch cut at the
+        // area's edge is not to scale.
+        if (std::abs((to.x - from.x) - span * scale) > 1) continue;
+        for (int64_t t = (from.Microseconds + step - 1) / step * step; t <= to.Microseconds; t += step)
+            if (ticks.empty() || ticks.back().Microseconds != t)
+                ticks.push_back(
+                    {from.x + static_cast<int>(std::lround(static_cast<double>(t - from.Microseconds) * scale)), t});
+    }
+    return ticks;
 }
 
 void DrawWaveform(ProgramState& state) {
@@ -108,6 +137,7 @@ void DrawWaveform(ProgramState& state) {
         PlotWaveform(state.CurrentSequence, state.ProtocolDef.ProtocolName, UnitWidth(state.DBG), state.SuffixAdjust);
     state.DBG.Waveform = std::move(plot.Lines);
     state.DBG.WaveformTimes = std::move(plot.Times);
+    state.DBG.WaveformScale = plot.Scale;
 }
 
 }  // namespace corvale

@@ -87,7 +87,8 @@ FView::FView(ProgramState& state, QtHost& host) : state_(state), host_(host), bi
     columns->setContentsMargins(6, 6, 6, 6);
     columns->setSpacing(6);
     columns->addWidget(BuildLeftColumn(), 1);
-    columns->addWidget(BuildMiddleColumn(), 1);
+    middle_ = BuildMiddleColumn();
+    columns->addWidget(middle_, 1);
     columns->addWidget(BuildRightColumn(), 1);
     // On a screen too small for the columns they scroll, rather than the
     // window reaching past the screen.
@@ -130,10 +131,12 @@ QMenuBar* FView::BuildMenuBar() {
     file->setObjectName("menuFile");
     QAction* newDb = file->addAction("&New Database...", this, [this] { binding_.Call(NewDB_Click); });
     newDb->setObjectName("actionNewDatabase");
+    newDb->setShortcut(QKeySequence::New);
     QAction* openDb = file->addAction("&Open Database...", this, [this] {
         if (!state_.DatabaseOpen) binding_.Call(LoadDB_Click);
     });
     openDb->setObjectName("actionOpenDatabase");
+    openDb->setShortcut(QKeySequence::Open);
     recentMenu_ = file->addMenu("&Recent Databases");
     recentMenu_->setObjectName("menuRecent");
     file->addSeparator();
@@ -147,6 +150,7 @@ QMenuBar* FView::BuildMenuBar() {
                                          DatabaseLibraryVersion());
     });
     about->setObjectName("actionAbout");
+    about->setShortcut(QKeySequence::HelpContents);
     // Both database actions need the Pronto frame's buttons free, as during no run.
     binding_.OnRefresh([this, newDb, openDb] {
         const F& f = state_.F;
@@ -224,8 +228,9 @@ QWidget* FView::BuildLeftColumn() {
     layout->addWidget(binding_.MakeFrame(f.Frame1, "Frame1", generate));
 
     auto* input = Column();
-    input->addWidget(binding_.MakeCheck(f.Autogen, "Autogen", Autogen_Click));
-    input->addWidget(binding_.MakeCheck(f.Check1, "Check1", Check1_Click));
+    // As wide as their text: a click beside it is no click on the box.
+    input->addWidget(binding_.MakeCheck(f.Autogen, "Autogen", Autogen_Click), 0, Qt::AlignLeft);
+    input->addWidget(binding_.MakeCheck(f.Check1, "Check1", Check1_Click), 0, Qt::AlignLeft);
     QLabel* selectDevice = binding_.MakeLabel(f.Label5, "Label5");
     input->addWidget(selectDevice);
     auto* filter = static_cast<QLineEdit*>(
@@ -248,10 +253,9 @@ QWidget* FView::BuildLeftColumn() {
     input->addWidget(binding_.MakeButton(f.cmdImport, "cmdImport", cmdImport_Click,
                                          {'I', "Import device files of other formats into the library"}));
     layout->addWidget(binding_.MakeFrame(f.Input, "Input", input), 1);
-
-    auto* formatSelect = Column();
-    formatSelect->addWidget(binding_.MakeCombo(f.format, "format", nullptr, "Format Select"));
-    layout->addWidget(binding_.MakeFrame(f.Frame4, "Frame4", formatSelect));
+    // The device list keeps three rows at the least: on a short screen it
+    // gives way, and the status and Stop below it stay in view.
+    lex->setMinimumHeight(3 * lex->fontMetrics().lineSpacing() + 8);
 
     auto* status = Column();
     // The status line wraps, a long path anywhere, so that a message shows
@@ -273,7 +277,7 @@ QWidget* FView::BuildLeftColumn() {
     actions->addWidget(binding_.MakeButton(f.cmdStop, "cmdStop", cmdStop_Click,
                                            {'S', "Stop the run after the current code; what was written stays"}));
     actions->addWidget(binding_.MakeButton(f.cmdOpenFolder, "cmdOpenFolder", cmdOpenFolder_Click,
-                                           {'F', "Show the folder of what the last run wrote"}));
+                                           {'n', "Show the folder of what the last run wrote"}));
     status->addLayout(actions);
     layout->addWidget(binding_.MakeFrame(f.Frame5, "Frame5", status));
     return column;
@@ -300,7 +304,10 @@ QWidget* FView::BuildMiddleColumn() {
     }
     QLabel* certified = binding_.MakeCaption("Certified", "lbltxtcertify");
     device->addWidget(certified);
-    device->addWidget(binding_.MakeMultiText(f.txtcertify, "txtcertify", certified), 1);
+    QWidget* certifiedText = binding_.MakeMultiText(f.txtcertify, "txtcertify", certified);
+    // Two lines at the least, for the Auto Generate fields below on a short screen.
+    certifiedText->setMinimumHeight(2 * certifiedText->fontMetrics().lineSpacing() + 12);
+    device->addWidget(certifiedText, 1);
     layout->addWidget(binding_.MakeFrame(f.DVC, "DVC", device), 1);
 
     auto* autogen = new QFormLayout;
@@ -320,7 +327,13 @@ QWidget* FView::BuildMiddleColumn() {
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(longest) + "00"));
         autogen->addRow(label, edit);
     }
-    layout->addWidget(binding_.MakeFrame(f.Frame2, "Frame2", autogen));
+    frame2_ = binding_.MakeFrame(f.Frame2, "Frame2", autogen);
+    layout->addWidget(frame2_);
+    // The format of Auto Generate beside its range: the first column keeps
+    // room for the status and Stop on a short screen.
+    auto* formatSelect = Column();
+    formatSelect->addWidget(binding_.MakeCombo(f.format, "format", nullptr, "Format Select"));
+    layout->addWidget(binding_.MakeFrame(f.Frame4, "Frame4", formatSelect));
     layout->addStretch();
     return column;
 }
@@ -392,15 +405,7 @@ void FView::Remeasure() {
 void FView::KeepOnScreen() {
     // A place kept from a larger screen is brought onto this one.
     Remeasure();
-    const QScreen* screen = this->screen();
-    if (!screen) return;
-    create();
-    const QRect available = screen->availableGeometry();
-    const QSize frame = frameGeometry().size() - size();
-    resize(size().boundedTo((available.size() - frame).expandedTo(QSize(1, 1))));
-    const QSize outer = size() + frame;
-    move(std::clamp(x(), available.left(), std::max(available.left(), available.right() + 1 - outer.width())),
-         std::clamp(y(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));
+    corvale::KeepOnScreen(*this);
 }
 
 void FView::ApplyGeometry() {
@@ -411,7 +416,10 @@ void FView::ApplyGeometry() {
     // The columns' least width beside a scroll bar, their wished height, and
     // the menu bar above them.
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    wanted = wanted.expandedTo(QSize(body_->minimumSizeHint().width() + bar,
+    // Room across for the Auto Generate fields too, hidden or not.
+    const int autogen =
+        frame2_->isHidden() ? std::max(0, frame2_->minimumSizeHint().width() - middle_->minimumSizeHint().width()) : 0;
+    wanted = wanted.expandedTo(QSize(body_->minimumSizeHint().width() + autogen + bar,
                                      body_->sizeHint().height() + layout()->menuBar()->sizeHint().height()));
     QScreen* screen = this->screen();
     if (!screen) {
@@ -419,9 +427,7 @@ void FView::ApplyGeometry() {
         move(static_cast<int>(f.Left / tpp), static_cast<int>(f.Top / tpp));
         return;
     }
-    // The frame is known once the window exists on the platform.
-    create();
-    const QRect place = FitWindow(wanted, frameGeometry().size() - size(), screen->availableGeometry());
+    const QRect place = FitWindow(wanted, WindowFrame(*this), screen->availableGeometry());
     resize(place.size());
     move(place.topLeft());
 }

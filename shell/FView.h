@@ -62,6 +62,8 @@ private:
     bool closing_ = false;
     bool placed_ = false;
     QWidget* body_ = nullptr;                                 // the three columns
+    QWidget* middle_ = nullptr;                               // the middle column
+    QWidget* frame2_ = nullptr;                               // the Auto Generate fields
     std::vector<std::pair<QWidget*, const Frame*>> targets_;  // the target frames
     QObject* dropTarget_ = nullptr;
     QMenu* recentMenu_ = nullptr;

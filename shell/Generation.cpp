@@ -171,6 +171,12 @@ void Walk(ProgramState& state, Host& host, const std::string& formatName, int32_
           int16_t lastFunction, const CodeDispatch* dispatch, const CodeReceiver* receive) {
     F& f = state.F;
     RunGuard guard(f);
+    // The details window stays up from one code to the next; it goes with
+    // the run, however the run ends.
+    struct DetailsHidden {
+        DBG& dbg;
+        ~DetailsHidden() { dbg.Visible = false; }
+    } detailsHidden{state.DBG};
     state.RunCompleted = false;
     f.DvcMfglist.Text = f.MFG.Text;
     f.DvcTypeList.Text = f.Device.Text;

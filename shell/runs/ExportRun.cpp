@@ -74,10 +74,6 @@ void ExportTarget::Take(const Code& code, Host& host, int k, const std::string& 
     if (state_.F.Check1.Value) ShowCodeDetails(state_, host, formatName);
 }
 
-std::optional<DetailsListing> ExportTarget::Listing(bool) const {
-    return DetailsListing{RawBurstListing(state_.CurrentSequence), false};
-}
-
 namespace {
 
 // What the file says of the device, from the protocol in force.
@@ -106,6 +102,22 @@ KeyRemote DeviceFields(const ProgramState& state) {
         device.HalfBit = half;
     return device;
 }
+
+}  // namespace
+
+std::optional<DetailsListing> ExportTarget::Listing(bool) const {
+    // The key on show as the chosen format writes it, in a file of its own.
+    const ForeignFormat* format = ExportFormatNamed(state_.F.ExportFormat.Text());
+    if (format == nullptr || Device.Keys.empty()) return DetailsListing{RawBurstListing(state_.CurrentSequence), false};
+    KeyRemote device = DeviceFields(state_);
+    device.Keys.push_back(Device.Keys.back());
+    std::vector<std::string> leftOut;
+    std::string text = WriteExport(device, *format, false, &leftOut);
+    for (const std::string& message : leftOut) text += message + "\n";
+    return DetailsListing{std::move(text), false};
+}
+
+namespace {
 
 using KeyTaker = std::function<void(const KeySignal&)>;
 

@@ -20,7 +20,7 @@ QWidget* BuildAdiFrame(WidgetBinding& bind, F& f) {
         bind.MakeButton(f.cmdADIxqt, "cmdADIxqt", cmdADIxqt_Click, {'P', "Generate the keys, asking for each"}));
     auto* answers = new QHBoxLayout;
     answers->addWidget(
-        bind.MakeButton(f.cmdadiall, "cmdadiall", cmdadiall_Click, {'A', "Add this key and every following key"}));
+        bind.MakeButton(f.cmdadiall, "cmdadiall", cmdadiall_Click, {'y', "Add this key and every following key"}));
     answers->addWidget(bind.MakeButton(f.cmdADInxtKey, "cmdADInxtKey", cmdADInxtKey_Click,
                                        {'K', "Go on to the next key without adding this one"}));
     layout->addLayout(answers);
@@ -46,12 +46,12 @@ QWidget* BuildAdiFrame(WidgetBinding& bind, F& f) {
         ButtonHelp help;
     };
     const FileButton buttons[] = {
-        {f.cmdAdiNew, "cmdAdiNew", cmdAdiNew_Click, {'N', "Start a new, empty key set"}},
+        {f.cmdAdiNew, "cmdAdiNew", cmdAdiNew_Click, {'w', "Start a new, empty key set"}},
         {f.cmdADIOpen, "cmdADIOpen", cmdADIOpen_Click, {'O', "Open an ADI key file"}},
-        {f.cmdADIsave, "cmdADIsave", cmdADIsave_Click, {'S', "Save the key set"}},
-        {f.CmdADIadd, "CmdADIadd", CmdADIadd_Click, {'d', "Add the key generated last to the set"}},
+        {f.cmdADIsave, "cmdADIsave", cmdADIsave_Click, {'v', "Save the key set"}},
+        {f.CmdADIadd, "CmdADIadd", CmdADIadd_Click, {'A', "Add the key generated last to the set"}},
         {f.cmdadiDelete, "cmdadiDelete", cmdadiDelete_Click, {'e', "Delete the record on show"}},
-        {f.cmdADIrpl, "cmdADIrpl", cmdADIrpl_Click, {'R', "Replace the record on show with the key generated last"}},
+        {f.cmdADIrpl, "cmdADIrpl", cmdADIrpl_Click, {'L', "Replace the record on show with the key generated last"}},
         {f.cmdADIprior, "cmdADIprior", cmdADIprior_Click, {'r', "Show the record before"}},
         {f.cmdADINext, "cmdADINext", cmdADINext_Click, {'x', "Show the record after"}},
         {f.cmdADIdone, "cmdADIdone", cmdADIdone_Click, {'D', "End the program"}},

@@ -16,7 +16,7 @@ QWidget* BuildProntoFrame(WidgetBinding& bind, F& f) {
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(
         bind.MakeButton(f.LoadDB, "LoadDB", LoadDB_Click, {'O', "Open a Pronto code database, or close the one open"}));
-    buttons->addWidget(bind.MakeButton(f.NewDB, "NewDB", NewDB_Click, {'N', "Make a new, empty code database"}));
+    buttons->addWidget(bind.MakeButton(f.NewDB, "NewDB", NewDB_Click, {'w', "Make a new, empty code database"}));
     layout->addLayout(buttons);
     layout->addWidget(bind.MakeButton(f.xqtcmd, "xqtcmd", xqtcmd_Click,
                                       {'P', "Generate the codes and store them in the open database"}));

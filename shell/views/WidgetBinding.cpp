@@ -11,7 +11,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalBlocker>
+#include <QSize>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -80,6 +82,27 @@ QVBoxLayout* Column() {
     auto* layout = new QVBoxLayout;
     layout->setSpacing(4);
     return layout;
+}
+
+QSize WindowFrame(QWidget& window) {
+    window.winId();  // the window exists on the platform, which may know its frame
+    const QSize frame = window.frameGeometry().size() - window.size();
+    // A frame with no room for a title bar is one not made yet (or none).
+    const int title = window.fontMetrics().height() + 12;
+    if (frame.height() >= title) return frame;
+    return frame.expandedTo(QSize(4, title + 2));
+}
+
+void KeepOnScreen(QWidget& window) {
+    const QScreen* screen = window.screen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    const QSize frame = WindowFrame(window);
+    window.resize(window.size().boundedTo((available.size() - frame).expandedTo(QSize(1, 1))));
+    const QSize outer = window.size() + frame;
+    window.move(
+        std::clamp(window.x(), available.left(), std::max(available.left(), available.right() + 1 - outer.width())),
+        std::clamp(window.y(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));
 }
 
 WidgetBinding::WidgetBinding(QWidget& owner, ProgramState& state, QtHost& host)
@@ -175,9 +198,12 @@ QWidget* WidgetBinding::MakeTable(Table& model, const char* name, QLabel* buddy)
     table->verticalHeader()->setVisible(false);
     table->horizontalHeader()->setStretchLastSection(true);
     table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() * 4);
+    // An empty table has nothing to scroll to across, however wide its titles.
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto shown = std::make_shared<std::vector<std::vector<std::string>>>();
     refreshers_.push_back([&model, table, shown] {
         if (*shown == model.Rows) return;
+        table->setHorizontalScrollBarPolicy(model.Rows.empty() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
         table->setRowCount(static_cast<int>(model.Rows.size()));
         for (int r = 0; r < table->rowCount(); ++r)
             for (int c = 0; c < table->columnCount(); ++c) {
@@ -283,6 +309,9 @@ QWidget* WidgetBinding::MakeList(ListBox& model, const char* name, QLabel* buddy
         int index = model.ListIndex < list->count() ? model.ListIndex : -1;
         if (list->currentRow() != index) list->setCurrentRow(index);
         if (index < 0) list->clearSelection();
+        // Tab into the list makes its first row current without selecting
+        // it: the row whose entry is loaded shows as chosen all the same.
+        if (index >= 0 && !list->item(index)->isSelected()) list->item(index)->setSelected(true);
     });
     Track(model, list);
     Speak(list, buddy, spoken);

@@ -12,6 +12,7 @@
 #include "shell/QtHost.h"
 
 class QLabel;
+class QSize;
 class QLayout;
 class QVBoxLayout;
 class QWidget;
@@ -29,6 +30,14 @@ struct ButtonHelp {
 
 // The column the views stack their controls in.
 QVBoxLayout* Column();
+
+// The frame around a window's client area (its width and height): the
+// window system's once it has framed the window, and before that room for
+// a title bar, so that a window placed by it keeps its title bar on screen.
+QSize WindowFrame(QWidget& window);
+// Brings the window, frame and all, within its screen's free area: smaller
+// where it must be, moved no further than it must.
+void KeepOnScreen(QWidget& window);
 
 class WidgetBinding {
 public:

@@ -55,7 +55,8 @@ TEST_F(Details, ShowsTheCodeAndWaitsForTheUser) {
     EXPECT_EQ(d.RPT.Caption, "2");
     EXPECT_EQ(d.BurstList.Text.substr(0, 20), "0000 0111 0034 0002 ");
     EXPECT_FALSE(d.Waveform.empty());
-    EXPECT_FALSE(d.Visible);
+    // Up for the run's next code, no longer waiting.
+    EXPECT_TRUE(d.Visible);
     EXPECT_FALSE(d.Next.Enabled);
     // Made on first use, centred on the screen.
     EXPECT_EQ(d.Left, (20000 - 8625) / 2);
@@ -111,6 +112,14 @@ TEST_F(Details, ScaleAndAdjustmentRedrawAtOnce) {
     Command1_Click(state, host);
     Command1_Click(state, host);
     EXPECT_EQ(state.SuffixAdjust, 10);
+}
+
+TEST_F(Details, AWindowHiddenOrClosedEndsTheWait) {
+    // Hidden by the window system, or closed: the run goes on.
+    host.actions.push_back([this] { state.DBG.Visible = false; });
+    ShowCodeDetails(state, host, "NEC1");
+    EXPECT_FALSE(state.DBG.Next.Enabled);
+    EXPECT_FALSE(state.Ended);
 }
 
 TEST_F(Details, ClosingTheMainWindowEndsTheWait) {

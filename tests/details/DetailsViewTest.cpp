@@ -11,12 +11,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "details/DBGView.h"
@@ -120,6 +123,55 @@ TEST_F(DetailsView, EveryCodeStopsInTheWindowUntilNext) {
     EXPECT_TRUE(host.messages.empty()) << host.messages[0];
 }
 
+// Enter pressed every millisecond goes through the codes with the window up
+// all the while: hidden and shown between codes, a window manager lost it
+// while the run waited on it.
+TEST_F(DetailsView, ABurstOfEnterGoesThroughTheCodesWithTheWindowUp) {
+    struct HideCounter : QObject {
+        const ProgramState& state;
+        int hiddenInRun = 0;
+        explicit HideCounter(const ProgramState& s) : state(s) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Hide && state.F.RunProgress.Value > 0) ++hiddenInRun;
+            return false;
+        }
+    } counter(state);
+    details->installEventFilter(&counter);
+    int waitedHidden = 0, pressed = 0;
+    QTimer burst;
+    QObject::connect(&burst, &QTimer::timeout, [&] {
+        // A code waits on the window: it must be on show.
+        if (state.DBG.Visible && state.DBG.Next.Enabled && !details->isVisible()) ++waitedHidden;
+        if (state.F.RunProgress.Value == 0) return;
+        // A run that no press moves on any more ends as Stop ends it.
+        if (++pressed > 3000) state.StopRequested = true;
+        QTest::keyClick(details.get(), Qt::Key_Return);
+    });
+    burst.start(1);
+    Run("NEC TV");
+    EXPECT_GE(pressed, 7);
+    EXPECT_LE(pressed, 3000);
+    EXPECT_EQ(counter.hiddenInRun, 0);
+    EXPECT_EQ(waitedHidden, 0);
+    EXPECT_FALSE(details->isVisible());
+    Statement count = state.CodeDatabase->Prepare("SELECT count(*) FROM \"IR Codes\"");
+    count.Step();
+    EXPECT_EQ(count.Integer(0), 7);
+}
+
+// Hidden while a code waits, by the window system or anything else, the
+// window goes on as Skip does; the next code shows it again.
+TEST_F(DetailsView, AWindowHiddenWhileACodeWaitsLetsTheRunGoOn) {
+    steps.push_back([this] {
+        details->hide();
+        EXPECT_FALSE(state.DBG.Next.Enabled);
+    });
+    for (int i = 0; i < 6; ++i) steps.push_back([this] { Click(details.get(), "Next"); });
+    Run("NEC TV");
+    EXPECT_EQ(shown, 7);
+    EXPECT_FALSE(details->isVisible());
+}
+
 TEST_F(DetailsView, APlainRunLeavesTheMainWindowShowingWhatItStored) {
     host.files.push_back(dir.Path("codes.mdb"));
     Click(main.get(), "NewDB");
@@ -215,6 +267,19 @@ TEST_F(DetailsView, TheWaveformZoomsScrollsAndGrowsWithoutChangingThePlot) {
         for (int i = 1; i <= state.CurrentSequence.Length; ++i) total += std::abs(state.CurrentSequence.Durations[i]);
         EXPECT_EQ(state.DBG.WaveformTimes.back().Microseconds, total);
 
+        // The time axis ticks on round steps of the 1-2-5 series.
+        auto roundSteps = [&] {
+            const int64_t step = waveform->Step();
+            int64_t decade = step;
+            while (decade % 10 == 0) decade /= 10;
+            EXPECT_TRUE(decade == 1 || decade == 2 || decade == 5) << step;
+            const std::vector<TimeMark> ticks = waveform->Ticks();
+            EXPECT_GE(ticks.size(), 3u);
+            for (const TimeMark& tick : ticks) EXPECT_EQ(tick.Microseconds % step, 0) << tick.Microseconds;
+            return step;
+        };
+        const int64_t wholeStep = roundSteps();
+
         const int x = 750;  // the first duration's start
         const double before = waveform->ToX(x);
         // Zooming in about a point keeps that point where it is.
@@ -234,6 +299,26 @@ TEST_F(DetailsView, TheWaveformZoomsScrollsAndGrowsWithoutChangingThePlot) {
         // Shift and the wheel scroll too; nothing scrolls off before the start.
         Wheel(waveform, at, {0, 10000}, Qt::ShiftModifier);
         EXPECT_EQ(waveform->Offset(), 0);
+        // Zoomed in further, the steps are finer.
+        Wheel(waveform, at, {0, 480});
+        EXPECT_LT(roundSteps(), wholeStep);
+        // The keyboard does as the wheel and the mouse do.
+        waveform->setFocus();
+        EXPECT_TRUE(waveform->hasFocus());
+        const double keyZoom = waveform->Zoom();
+        QTest::keyClick(waveform, Qt::Key_Plus);
+        EXPECT_NEAR(waveform->Zoom(), keyZoom * 1.25, 1e-9);
+        const double keyOffset = waveform->Offset();
+        QTest::keyClick(waveform, Qt::Key_Right);
+        EXPECT_GT(waveform->Offset(), keyOffset);
+        QTest::keyClick(waveform, Qt::Key_Left);
+        EXPECT_NEAR(waveform->Offset(), keyOffset, 1e-9);
+        QTest::keyClick(waveform, Qt::Key_Minus);
+        EXPECT_NEAR(waveform->Zoom(), keyZoom, 1e-9);
+        QTest::keyClick(waveform, Qt::Key_Home);
+        EXPECT_EQ(waveform->Zoom(), 1);
+        EXPECT_EQ(waveform->Offset(), 0);
+        Wheel(waveform, at, {0, 480});
         // A double click shows the whole code again.
         QTest::mouseDClick(waveform, Qt::LeftButton, {}, QPoint(50, 20));
         EXPECT_EQ(waveform->Zoom(), 1);
@@ -253,6 +338,59 @@ TEST_F(DetailsView, TheWaveformZoomsScrollsAndGrowsWithoutChangingThePlot) {
     });
     Run("NEC TV");
     EXPECT_EQ(shown, 1);
+}
+
+// The details window on whatever screen the platform gives this process;
+// run by the test below on chosen screens and scales. With
+// CORVALE_WINDOW_REPORT set, the screen's free area is written there.
+TEST_F(DetailsView, FitsItsScreen) {
+    steps.push_back([this] {
+        const QRect available = details->screen()->availableGeometry();
+        // Frame and title bar within the free area, and every control within the window.
+        EXPECT_TRUE(
+            available.contains(QRect(details->frameGeometry().topLeft(), details->size() + WindowFrame(*details))));
+        for (QWidget* widget : details->findChildren<QWidget*>()) {
+            if (widget->parentWidget() != details.get() || !widget->isVisible()) continue;
+            EXPECT_TRUE(details->rect().contains(widget->geometry())) << widget->objectName().toStdString();
+        }
+        if (const char* report = std::getenv("CORVALE_WINDOW_REPORT")) {
+            std::ofstream out(report);
+            out << available.width() << " " << available.height() << "\n";
+        }
+        Click(details.get(), "Finish");
+    });
+    Run("NEC TV");
+    EXPECT_EQ(shown, 1);
+}
+
+TEST(DetailsScreens, FitTheCommonScreensAtScaleOneAndTwo) {
+    test::TempDir dir;
+    for (const auto& [width, height] : {std::pair{1366, 768}, std::pair{1920, 1080}})
+        for (int scale : {1, 2}) {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " at " + std::to_string(scale));
+            const std::string config = dir.Write(
+                "screen.json",
+                "{\"screens\": [{\"name\": \"test\", \"x\": 0, \"y\": 0, \"width\": " + std::to_string(width) +
+                    ", \"height\": " + std::to_string(height) + ", \"logicalDpi\": 96}]}");
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QT_QPA_PLATFORM", QString::fromStdString("offscreen:configfile=" + config));
+            env.insert("QT_SCALE_FACTOR", QString::number(scale));
+            env.insert("CORVALE_WINDOW_REPORT", QString::fromStdString(dir.Path("report")));
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DetailsView.FitsItsScreen"});
+            EXPECT_TRUE(child.waitForFinished(60000));
+            EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+            int freeWidth = 0, freeHeight = 0;
+            std::ifstream in(dir.Path("report"));
+            in >> freeWidth >> freeHeight;
+            in.close();
+            std::filesystem::remove(dir.Path("report"));
+            // The child saw the screen it was given.
+            EXPECT_EQ(freeWidth, width / scale);
+            EXPECT_EQ(freeHeight, height / scale);
+        }
 }
 
 }  // namespace

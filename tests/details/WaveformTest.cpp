@@ -131,5 +131,32 @@ TEST(Waveform, ScaleOptions) {
     EXPECT_EQ(UnitWidth(dbg), 80);
 }
 
+TEST(Waveform, TimeTicksFallOnRoundStepsOfWhatIsDrawnToScale) {
+    const struct {
+        double least;
+        int64_t step;
+    } steps[] = {{0, 1}, {1, 1}, {1.5, 2}, {2.01, 5}, {7, 10}, {180, 200}, {500, 500}, {4100, 5000}, {12000, 20000}};
+    for (const auto& c : steps) EXPECT_EQ(RoundStep(c.least), c.step) << c.least;
+
+    // An NEC-like code ending in a long space, drawn as a break.
+    const WaveformPlot plot = PlotWaveform(Sequence({9000, -4500, 560, -560, 560, -1690, 560, -40000}), "NEC1", 40, 0);
+    ASSERT_GT(plot.Scale, 0);
+    EXPECT_DOUBLE_EQ(plot.Scale, 40.0 / 560);
+    const std::vector<TimeMark> ticks = TimeTicks(plot.Times, plot.Scale, 1000);
+    // Every millisecond up to the break's start, and none within the break.
+    ASSERT_EQ(ticks.size(), 18u);
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        EXPECT_EQ(ticks[i].Microseconds, static_cast<int64_t>(i) * 1000);
+        if (i > 0) {
+            EXPECT_GT(ticks[i].x, ticks[i - 1].x);
+        }
+    }
+    // A tick on a duration's start is where that duration starts.
+    EXPECT_EQ(ticks[0].x, plot.Times[0].x);
+    EXPECT_EQ(ticks[9].x, plot.Times[1].x);
+    EXPECT_TRUE(TimeTicks(plot.Times, plot.Scale, 0).empty());
+    EXPECT_TRUE(TimeTicks({}, plot.Scale, 1000).empty());
+}
+
 }  // namespace
 }  // namespace corvale

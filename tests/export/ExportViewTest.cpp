@@ -280,5 +280,49 @@ TEST_F(ExportView, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(Find<QPlainTextEdit>("status")->toPlainText().toStdString(), "7 keys written to " + file);
 }
 
+// The details window lists each code as the chosen format writes it, with
+// the pairs of its repeat part.
+TEST_F(ExportView, TheDetailsListTheCodeInTheChosenFormat) {
+    const struct {
+        int row;
+        const char* file;
+        const char* opening;  // of the listing
+        const char* within;
+    } cases[] = {
+        {0, "nec.conf", "", "begin remote"},
+        {1, "nec.ir", "Filetype: IR signals file\nVersion: 1\n", "\nname: POWER\n"},
+        {2, "nec.json", "", "POWER"},
+        {3, "nec.txt", "POWER: 0000 006D 0022 0002 ", "POWER: "},
+    };
+    ChooseRow("Output", 4);
+    ChooseDevice("NEC TV");
+    Click("Check1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        state.F.Check1.Value = true;
+        state.F.ExportFile.Text = dir.Path(c.file);
+        ChooseRow("ExportFormat", c.row);
+        std::string listing, repeat;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* next = details->findChild<QAbstractButton*>("Next");
+            if (!details->isVisible() || !next->isEnabled()) return;
+            listing = details->findChild<QPlainTextEdit*>("BurstList")->toPlainText().toStdString();
+            repeat = details->findChild<QLabel*>("RPT")->text().toStdString();
+            QTest::mouseClick(details->findChild<QAbstractButton*>("Finish"), Qt::LeftButton);
+        });
+        timer.start(5);
+        Click("cmdExportXqt");
+        EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+        EXPECT_EQ(listing.rfind(c.opening, 0), 0u) << listing;
+        EXPECT_NE(listing.find(c.within), std::string::npos) << listing;
+        // Not the durations in microseconds.
+        EXPECT_EQ(listing.find("9024 -4512"), std::string::npos) << listing;
+        EXPECT_EQ(repeat, "2");
+        // The file begins as the listing does, the other keys after it.
+        EXPECT_EQ(test::ReadWholeFile(dir.Path(c.file)).rfind(c.opening, 0), 0u);
+    }
+}
+
 }  // namespace
 }  // namespace corvale

@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -31,6 +32,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "details/DBGView.h"
 #include "host/MessageBatch.h"
 #include "shell/FView.h"
 #include "shell/QtHost.h"
@@ -764,6 +766,111 @@ TEST_F(MainWindowView, FollowsTheDesktopsConventions) {
     EXPECT_FALSE(view->windowIcon().isNull());
 }
 
+// The Alt letters of one window, of the menu bar's menus and of the
+// buttons and labels in `widgets`.
+std::vector<std::pair<QKeySequence, QString>> Mnemonics(const QList<QWidget*>& widgets, QMenuBar* bar) {
+    std::vector<std::pair<QKeySequence, QString>> out;
+    auto add = [&](const QString& text) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (!key.isEmpty()) out.emplace_back(key, text);
+    };
+    if (bar)
+        for (QAction* menu : bar->actions()) add(menu->text());
+    for (QWidget* widget : widgets) {
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) add(button->text());
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy()) add(label->text());
+    }
+    return out;
+}
+
+void ExpectUnique(const std::vector<std::pair<QKeySequence, QString>>& mnemonics, const std::string& where) {
+    for (size_t i = 0; i < mnemonics.size(); ++i)
+        for (size_t j = i + 1; j < mnemonics.size(); ++j)
+            EXPECT_NE(mnemonics[i].first.toString(), mnemonics[j].first.toString())
+                << where << ": " << mnemonics[i].second.toStdString() << " and " << mnemonics[j].second.toStdString();
+}
+
+// Whatever output is chosen, no two controls of a window answer one Alt
+// letter: the frames of the outputs share the window with the rest of it.
+TEST_F(MainWindowView, NoTwoControlsOfAWindowShareAnAltLetter) {
+    const char* frames[] = {"DBI", "Slnk", "ADI", "Exp"};
+    QList<QWidget*> shared;
+    for (QWidget* widget : view->findChildren<QWidget*>()) {
+        bool inFrame = false;
+        for (const char* frame : frames) inFrame = inFrame || Find<QWidget>(frame)->isAncestorOf(widget);
+        if (!inFrame) shared << widget;
+    }
+    for (const char* frame : frames) {
+        const QList<QWidget*> widgets = shared + Find<QWidget>(frame)->findChildren<QWidget*>();
+        const auto mnemonics = Mnemonics(widgets, Find<QMenuBar>("menuBar"));
+        EXPECT_GE(mnemonics.size(), 6u) << frame;
+        ExpectUnique(mnemonics, frame);
+    }
+    for (QMenu* menu : view->findChildren<QMenu*>()) {
+        std::vector<std::pair<QKeySequence, QString>> items;
+        for (QAction* action : menu->actions())
+            if (!QKeySequence::mnemonic(action->text()).isEmpty())
+                items.emplace_back(QKeySequence::mnemonic(action->text()), action->text());
+        ExpectUnique(items, menu->objectName().toStdString());
+    }
+    DBGView details(state, host);
+    ExpectUnique(Mnemonics(details.findChildren<QWidget*>(), nullptr), "DBG");
+}
+
+TEST_F(MainWindowView, TheKeyboardReachesTheDatabaseTheHelpAndTheDeviceList) {
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const std::string file = dir.Path("keys.mdb");
+    host.files.push_back(file);
+    QTest::keySequence(view.get(), QKeySequence::New);
+    ASSERT_TRUE(state.DatabaseOpen);
+    EXPECT_EQ(state.DatabasePath, file);
+    Click("LoadDB");  // closes it
+    ASSERT_FALSE(state.DatabaseOpen);
+    host.files.push_back(file);
+    QTest::keySequence(view.get(), QKeySequence::Open);
+    EXPECT_TRUE(state.DatabaseOpen);
+    EXPECT_EQ(state.DatabasePath, file);
+    QTest::keyClick(view.get(), Qt::Key_F1);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].rfind(VersionCaption(), 0), 0u) << host.messages[0];
+
+    // Tab from the filter into the device list loads its first device, and
+    // that row shows as chosen.
+    auto* filter = Find<QLineEdit>("txtFilter");
+    auto* lex = Find<QListWidget>("Lex");
+    filter->setFocus();
+    QTest::keyClick(filter, Qt::Key_Tab);
+    ASSERT_TRUE(lex->hasFocus());
+    ASSERT_EQ(state.F.Lex.ListIndex, 0);
+    EXPECT_EQ(state.F.Lex.Text(), lex->item(0)->text().toStdString());
+    ASSERT_EQ(lex->selectedItems().size(), 1);
+    EXPECT_EQ(lex->selectedItems().front(), lex->item(0));
+    // The arrows go on from there.
+    QTest::keyClick(lex, Qt::Key_Down);
+    EXPECT_EQ(state.F.Lex.ListIndex, 1);
+    EXPECT_EQ(lex->selectedItems().front(), lex->item(1));
+}
+
+// An empty table of stored codes has nothing to scroll to: no scroll bar,
+// whatever the width of the window and its column titles.
+TEST_F(MainWindowView, TheEmptyCodesTableHasNoScrollBar) {
+    auto* table = Find<QTableWidget>("DBCodes");
+    for (int width : {500, 800, 1200}) {
+        SCOPED_TRACE(width);
+        view->resize(width, view->height());
+        QApplication::processEvents();
+        ASSERT_EQ(table->rowCount(), 0);
+        EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(table->verticalScrollBar()->isVisible());
+    }
+    // Rows wider than the table scroll across again.
+    state.F.DBCodes.Rows = {{std::string(400, 'x')}};
+    host.RefreshViews();
+    QApplication::processEvents();
+    EXPECT_TRUE(table->horizontalScrollBar()->isVisible());
+}
+
 TEST_F(MainWindowView, RemembersItsPlaceTheRecentDatabasesAndTheFoldersUsed) {
     // With none yet, the submenu is not offered.
     EXPECT_FALSE(Find<QMenu>("menuRecent")->menuAction()->isEnabled());
@@ -870,18 +977,33 @@ TEST_F(MainWindowView, FitsItsScreenAndStaysPutWhenTheTargetChanges) {
         QApplication::processEvents();
         EXPECT_EQ(places(), first);
     }
+    // Room for a title bar above the window, whether the platform frames it yet or not.
+    EXPECT_TRUE(available.contains(QRect(view->frameGeometry().topLeft(), view->size() + WindowFrame(*view))));
+    // Whether Stop and the Pronto frame's Done are in view without scrolling,
+    // and whether Auto Generate scrolls across and keeps Stop in view.
+    auto inView = [&](const char* name) {
+        auto* widget = Find<QWidget>(name);
+        return body->viewport()->rect().contains(QRect(widget->mapTo(body->viewport(), QPoint()), widget->size()));
+    };
+    const bool across = body->horizontalScrollBar()->maximum() > 0, down = body->verticalScrollBar()->maximum() > 0;
+    const bool stopShown = inView("cmdStop"), doneShown = inView("quit");
+    Find<QAbstractButton>("Autogen")->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(Find<QWidget>("Frame2")->isVisible());
+    const bool autogenAcross = body->horizontalScrollBar()->maximum() > 0, autogenStop = inView("cmdStop");
     if (const char* report = std::getenv("CORVALE_WINDOW_REPORT")) {
         std::ofstream out(report);
         out << available.width() << " " << available.height() << " " << view->width() << " " << view->height() << " "
-            << (body->horizontalScrollBar()->maximum() > 0) << " " << (body->verticalScrollBar()->maximum() > 0)
-            << "\n";
+            << across << " " << down << " " << stopShown << " " << doneShown << " " << autogenAcross << " "
+            << autogenStop << "\n";
     }
 }
 
 TEST(MainWindowScreens, FitTheCommonScreensAtScaleOneAndTwo) {
     test::TempDir dir;
     struct Report {
-        int freeWidth = 0, freeHeight = 0, width = 0, height = 0, across = -1, down = -1;
+        int freeWidth = 0, freeHeight = 0, width = 0, height = 0, across = -1, down = -1, stop = -1, done = -1,
+            autogenAcross = -1, autogenStop = -1;
     };
     auto run = [&](int width, int height, int scale) {
         const std::string config =
@@ -901,7 +1023,8 @@ TEST(MainWindowScreens, FitTheCommonScreensAtScaleOneAndTwo) {
         EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
         Report report;
         std::ifstream in(dir.Path("report"));
-        in >> report.freeWidth >> report.freeHeight >> report.width >> report.height >> report.across >> report.down;
+        in >> report.freeWidth >> report.freeHeight >> report.width >> report.height >> report.across >> report.down >>
+            report.stop >> report.done >> report.autogenAcross >> report.autogenStop;
         std::filesystem::remove(dir.Path("report"));
         // The child saw the screen it was given.
         EXPECT_EQ(report.freeWidth, width / scale);
@@ -914,12 +1037,19 @@ TEST(MainWindowScreens, FitTheCommonScreensAtScaleOneAndTwo) {
         const Report large = run(1920, 1080, scale);
         EXPECT_GT(large.width, small.width);
         EXPECT_GT(large.height, small.height);
-        // The columns fit across but on the smallest, 683 x 384 points; they
-        // scroll down where the screen is short of their height.
-        EXPECT_EQ(large.across, 0);
+        // The columns fit but on the smallest, 683 x 384 points, where they
+        // scroll; Stop and Done are in view without scrolling, Auto Generate
+        // included, on the others.
         EXPECT_EQ(small.across, scale == 2);
-        EXPECT_EQ(large.down, scale == 2);
         EXPECT_EQ(small.down, scale == 2);
+        for (const Report& fits : scale == 1 ? std::vector<Report>{small, large} : std::vector<Report>{large}) {
+            EXPECT_EQ(fits.across, 0);
+            EXPECT_EQ(fits.down, 0);
+            EXPECT_EQ(fits.stop, 1);
+            EXPECT_EQ(fits.done, 1);
+            EXPECT_EQ(fits.autogenAcross, 0);
+            EXPECT_EQ(fits.autogenStop, 1);
+        }
     }
 }
 
