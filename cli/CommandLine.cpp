@@ -419,7 +419,7 @@ int Adi(const Input& input, const std::string& file, bool transmit) {
 int Export(const Input& input, const std::string& to, const std::string& out, bool smartIr) {
     const auto format = ExportFormatNamed(to);
     if (format == nullptr) throw UsageError("--to takes " + ExportFormatWords());
-    if (smartIr && !format->SmartIr) throw UsageError("--smartir goes with --to broadlink");
+    if (smartIr && !format->SmartIr) throw UsageError("--smartir goes with --to " + SmartIrFormatWords());
     ProgramState state;
     HeadlessHost host;
     if (!OpenLibrary(state, host, input, 4)) return 1;
@@ -570,7 +570,8 @@ int RunCommand(int argc, char** argv) {
         AddInputOptions(*exportFile, input);
         exportFile->add_option("--to", exportTo, ExportFormatWords())->required();
         exportFile->add_option("--out", exportOut, "the file to write (default: standard output)");
-        exportFile->add_flag("--smartir", smartIr, "with --to broadlink: a SmartIR-style JSON file");
+        exportFile->add_flag("--smartir", smartIr,
+                             "with --to " + SmartIrFormatWords() + ": a SmartIR JSON file of the codes in that form");
     }
     ImportOptions importOptions;
     std::vector<std::string> importFiles;

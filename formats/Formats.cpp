@@ -5,6 +5,7 @@
 #include "formats/flipper/Flipper.h"
 #include "formats/lircd/Lircd.h"
 #include "formats/prontohex/ProntoHex.h"
+#include "formats/smartir/SmartIr.h"
 
 namespace corvale {
 
@@ -47,10 +48,16 @@ const std::vector<ForeignFormat>& ForeignFormats() {
          MakeLircdWriter},
         {"flipper", "Flipper Zero .ir", "Flipper IR Files (*.ir)|*.ir", false, true, RecogniseFlipper, ReadFlipperFile,
          MakeFlipperWriter},
-        {"broadlink", "Broadlink (base64)", "Text Files (*.txt)|*.txt", true, false, nullptr, nullptr,
+        {"broadlink", "Broadlink (base64)", "Text Files (*.txt)|*.txt", true, false, RecogniseBroadlink, ReadBroadlink,
          MakeBroadlinkWriter},
         {"pronto-hex", "Pronto hex text", "Text Files (*.txt)|*.txt", false, false, RecogniseProntoHex, ReadProntoHex,
          MakeProntoHexWriter},
+        {"home-assistant", "Home Assistant (b64:)", "Text Files (*.txt)|*.txt", false, false, nullptr, ReadBroadlink,
+         MakeHomeAssistantWriter},
+        // Read only: Home Assistant's stored Broadlink codes, and SmartIR's
+        // files (written by the formats whose controllers SmartIR has).
+        {"home-assistant-codes", "", "", false, false, RecogniseHomeAssistantCodes, ReadHomeAssistantCodes, nullptr},
+        {"smartir", "", "", false, false, RecogniseSmartIr, ReadSmartIr, nullptr},
     };
     return kFormats;
 }
@@ -72,7 +79,9 @@ const ForeignFormat* RecogniseFormat(const std::string& text) {
 
 std::vector<KeyRemote> ReadImportFile(const std::string& text, const std::string& path, ImportMessages& messages) {
     if (const ForeignFormat* format = RecogniseFormat(text)) return format->Read(text, path, messages);
-    messages.Add(0, "is neither a Flipper .ir file, a lircd.conf nor Pronto hex codes");
+    messages.Add(0,
+                 "is neither a Flipper .ir file, a lircd.conf, Pronto hex codes, Broadlink codes, Home Assistant's "
+                 "stored codes nor a SmartIR file");
     return {};
 }
 

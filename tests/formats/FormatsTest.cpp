@@ -41,8 +41,9 @@ TEST(Formats, AFilesContentNamesItsFormat) {
 }
 
 TEST(Formats, ExportWordsAndEntries) {
-    EXPECT_EQ(ExportFormatEntries(), (std::vector<std::string>{"LIRC lircd.conf", "Flipper Zero .ir",
-                                                               "Broadlink (base64)", "Pronto hex text"}));
+    EXPECT_EQ(ExportFormatEntries(),
+              (std::vector<std::string>{"LIRC lircd.conf", "Flipper Zero .ir", "Broadlink (base64)", "Pronto hex text",
+                                        "Home Assistant (b64:)"}));
     const struct {
         const char* word;
         const char* format;  // the --to word of the format found
@@ -61,7 +62,7 @@ TEST(Formats, ExportWordsAndEntries) {
         const ForeignFormat* format = ExportFormatNamed(c.word);
         EXPECT_STREQ(format != nullptr ? format->Word : nullptr, c.format);
     }
-    EXPECT_EQ(ExportFormatWords(), "lircd, flipper, broadlink or pronto-hex");
+    EXPECT_EQ(ExportFormatWords(), "lircd, flipper, broadlink, pronto-hex or home-assistant");
 }
 
 // The names of the keys read from a text, and the messages told.
@@ -200,7 +201,7 @@ TEST(Formats, HostileNamesComeBackThroughEveryWriter) {
         {"#HASH", "_HASH", "#HASH", "_HASH", "#HASH"},
         {"  #INDENTED", "___INDENTED", "__#INDENTED", "_INDENTED", "  #INDENTED"},
         {"A:B", "A:B", "A:B", "AB", "A:B"},
-        {"VOL UP", "VOL_UP", "VOL_UP", "VOL UP", "VOL UP"},
+        {"VOL UP", "VOL_UP", "VOL_UP", "VOL UP", "volumeUp"},  // SmartIR's name for it
     };
     KeyRemote remote;
     remote.Manufacturer = "Acme";
@@ -212,6 +213,7 @@ TEST(Formats, HostileNamesComeBackThroughEveryWriter) {
         key.Once = {9000, -4500, 560, -40000};
     }
     for (const ForeignFormat& format : ForeignFormats()) {
+        if (format.MakeWriter == nullptr) continue;  // only read
         for (const bool smartIr : {false, true}) {
             if (smartIr && !format.SmartIr) continue;
             SCOPED_TRACE(std::string(format.Word) + (smartIr ? " (SmartIR)" : ""));
