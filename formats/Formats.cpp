@@ -2,6 +2,7 @@
 
 #include "formats/WriterSupport.h"
 #include "formats/broadlink/Broadlink.h"
+#include "formats/esphome/EspHome.h"
 #include "formats/flipper/Flipper.h"
 #include "formats/lircd/Lircd.h"
 #include "formats/prontohex/ProntoHex.h"
@@ -54,6 +55,10 @@ const std::vector<ForeignFormat>& ForeignFormats() {
          MakeProntoHexWriter},
         {"home-assistant", "Home Assistant (b64:)", "Text Files (*.txt)|*.txt", false, false, nullptr, ReadBroadlink,
          MakeHomeAssistantWriter},
+        {"esphome", "ESPHome transmit_raw (YAML)", "YAML Files (*.yaml)|*.yaml", true, false, RecogniseEspHome,
+         ReadEspHome, MakeEspHomeRawWriter},
+        {"esphome-pronto", "ESPHome transmit_pronto (YAML)", "YAML Files (*.yaml)|*.yaml", false, false, nullptr,
+         ReadEspHome, MakeEspHomeProntoWriter},
         // Read only: Home Assistant's stored Broadlink codes, and SmartIR's
         // files (written by the formats whose controllers SmartIR has).
         {"home-assistant-codes", "", "", false, false, RecogniseHomeAssistantCodes, ReadHomeAssistantCodes, nullptr},

@@ -43,7 +43,8 @@ TEST(Formats, AFilesContentNamesItsFormat) {
 TEST(Formats, ExportWordsAndEntries) {
     EXPECT_EQ(ExportFormatEntries(),
               (std::vector<std::string>{"LIRC lircd.conf", "Flipper Zero .ir", "Broadlink (base64)", "Pronto hex text",
-                                        "Home Assistant (b64:)"}));
+                                        "Home Assistant (b64:)", "ESPHome transmit_raw (YAML)",
+                                        "ESPHome transmit_pronto (YAML)"}));
     const struct {
         const char* word;
         const char* format;  // the --to word of the format found
@@ -62,7 +63,7 @@ TEST(Formats, ExportWordsAndEntries) {
         const ForeignFormat* format = ExportFormatNamed(c.word);
         EXPECT_STREQ(format != nullptr ? format->Word : nullptr, c.format);
     }
-    EXPECT_EQ(ExportFormatWords(), "lircd, flipper, broadlink, pronto-hex or home-assistant");
+    EXPECT_EQ(ExportFormatWords(), "lircd, flipper, broadlink, pronto-hex, home-assistant, esphome or esphome-pronto");
 }
 
 // The names of the keys read from a text, and the messages told.
