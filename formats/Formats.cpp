@@ -7,6 +7,7 @@
 #include "formats/lircd/Lircd.h"
 #include "formats/prontohex/ProntoHex.h"
 #include "formats/smartir/SmartIr.h"
+#include "formats/tasmota/Tasmota.h"
 
 namespace corvale {
 
@@ -59,6 +60,10 @@ const std::vector<ForeignFormat>& ForeignFormats() {
          ReadEspHome, MakeEspHomeRawWriter},
         {"esphome-pronto", "ESPHome transmit_pronto (YAML)", "YAML Files (*.yaml)|*.yaml", false, false, nullptr,
          ReadEspHome, MakeEspHomeProntoWriter},
+        {"tasmota", "Tasmota IRsend raw", "Text Files (*.txt)|*.txt", true, false, RecogniseTasmota, ReadTasmota,
+         MakeTasmotaWriter},
+        {"tasmota-compact", "Tasmota IRsend raw, compact", "Text Files (*.txt)|*.txt", true, false, nullptr,
+         ReadTasmota, MakeTasmotaCompactWriter},
         // Read only: Home Assistant's stored Broadlink codes, and SmartIR's
         // files (written by the formats whose controllers SmartIR has).
         {"home-assistant-codes", "", "", false, false, RecogniseHomeAssistantCodes, ReadHomeAssistantCodes, nullptr},

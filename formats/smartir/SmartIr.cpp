@@ -8,6 +8,7 @@
 #include "formats/ReaderSupport.h"
 #include "formats/WriterSupport.h"
 #include "formats/broadlink/Broadlink.h"
+#include "formats/tasmota/Tasmota.h"
 
 namespace corvale {
 
@@ -154,8 +155,10 @@ bool CodeDurations(const std::string& controller, const std::string& encoding, c
         key.Frequency = kBroadlinkCarrier;
         return true;
     }
+    // An MQTT payload of durations is the parameters of Tasmota's IRsend.
+    if (controller == "MQTT" && encoding == "Raw") return ReadTasmotaRaw(code, 1, key, problem);
     problem = "is for the controller " + controller + " in the encoding " + encoding +
-              ", which is not read (Broadlink's Base64 and Hex, ESPHome's Raw)";
+              ", which is not read (Broadlink's Base64 and Hex, ESPHome's Raw, MQTT's Raw of Tasmota's IRsend)";
     return false;
 }
 

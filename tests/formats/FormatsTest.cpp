@@ -44,7 +44,8 @@ TEST(Formats, ExportWordsAndEntries) {
     EXPECT_EQ(ExportFormatEntries(),
               (std::vector<std::string>{"LIRC lircd.conf", "Flipper Zero .ir", "Broadlink (base64)", "Pronto hex text",
                                         "Home Assistant (b64:)", "ESPHome transmit_raw (YAML)",
-                                        "ESPHome transmit_pronto (YAML)"}));
+                                        "ESPHome transmit_pronto (YAML)", "Tasmota IRsend raw",
+                                        "Tasmota IRsend raw, compact"}));
     const struct {
         const char* word;
         const char* format;  // the --to word of the format found
@@ -63,7 +64,9 @@ TEST(Formats, ExportWordsAndEntries) {
         const ForeignFormat* format = ExportFormatNamed(c.word);
         EXPECT_STREQ(format != nullptr ? format->Word : nullptr, c.format);
     }
-    EXPECT_EQ(ExportFormatWords(), "lircd, flipper, broadlink, pronto-hex, home-assistant, esphome or esphome-pronto");
+    EXPECT_EQ(
+        ExportFormatWords(),
+        "lircd, flipper, broadlink, pronto-hex, home-assistant, esphome, esphome-pronto, tasmota or tasmota-compact");
 }
 
 // The names of the keys read from a text, and the messages told.
