@@ -4,6 +4,7 @@
 #include "formats/broadlink/Broadlink.h"
 #include "formats/esphome/EspHome.h"
 #include "formats/flipper/Flipper.h"
+#include "formats/globalcache/GlobalCache.h"
 #include "formats/lircd/Lircd.h"
 #include "formats/prontohex/ProntoHex.h"
 #include "formats/smartir/SmartIr.h"
@@ -64,6 +65,8 @@ const std::vector<ForeignFormat>& ForeignFormats() {
          MakeTasmotaWriter},
         {"tasmota-compact", "Tasmota IRsend raw, compact", "Text Files (*.txt)|*.txt", true, false, nullptr,
          ReadTasmota, MakeTasmotaCompactWriter},
+        {"globalcache", "Global Cache sendir", "Text Files (*.txt)|*.txt", false, false, RecogniseGlobalCache,
+         ReadGlobalCache, MakeGlobalCacheWriter},
         // Read only: Home Assistant's stored Broadlink codes, and SmartIR's
         // files (written by the formats whose controllers SmartIR has).
         {"home-assistant-codes", "", "", false, false, RecogniseHomeAssistantCodes, ReadHomeAssistantCodes, nullptr},
@@ -91,7 +94,7 @@ std::vector<KeyRemote> ReadImportFile(const std::string& text, const std::string
     if (const ForeignFormat* format = RecogniseFormat(text)) return format->Read(text, path, messages);
     messages.Add(0,
                  "is neither a Flipper .ir file, a lircd.conf, Pronto hex codes, Broadlink codes, Home Assistant's "
-                 "stored codes nor a SmartIR file");
+                 "stored codes, a SmartIR file, ESPHome YAML, Tasmota IRsend lines nor Global Cache sendir lines");
     return {};
 }
 

@@ -45,7 +45,7 @@ TEST(Formats, ExportWordsAndEntries) {
               (std::vector<std::string>{"LIRC lircd.conf", "Flipper Zero .ir", "Broadlink (base64)", "Pronto hex text",
                                         "Home Assistant (b64:)", "ESPHome transmit_raw (YAML)",
                                         "ESPHome transmit_pronto (YAML)", "Tasmota IRsend raw",
-                                        "Tasmota IRsend raw, compact"}));
+                                        "Tasmota IRsend raw, compact", "Global Cache sendir"}));
     const struct {
         const char* word;
         const char* format;  // the --to word of the format found
@@ -64,9 +64,9 @@ TEST(Formats, ExportWordsAndEntries) {
         const ForeignFormat* format = ExportFormatNamed(c.word);
         EXPECT_STREQ(format != nullptr ? format->Word : nullptr, c.format);
     }
-    EXPECT_EQ(
-        ExportFormatWords(),
-        "lircd, flipper, broadlink, pronto-hex, home-assistant, esphome, esphome-pronto, tasmota or tasmota-compact");
+    EXPECT_EQ(ExportFormatWords(),
+              "lircd, flipper, broadlink, pronto-hex, home-assistant, esphome, esphome-pronto, tasmota, "
+              "tasmota-compact or globalcache");
 }
 
 // The names of the keys read from a text, and the messages told.

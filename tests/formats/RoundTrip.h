@@ -69,11 +69,14 @@ inline void ExpectWithin(const std::vector<int32_t>& got, const std::vector<int3
 }
 
 // Every bundled device written in `word`'s format and read back by the
-// import: the same keys, each part within `resolution` of the rendered
-// durations. `parts` gives what the format writes of a key: its raw part
-// (the once part, else the repeat part), or the once and the repeat part.
+// import: the same keys, on the device's carrier, each part within
+// `resolution` microseconds (and `periods` periods of the carrier) of the
+// rendered durations. `parts` gives what the format writes of a key: its raw
+// part (the once part, else the repeat part), or its once and repeat parts
+// where it has both (else the raw part).
 enum class Parts { Raw, OnceAndRepeat };
-inline void ExpectBundledDevicesReadBack(const char* word, double resolution, Parts parts = Parts::Raw) {
+inline void ExpectBundledDevicesReadBack(const char* word, double resolution, Parts parts = Parts::Raw,
+                                         double periods = 0) {
     const ForeignFormat* format = ExportFormatNamed(word);
     ASSERT_NE(format, nullptr) << word;
     for (const std::string& name : BundledDeviceNames()) {
@@ -88,12 +91,16 @@ inline void ExpectBundledDevicesReadBack(const char* word, double resolution, Pa
         for (size_t k = 0; k < keys.size(); ++k) {
             SCOPED_TRACE(device->Keys[k].Name);
             EXPECT_EQ(keys[k].Name, formats::LineName(device->Keys[k].Name));
+            const KeySignal& sent = device->Keys[k];
+            const double within = resolution + periods * 1e6 / device->Frequency;
             if (parts == Parts::Raw) {
-                ExpectWithin(keys[k].Once, RawPart(device->Keys[k]), resolution);
+                ExpectWithin(keys[k].Once, RawPart(sent), within);
                 EXPECT_TRUE(keys[k].Repeat.empty());
+            } else if (sent.Once.empty() || sent.Repeat.empty()) {
+                ExpectWithin(RawPart(keys[k]), RawPart(sent), within);
             } else {
-                ExpectWithin(keys[k].Once, device->Keys[k].Once, resolution);
-                ExpectWithin(keys[k].Repeat, device->Keys[k].Repeat, resolution);
+                ExpectWithin(keys[k].Once, sent.Once, within);
+                ExpectWithin(keys[k].Repeat, sent.Repeat, within);
             }
         }
     }

@@ -594,7 +594,8 @@ TEST(Import, TheCommandPrintsWhatItWroteAndSaysWhatItCouldNot) {
     EXPECT_EQ(run.out, library + "/Acme M2.dvc\n");
     EXPECT_EQ(run.err, bad +
                            ": is neither a Flipper .ir file, a lircd.conf, Pronto hex codes, Broadlink codes, Home "
-                           "Assistant's stored codes nor a SmartIR file\n");
+                           "Assistant's stored codes, a SmartIR file, ESPHome YAML, Tasmota IRsend lines nor Global "
+                           "Cache sendir lines\n");
     EXPECT_EQ(test::RunCorvale("import --library '" + library + "'").status, 2);
     EXPECT_EQ(test::RunCorvale("import --library '" + dir.Path("none") + "' '" + good + "'").status, 1);
 }
