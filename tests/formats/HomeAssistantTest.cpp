@@ -213,38 +213,54 @@ TEST(SmartIr, KeyNamesMapToSmartIrsCommands) {
     }
 }
 
-// The NEC TV's SmartIR file turns on SmartIR's features: its keys under
-// SmartIR's names, the codes plain base64 (the controller adds "b64:").
-TEST(SmartIr, TheNecTvFileHasItsCommandsMapped) {
+// The NEC TV's SmartIR file turns on SmartIR's features, for each of its
+// controllers: its keys under SmartIR's names, each code in the controller's
+// form (Broadlink's plain base64: the controller adds "b64:"), read back to
+// the key's durations.
+TEST(SmartIr, TheNecTvFileHasItsCommandsMappedForEachController) {
     const auto device = test::CollectDevice("NEC TV");
     ASSERT_TRUE(device);
-    const std::string text = WriteFormat(*device, *ExportFormatNamed("broadlink"), true);
-    const auto json = nlohmann::ordered_json::parse(text);
-    EXPECT_EQ(json["supportedController"], "Broadlink");
-    EXPECT_EQ(json["commandsEncoding"], "Base64");
-    const auto& commands = json["commands"];
+    const struct {
+        const char* word;
+        const char* controller;
+        const char* encoding;
+        double resolution;  // of the codes read back
+    } controllers[] = {
+        {"broadlink", "Broadlink", "Base64", 32.84},
+        {"esphome", "ESPHome", "Raw", 0},
+        {"tasmota", "MQTT", "Raw", 0},
+        {"tasmota-compact", "MQTT", "Raw", 0},
+    };
     const struct {
         const char* command;
         const char* key;
-    } mapped[] = {{"off", "POWER"}, {"on", "POWER"},        {"volumeUp", "VOL+"},      {"volumeDown", "VOL-"},
-                  {"mute", "MUTE"}, {"nextChannel", "CH+"}, {"previousChannel", "CH-"}};
-    for (const auto& m : mapped) {
-        SCOPED_TRACE(m.command);
-        ASSERT_TRUE(commands.contains(m.command));
-        const auto key =
-            std::find_if(device->Keys.begin(), device->Keys.end(), [&](const KeySignal& k) { return k.Name == m.key; });
-        ASSERT_NE(key, device->Keys.end());
-        const std::string code = commands[m.command].get<std::string>();
-        EXPECT_NE(code.substr(0, 4), "b64:");
-        EXPECT_EQ(code, Base64(BroadlinkPacket(RawPart(*key))));
+    } mapped[] = {{"off", "POWER"},       {"on", "POWER"},        {"mute", "MUTE"},          {"volumeUp", "VOL+"},
+                  {"volumeDown", "VOL-"}, {"nextChannel", "CH+"}, {"previousChannel", "CH-"}};
+    for (const auto& c : controllers) {
+        SCOPED_TRACE(c.word);
+        const std::string text = WriteFormat(*device, *ExportFormatNamed(c.word), true);
+        const auto json = nlohmann::ordered_json::parse(text);
+        EXPECT_EQ(json["supportedController"], c.controller);
+        EXPECT_EQ(json["commandsEncoding"], c.encoding);
+        EXPECT_EQ(json["commands"]["sources"].size(), 1u);
+        EXPECT_TRUE(json["commands"]["sources"].contains("INPUT"));
+        const std::vector<KeySignal> back = test::ReadBack(text);
+        std::vector<std::string> names;
+        for (const KeySignal& key : back) names.push_back(key.Name);
+        EXPECT_EQ(names, (std::vector<std::string>{"off", "on", "mute", "volumeUp", "volumeDown", "nextChannel",
+                                                   "previousChannel", "INPUT"}));
+        ASSERT_EQ(back.size(), 8u);
+        for (size_t m = 0; m < std::size(mapped); ++m) {
+            SCOPED_TRACE(mapped[m].command);
+            const auto key = std::find_if(device->Keys.begin(), device->Keys.end(),
+                                          [&](const KeySignal& k) { return k.Name == mapped[m].key; });
+            ASSERT_NE(key, device->Keys.end());
+            if (std::string(c.word) == "broadlink") {
+                EXPECT_EQ(json["commands"][mapped[m].command], Base64(BroadlinkPacket(RawPart(*key))));
+            }
+            test::ExpectWithin(back[m].Once, RawPart(*key), c.resolution);
+        }
     }
-    EXPECT_EQ(commands["sources"].size(), 1u);
-    EXPECT_TRUE(commands["sources"].contains("INPUT"));
-    // Read back, under the names of the file.
-    std::vector<std::string> names;
-    for (const KeySignal& key : test::ReadBack(text)) names.push_back(key.Name);
-    EXPECT_EQ(names, (std::vector<std::string>{"off", "on", "mute", "volumeUp", "volumeDown", "nextChannel",
-                                               "previousChannel", "INPUT"}));
 }
 
 // A key of its own for "on" or "off" wins over a toggle, wherever it comes;
