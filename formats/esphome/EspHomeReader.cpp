@@ -184,9 +184,12 @@ std::vector<KeyRemote> ReadEspHome(const std::string& text, const std::string& p
             open->code = open->pronto ? Unquoted(y.value) : std::string(y.value);
             // A flow list over several lines, up to its "]".
             if (!open->pronto && !open->code.empty() && open->code.front() == '[') {
-                while (open->code.find(']') == std::string::npos && !lines.AtEnd()) {
+                bool closed = open->code.find(']') != std::string::npos;
+                while (!closed && !lines.AtEnd()) {
+                    const std::string_view more = TrimView(lines.Next());
+                    closed = more.find(']') != std::string_view::npos;
                     open->code += ' ';
-                    open->code += TrimView(lines.Next());
+                    open->code += more;
                 }
             }
         }

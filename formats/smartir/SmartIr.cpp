@@ -162,16 +162,25 @@ bool CodeDurations(const std::string& controller, const std::string& encoding, c
     return false;
 }
 
+// A climate's commands nest its operation, preset, fan and swing modes and
+// its temperatures; no file nests deeper.
+constexpr int kMaxNesting = 8;
+
 // The codes of an object of commands, nested objects (sources, a climate's
 // modes) named by their keys joined with blanks.
 void ReadCommands(const Json& commands, const std::string& prefix, const std::string& controller,
-                  const std::string& encoding, KeyRemote& remote, ImportMessages& messages) {
+                  const std::string& encoding, KeyRemote& remote, ImportMessages& messages, int depth = 0) {
     for (const auto& [name, value] : commands.items()) {
         const std::string full = prefix.empty() ? name : prefix + " " + name;
         if (value.is_object()) {
+            if (depth == kMaxNesting) {
+                messages.Add(0, "the commands under " + formats::Shown(full) + " are nested deeper than " +
+                                    std::to_string(kMaxNesting) + " levels; they are left out");
+                continue;
+            }
             // "sources" holds the sources by their names alone.
-            ReadCommands(value, prefix.empty() && name == "sources" ? "" : full, controller, encoding, remote,
-                         messages);
+            ReadCommands(value, prefix.empty() && name == "sources" ? "" : full, controller, encoding, remote, messages,
+                         depth + 1);
             continue;
         }
         if (remote.Keys.size() == kMaxKeys) {

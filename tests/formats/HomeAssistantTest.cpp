@@ -285,5 +285,25 @@ TEST(SmartIr, KeysOfTheirOwnWinAndOthersKeepTheirNames) {
     EXPECT_EQ(json["commands"]["volumeUp"], codeOf(2));
 }
 
+// Commands nested deeper than any SmartIR file nests them are told and left
+// out: a file of a hundred thousand levels is read in a moment.
+TEST(SmartIr, CommandsNestedTooDeepAreLeftOut) {
+    const std::string code = Base64(BroadlinkPacket(kSent));
+    std::string nested;
+    for (int i = 0; i < 100000; ++i) nested += "{\"a\":";
+    nested += "\"" + code + "\"" + std::string(100000, '}');
+    const std::string text =
+        "{\"supportedController\":\"Broadlink\",\"commandsEncoding\":\"Base64\",\"commands\":{"
+        "\"cool\":{\"low\":{\"16\":\"" +
+        code + "\"}},\"deep\":" + nested + "}}";
+    const Read read = ReadText(text);
+    EXPECT_EQ(read.messages, std::vector<std::string>{"f: the commands under deep a a a a a a a a are nested deeper "
+                                                      "than 8 levels; they are left out"});
+    ASSERT_EQ(read.remotes.size(), 1u);
+    ASSERT_EQ(read.remotes[0].Keys.size(), 1u);
+    EXPECT_EQ(read.remotes[0].Keys[0].Name, "cool low 16");
+    EXPECT_EQ(read.remotes[0].Keys[0].Once, kBack);
+}
+
 }  // namespace
 }  // namespace corvale
