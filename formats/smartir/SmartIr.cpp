@@ -93,9 +93,11 @@ public:
             if (placed) return {};
         } else if (!place.Command.empty()) {
             Json& into = place.Source ? Sources(commands) : commands;
-            const bool taken = place.Source ? into.contains(place.Command) : own_.count(place.Command) != 0;
+            // A source keeps the key's name, which JSON holds as UTF-8.
+            const std::string command = place.Source ? Utf8(place.Command) : place.Command;
+            const bool taken = place.Source ? into.contains(command) : own_.count(command) != 0;
             if (!taken) {
-                into[place.Command] = code;
+                into[command] = code;
                 if (!place.Source) own_.insert(place.Command);
                 return {};
             }
