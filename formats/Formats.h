@@ -1,6 +1,7 @@
 // The foreign formats: one table of them, each with what it reads and what
-// it writes (formats/lircd/, flipper/, prontohex/, broadlink/, one folder a
-// format). A new format is one folder and one entry of the table.
+// it writes (formats/lircd/, flipper/, prontohex/, broadlink/, smartir/,
+// esphome/, tasmota/, globalcache/, one folder a format). A new format is one
+// folder and one entry of the table.
 #pragma once
 
 #include <cstddef>
