@@ -1,3 +1,5 @@
+#include <yaml.h>
+
 #include <cmath>
 #include <optional>
 
@@ -12,55 +14,17 @@ namespace {
 
 using formats::Shown;
 
-// A line's key and value ("key: value"), its indent the column of its first
-// character (a "- " item's dash included); false for other lines.
-struct YamlLine {
-    size_t indent = 0;
-    std::string_view key, value;
-};
-
-bool ParseLine(std::string_view line, YamlLine& out) {
-    const size_t first = line.find_first_not_of(' ');
-    if (first == std::string_view::npos || line[first] == '#') return false;
-    out.indent = first;
-    std::string_view rest = line.substr(first);
-    while (rest.size() >= 2 && rest[0] == '-' && rest[1] == ' ') rest = TrimView(rest.substr(2));
-    const size_t colon = rest.find(':');
-    if (colon == std::string_view::npos) {
-        out.key = {};
-        out.value = rest;
-        return true;
-    }
-    out.key = TrimView(rest.substr(0, colon));
-    out.value = TrimView(rest.substr(colon + 1));
-    // A comment after the value ends it.
-    if (const size_t hash = out.value.find(" #"); hash != std::string_view::npos)
-        out.value = TrimView(out.value.substr(0, hash));
-    return true;
-}
-
-// A scalar without its quotes (a double-quoted one unescaped as YAML does
-// for \" and \\).
-std::string Unquoted(std::string_view value) {
-    if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
-        return std::string(value.substr(1, value.size() - 2));
-    if (value.size() < 2 || value.front() != '"' || value.back() != '"') return std::string(value);
-    std::string out;
-    for (size_t i = 1; i + 1 < value.size(); ++i) {
-        if (value[i] == '\\' && i + 2 < value.size()) ++i;
-        out += value[i];
-    }
-    return out;
+bool EndsWith(const std::string& text, std::string_view tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // "38000Hz", "38kHz", "38.5 kHz", "38000": hertz; -1 for none of these.
 int64_t Hertz(std::string value) {
-    value = formats::Lower(Unquoted(value));
+    value = formats::Lower(Trim(value));
     double scale = 1;
     for (const auto& [unit, factor] : {std::pair{"mhz", 1e6}, std::pair{"khz", 1e3}, std::pair{"hz", 1.0}}) {
-        const std::string u = unit;
-        if (value.size() > u.size() && value.compare(value.size() - u.size(), u.size(), u) == 0) {
-            value = Trim(value.substr(0, value.size() - u.size()));
+        if (EndsWith(value, unit)) {
+            value = Trim(value.substr(0, value.size() - std::string_view(unit).size()));
             scale = factor;
             break;
         }
@@ -70,15 +34,206 @@ int64_t Hertz(std::string value) {
     return number > 1e9 ? -1 : static_cast<int64_t>(std::llround(number));
 }
 
-// One transmit action being read.
+// One transmit action being read: the mapping under a transmit_raw: or
+// transmit_pronto: key.
 struct Action {
     bool pronto = false;
-    size_t indent = 0;
     int line = 0;
     std::string name;
     std::optional<int64_t> carrier;
-    std::string code;  // a raw code's list as written, or the Pronto data
     bool hasCode = false;
+    std::string code;          // the Pronto data, or a raw code given as one scalar (a !lambda)
+    std::vector<int32_t> raw;  // a raw code's list
+    std::string problem;       // of the list's values
+};
+
+// Where the parser is: a mapping (waiting for a key, or for the value of
+// `key`) or a sequence; the action a mapping is, or the action's code list.
+struct Frame {
+    bool mapping = false;
+    bool awaitingKey = true;
+    std::string key;
+    int keyLine = 0;
+    bool action = false;
+    bool codeList = false;
+};
+
+class Reader {
+public:
+    Reader(const std::string& path, ImportMessages& messages) : path_(path), messages_(messages) {}
+
+    void Read(const std::string& text, KeyRemote& remote) {
+        remote_ = &remote;
+        yaml_parser_t parser;
+        yaml_parser_initialize(&parser);
+        yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+        for (bool done = false; !done;) {
+            yaml_event_t event;
+            if (!yaml_parser_parse(&parser, &event)) {
+                messages_.Add(static_cast<int>(parser.problem_mark.line) + 1,
+                              std::string("is not YAML from here on (") +
+                                  (parser.problem != nullptr ? parser.problem : "unreadable") +
+                                  "); what follows is left out");
+                break;
+            }
+            done = event.type == YAML_STREAM_END_EVENT;
+            Take(event);
+            yaml_event_delete(&event);
+        }
+        yaml_parser_delete(&parser);
+        // A document cut short: its open action still counts.
+        while (!stack_.empty()) Pop();
+    }
+
+private:
+    void Take(const yaml_event_t& event) {
+        const int line = static_cast<int>(event.start_mark.line) + 1;
+        switch (event.type) {
+            case YAML_SCALAR_EVENT:
+                Scalar(std::string(reinterpret_cast<const char*>(event.data.scalar.value), event.data.scalar.length),
+                       line);
+                break;
+            case YAML_ALIAS_EVENT:
+                Scalar({}, line);
+                break;
+            case YAML_MAPPING_START_EVENT:
+            case YAML_SEQUENCE_START_EVENT: {
+                Frame frame;
+                frame.mapping = event.type == YAML_MAPPING_START_EVENT;
+                if (!stack_.empty() && stack_.back().mapping && !stack_.back().awaitingKey) {
+                    const std::string& key = stack_.back().key;
+                    if (frame.mapping && (EndsWith(key, "transmit_raw") || EndsWith(key, "transmit_pronto"))) {
+                        frame.action = true;
+                        Action& a = actions_.emplace_back();
+                        a.pronto = EndsWith(key, "transmit_pronto");
+                        a.line = stack_.back().keyLine;
+                        a.name = name_;
+                    } else if (!frame.mapping && stack_.back().action && key == "code" && !actions_.empty()) {
+                        frame.codeList = true;
+                        actions_.back().hasCode = true;
+                    }
+                }
+                stack_.push_back(std::move(frame));
+                break;
+            }
+            case YAML_MAPPING_END_EVENT:
+            case YAML_SEQUENCE_END_EVENT:
+                if (!stack_.empty()) Pop();
+                break;
+            default:
+                break;
+        }
+    }
+
+    // A mapping or sequence ends: an action is taken, and its parent's key
+    // has its value.
+    void Pop() {
+        const Frame frame = std::move(stack_.back());
+        stack_.pop_back();
+        if (frame.action && !actions_.empty()) {
+            TakeAction(actions_.back());
+            actions_.pop_back();
+        }
+        if (!stack_.empty() && stack_.back().mapping) stack_.back().awaitingKey = true;
+    }
+
+    void Scalar(const std::string& value, int line) {
+        if (stack_.empty()) return;
+        Frame& top = stack_.back();
+        if (top.mapping && top.awaitingKey) {
+            top.key = value;
+            top.keyLine = line;
+            top.awaitingKey = false;
+            return;
+        }
+        if (top.mapping) {
+            top.awaitingKey = true;
+            if (top.action && !actions_.empty()) {
+                Action& a = actions_.back();
+                if (top.key == "carrier_frequency") a.carrier = Hertz(value);
+                if (top.key == "code" || top.key == "data") {
+                    a.hasCode = true;
+                    a.code = value;
+                    if (!a.pronto) a.problem = "has a code that is not a list of durations (\"" + Shown(value) + "\")";
+                }
+            } else if (top.key == "name") {
+                name_ = Trim(value);
+            }
+            return;
+        }
+        if (top.codeList && !actions_.empty()) Duration(actions_.back(), Trim(value));
+    }
+
+    static void Duration(Action& a, const std::string& word) {
+        if (!a.problem.empty()) return;
+        uint64_t d = 0;
+        const bool negative = !word.empty() && word[0] == '-';
+        if (!formats::ParseUnsigned(negative ? word.substr(1) : word, kMaxDuration, d) || d == 0) {
+            a.problem = "has \"" + Shown(word) + "\" among its durations (whole microseconds from 1 to " +
+                        std::to_string(kMaxDuration) + ", spaces negative)";
+        } else if (a.raw.size() == kMaxKeyDurations) {
+            a.problem = "has more than the " + std::to_string(kMaxKeyDurations) + " durations a code can hold";
+        } else {
+            a.raw.push_back(negative ? -static_cast<int32_t>(d) : static_cast<int32_t>(d));
+        }
+    }
+
+    void TakeAction(const Action& a) {
+        ++number_;
+        KeySignal key;
+        key.Name = a.name.empty() ? "KEY " + std::to_string(number_) : a.name;
+        std::string problem = a.problem;
+        if (!a.hasCode) {
+            problem = a.pronto ? "has no data:" : "has no code:";
+        } else if (a.pronto) {
+            // The data read as a line of Pronto hex.
+            ImportMessages own;
+            std::vector<KeyRemote> read = ReadProntoHex("K: " + a.code, path_, own);
+            if (!own.Lines.empty()) {
+                const std::string& told = own.Lines.front();
+                problem = told.substr(told.find(": ", told.find("line 1")) + 2);
+                if (const size_t tail = problem.rfind("; the line is left out"); tail != std::string::npos)
+                    problem.erase(tail);
+            } else if (!read.empty() && !read[0].Keys.empty()) {
+                const std::string name = key.Name;
+                key = read[0].Keys[0];
+                key.Name = name;
+            }
+        } else if (problem.empty()) {
+            // ESPHome's transmitter sends a code without carrier_frequency
+            // unmodulated; IR receivers want one, 38 kHz the common.
+            const int64_t carrier = a.carrier.value_or(38000);
+            if (!CarrierInRange(carrier)) {
+                problem = "has no carrier_frequency " + CarrierRange();
+            } else if (a.raw.empty()) {
+                problem = "has no durations";
+            } else {
+                key.Frequency = static_cast<int32_t>(carrier);
+                key.Once = a.raw;
+            }
+        }
+        if (!problem.empty()) {
+            messages_.Add(a.line, "the action of " + Shown(key.Name) + " " + problem + "; it is left out");
+            return;
+        }
+        if (remote_->Keys.size() == kMaxKeys) {
+            if (!full_)
+                messages_.Add(a.line, "more than " + std::to_string(kMaxKeys) +
+                                          " keys in one file; this and the following actions are left out");
+            full_ = true;
+            return;
+        }
+        remote_->Keys.push_back(std::move(key));
+    }
+
+    const std::string& path_;
+    ImportMessages& messages_;
+    KeyRemote* remote_ = nullptr;
+    std::vector<Frame> stack_;
+    std::vector<Action> actions_;  // open, the innermost last
+    std::string name_;             // of the last name: met
+    int number_ = 0;
+    bool full_ = false;
 };
 
 }  // namespace
@@ -87,124 +242,20 @@ std::vector<KeyRemote> ReadEspHome(const std::string& text, const std::string& p
     KeyRemote remote;
     formats::HeaderFromPath(path, remote);
     remote.Source = "ESPHome";
-    std::optional<Action> open;
-    std::string name;
-    int number = 0;
-    bool full = false;
-
-    const auto take = [&](Action& a) {
-        ++number;
-        KeySignal key;
-        key.Name = a.name.empty() ? "KEY " + std::to_string(number) : a.name;
-        std::string problem;
-        if (!a.hasCode) {
-            problem = a.pronto ? "has no data:" : "has no code:";
-        } else if (a.pronto) {
-            // The data read as a line of Pronto hex.
-            ImportMessages own;
-            std::vector<KeyRemote> read = ReadProntoHex("K: " + a.code, path, own);
-            if (!own.Lines.empty()) {
-                const std::string& told = own.Lines.front();
-                problem = told.substr(told.find(": ", told.find("line 1")) + 2);
-                if (const size_t tail = problem.rfind("; the line is left out"); tail != std::string::npos)
-                    problem.erase(tail);
-            } else if (!read.empty() && !read[0].Keys.empty()) {
-                std::string keep = key.Name;
-                key = read[0].Keys[0];
-                key.Name = keep;
-            }
-        } else {
-            const int64_t carrier = a.carrier.value_or(38000);
-            std::string_view list = TrimView(a.code);
-            if (list.size() < 2 || list.front() != '[' || list.back() != ']') {
-                problem = "has a code that is not a list of durations (\"" + Shown(list) + "\")";
-            } else if (!CarrierInRange(carrier)) {
-                problem = "has no carrier_frequency " + CarrierRange();
-            } else {
-                key.Frequency = static_cast<int32_t>(carrier);
-                list = list.substr(1, list.size() - 2);
-                size_t at = 0;
-                while (problem.empty() && at <= list.size()) {
-                    const size_t comma = std::min(list.find(',', at), list.size());
-                    const std::string word = Trim(list.substr(at, comma - at));
-                    at = comma + 1;
-                    if (word.empty() && comma == list.size()) break;
-                    uint64_t d = 0;
-                    const bool negative = !word.empty() && word[0] == '-';
-                    if (!formats::ParseUnsigned(negative ? word.substr(1) : word, kMaxDuration, d) || d == 0) {
-                        problem = "has \"" + Shown(word) + "\" among its durations (whole microseconds from 1 to " +
-                                  std::to_string(kMaxDuration) + ", spaces negative)";
-                    } else if (key.Once.size() == kMaxKeyDurations) {
-                        problem =
-                            "has more than the " + std::to_string(kMaxKeyDurations) + " durations a code can hold";
-                    } else {
-                        key.Once.push_back(negative ? -static_cast<int32_t>(d) : static_cast<int32_t>(d));
-                    }
-                }
-                if (problem.empty() && key.Once.empty()) problem = "has no durations";
-            }
-        }
-        if (!problem.empty()) {
-            messages.Add(a.line, "the action of " + Shown(key.Name) + " " + problem + "; it is left out");
-            return;
-        }
-        if (remote.Keys.size() == kMaxKeys) {
-            if (!full)
-                messages.Add(a.line, "more than " + std::to_string(kMaxKeys) +
-                                         " keys in one file; this and the following actions are left out");
-            full = true;
-            return;
-        }
-        remote.Keys.push_back(std::move(key));
-    };
-
-    formats::LineViews lines(text);
-    while (!lines.AtEnd()) {
-        const std::string_view line = lines.Next();
-        YamlLine y;
-        if (!ParseLine(line, y)) continue;
-        if (open && y.indent <= open->indent) {
-            take(*open);
-            open.reset();
-        }
-        const bool raw = y.key.size() >= 12 && y.key.substr(y.key.size() - 12) == "transmit_raw";
-        const bool pronto = y.key.size() >= 15 && y.key.substr(y.key.size() - 15) == "transmit_pronto";
-        if (raw || pronto) {
-            open = Action{pronto, y.indent, lines.LineNumber(), name, std::nullopt, "", false};
-            continue;
-        }
-        if (!open) {
-            if (y.key == "name") name = Trim(Unquoted(y.value));
-            continue;
-        }
-        if (y.key == "carrier_frequency") {
-            open->carrier = Hertz(std::string(y.value));
-        } else if (y.key == "code" || y.key == "data") {
-            open->hasCode = true;
-            open->code = open->pronto ? Unquoted(y.value) : std::string(y.value);
-            // A flow list over several lines, up to its "]".
-            if (!open->pronto && !open->code.empty() && open->code.front() == '[') {
-                bool closed = open->code.find(']') != std::string::npos;
-                while (!closed && !lines.AtEnd()) {
-                    const std::string_view more = TrimView(lines.Next());
-                    closed = more.find(']') != std::string_view::npos;
-                    open->code += ' ';
-                    open->code += more;
-                }
-            }
-        }
-    }
-    if (open) take(*open);
+    Reader(path, messages).Read(text, remote);
     return {remote};
 }
 
 int RecogniseEspHome(const std::string& text) {
+    // A line whose key ends in transmit_raw or transmit_pronto.
     formats::LineViews lines(text);
-    while (!lines.AtEnd()) {
-        YamlLine y;
-        if (!ParseLine(lines.Next(), y)) continue;
-        if (y.key.size() >= 12 && y.key.substr(y.key.size() - 12) == "transmit_raw") return 1;
-        if (y.key.size() >= 15 && y.key.substr(y.key.size() - 15) == "transmit_pronto") return 1;
+    for (int n = 0; !lines.AtEnd() && n < 100000; ++n) {
+        std::string_view line = TrimView(lines.Next());
+        while (line.size() >= 2 && line[0] == '-' && line[1] == ' ') line = TrimView(line.substr(2));
+        const size_t colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        const std::string key(TrimView(line.substr(0, colon)));
+        if (EndsWith(key, "transmit_raw") || EndsWith(key, "transmit_pronto")) return 1;
     }
     return 0;
 }

@@ -86,9 +86,11 @@ std::unique_ptr<SignalWriter> MakeEspHomeRawWriter(const KeyRemote& remote, bool
 }
 
 std::unique_ptr<SignalWriter> MakeEspHomeProntoWriter(const KeyRemote& remote, bool, SignalWriter::Sink sink) {
-    // The key's code as the Pronto hex export writes it, its words only.
+    // The key's code as the Pronto hex export writes it, its words only;
+    // ESPHome sends learned codes (0000) alone, so never the short forms.
     KeyRemote form = remote;
     form.Keys.clear();
+    form.Short.reset();
     return std::make_unique<EspHomeWriter>(
         remote,
         [form](const KeySignal& key, std::string& action) {

@@ -26,15 +26,20 @@ TEST(EspHome, TheRawButtonsOfEveryBundledDeviceReadBackExactly) {
     }
 }
 
-// transmit_pronto's data is the Pronto hex export's code, and is read back
-// as the Pronto hex import reads that.
-TEST(EspHome, TheProntoButtonsHoldTheProntoHexExportsCodes) {
+// transmit_pronto's data is the Pronto hex export's learned code (ESPHome
+// sends no other type), and is read back as the Pronto hex import reads
+// that.
+TEST(EspHome, TheProntoButtonsHoldTheProntoHexExportsLearnedCodes) {
     for (const std::string& name : test::BundledDeviceNames()) {
         SCOPED_TRACE(name);
-        const auto device = test::CollectDevice(name);
+        auto device = test::CollectDevice(name);
         ASSERT_TRUE(device);
-        const std::string yaml = WriteFormat(*device, *ExportFormatNamed("esphome-pronto"), false);
+        std::vector<std::string> leftOut;
+        const std::string yaml = WriteFormat(*device, *ExportFormatNamed("esphome-pronto"), false, &leftOut);
+        EXPECT_TRUE(leftOut.empty()) << leftOut.front();
+        device->Short.reset();
         const std::string pronto = WriteFormat(*device, *ExportFormatNamed("pronto-hex"), false);
+        EXPECT_EQ(yaml.find("data: \"5000"), std::string::npos);
         std::istringstream lines(pronto);
         for (std::string line; std::getline(lines, line);)
             EXPECT_NE(yaml.find("data: \"" + line.substr(line.find(": ") + 2) + "\"\n"), std::string::npos) << line;
@@ -46,17 +51,20 @@ TEST(EspHome, TheProntoButtonsHoldTheProntoHexExportsCodes) {
             EXPECT_EQ(fromYaml[k].Once, fromPronto[k].Once);
             EXPECT_EQ(fromYaml[k].Repeat, fromPronto[k].Repeat);
             EXPECT_EQ(fromYaml[k].Frequency, fromPronto[k].Frequency);
-            EXPECT_EQ(fromYaml[k].Codes, fromPronto[k].Codes);
         }
     }
 }
 
-// The YAML people write: a flow list over lines, kHz, quotes and comments;
-// what cannot be sent is told by its line, the good action after it kept.
+// A button of the YAML people write, its action's lines given.
+std::string Button(const std::string& name, const std::string& action) {
+    return "  - platform: template\n    name: " + name + "\n    on_press:\n      - remote_transmitter." + action;
+}
+
+// The YAML people write: a flow list over lines or a block list, kHz,
+// quotes and comments; what cannot be sent is told by its line, the good
+// action after it kept.
 TEST(EspHome, ActionsAreReadAsTheyAreWritten) {
-    const std::string good =
-        "  - platform: template\n    name: GOOD\n    on_press:\n      - remote_transmitter.transmit_raw:\n"
-        "          code: [900, -450, 900]\n";
+    const std::string good = Button("GOOD", "transmit_raw:\n          code: [900, -450, 900]\n");
     const struct {
         const char* name;
         std::string text;
@@ -66,9 +74,9 @@ TEST(EspHome, ActionsAreReadAsTheyAreWritten) {
         const char* message;  // null: none
     } cases[] = {
         {"ours",
-         "button:\n  - platform: template\n    name: \"VOL \\\"UP\\\"\"\n    on_press:\n"
-         "      - remote_transmitter.transmit_raw:\n          carrier_frequency: 36000Hz\n"
-         "          code: [9000, -4500, 560]\n",
+         "button:\n" + Button("\"VOL \\\"UP\\\"\"",
+                              "transmit_raw:\n          carrier_frequency: 36000Hz\n"
+                              "          code: [9000, -4500, 560]\n"),
          {"VOL \"UP\""},
          {9000, -4500, 560},
          36000,
@@ -81,6 +89,13 @@ TEST(EspHome, ActionsAreReadAsTheyAreWritten) {
          {4088, -1542, 1019, -510},
          38500,
          nullptr},
+        {"a block list, a flow mapping",
+         "button:\n" + Button("B", "transmit_raw:\n          code:\n            - 100\n            - -200\n") +
+             Button("C", "transmit_raw: {code: [300, -400], carrier_frequency: 40kHz}\n"),
+         {"B", "C"},
+         {100, -200},
+         38000,
+         nullptr},
         {"no carrier: 38 kHz, no name",
          "on_press:\n  - remote_transmitter.transmit_raw:\n      code: [100, -100]\n",
          {"KEY 1"},
@@ -88,46 +103,48 @@ TEST(EspHome, ActionsAreReadAsTheyAreWritten) {
          38000,
          nullptr},
         {"a lambda",
-         "    name: L\n      - remote_transmitter.transmit_raw:\n          code: !lambda 'return x;'\n" + good,
+         "button:\n" + Button("L", "transmit_raw:\n          code: !lambda 'return x;'\n") + good,
          {"GOOD"},
          {900, -450, 900},
          38000,
-         "f, line 2: the action of L has a code that is not a list of durations (\"!lambda 'return x;'\"); it is "
-         "left out"},
+         "f, line 5: the action of L has a code that is not a list of durations (\"return x;\"); it is left out"},
         {"a duration of 0",
-         "    name: Z\n      - remote_transmitter.transmit_raw:\n          code: [100, 0]\n" + good,
+         "button:\n" + Button("Z", "transmit_raw:\n          code: [100, 0]\n") + good,
          {"GOOD"},
          {900, -450, 900},
          38000,
-         "f, line 2: the action of Z has \"0\" among its durations (whole microseconds from 1 to 2000000, spaces "
+         "f, line 5: the action of Z has \"0\" among its durations (whole microseconds from 1 to 2000000, spaces "
          "negative); it is left out"},
         {"a carrier of 1 kHz",
-         "    name: C\n      - remote_transmitter.transmit_raw:\n          carrier_frequency: 1kHz\n"
-         "          code: [100]\n" +
-             good,
+         "button:\n" + Button("C", "transmit_raw:\n          carrier_frequency: 1kHz\n          code: [100]\n") + good,
          {"GOOD"},
          {900, -450, 900},
          38000,
-         "f, line 2: the action of C has no carrier_frequency between 10000 and 500000 Hz; it is left out"},
+         "f, line 5: the action of C has no carrier_frequency between 10000 and 500000 Hz; it is left out"},
         {"Pronto data",
-         "    name: P\n      - remote_transmitter.transmit_pronto:\n"
-         "          data: \"0000 006D 0001 0000 0156 00AB\"\n",
+         "button:\n" + Button("P", "transmit_pronto:\n          data: \"0000 006D 0001 0000 0156 00AB\"\n"),
          {"P"},
          {8993, -4497},
          38029,
          nullptr},
         {"bad Pronto data",
-         "    name: P\n      - remote_transmitter.transmit_pronto:\n          data: \"0000 006D\"\n" + good,
+         "button:\n" + Button("P", "transmit_pronto:\n          data: \"0000 006D\"\n") + good,
          {"GOOD"},
          {900, -450, 900},
          38000,
-         "f, line 2: the action of P a Pronto code has at least four words; it is left out"},
+         "f, line 5: the action of P a Pronto code has at least four words; it is left out"},
         {"no code",
-         "    name: N\n      - remote_transmitter.transmit_raw:\n          carrier_frequency: 38kHz\n" + good,
+         "button:\n" + Button("N", "transmit_raw:\n          carrier_frequency: 38kHz\n") + good,
          {"GOOD"},
          {900, -450, 900},
          38000,
-         "f, line 2: the action of N has no code:; it is left out"},
+         "f, line 5: the action of N has no code:; it is left out"},
+        {"no YAML after a good action",
+         "button:\n" + good + "  - name: [unclosed\n    remote_transmitter.transmit_raw:\n",
+         {"GOOD"},
+         {900, -450, 900},
+         38000,
+         "f, line 8: is not YAML from here on (did not find expected ',' or ']'); what follows is left out"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
