@@ -2,7 +2,7 @@
 # `make test` runs every test. Both install what a fresh Debian 12 lacks.
 
 PACKAGES := g++ make cmake ninja-build qt6-base-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev libcli11-dev nlohmann-json3-dev libsqlcipher-dev libssl-dev sqlcipher \
+            libbenchmark-dev libcli11-dev nlohmann-json3-dev libyaml-dev libsqlcipher-dev libssl-dev sqlcipher \
             clang libclang-rt-14-dev clang-format lirc lirc-compat-remotes xvfb xauth bc python3 time \
             desktop-file-utils lintian
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

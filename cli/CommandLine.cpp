@@ -423,7 +423,7 @@ int Adi(const Input& input, const std::string& file, bool transmit) {
 int Export(const Input& input, const std::string& to, const std::string& out, bool smartIr) {
     const auto format = ExportFormatNamed(to);
     if (format == nullptr) throw UsageError("--to takes " + ExportFormatWords());
-    if (smartIr && !format->SmartIr) throw UsageError("--smartir goes with --to broadlink");
+    if (smartIr && !format->SmartIr) throw UsageError("--smartir goes with --to " + SmartIrFormatWords());
     ProgramState state;
     HeadlessHost host;
     if (!OpenLibrary(state, host, input, 4)) return 1;
@@ -590,19 +590,22 @@ int RunCommand(int argc, char** argv) {
     CLI::App* exportFile =
         command("export",
                 "Write the codes as a file for today's equipment: lircd.conf, a Flipper Zero .ir file, Broadlink "
-                "codes (base64) or Pronto hex text; on standard output, or into --out FILE (replaced whole).");
+                "codes (base64, or with Home Assistant's b64:), Pronto hex text, ESPHome YAML, Tasmota IRsend or "
+                "Global Cache sendir lines; on standard output, or into --out FILE (replaced whole).");
     if (named("export")) {
         AddInputOptions(*exportFile, input);
         exportFile->add_option("--to", exportTo, ExportFormatWords())->required();
         exportFile->add_option("--out", exportOut, "the file to write (default: standard output)");
-        exportFile->add_flag("--smartir", smartIr, "with --to broadlink: a SmartIR-style JSON file");
+        exportFile->add_flag("--smartir", smartIr,
+                             "with --to " + SmartIrFormatWords() + ": a SmartIR JSON file of the codes in that form");
     }
     ImportOptions importOptions;
     std::vector<std::string> importFiles;
     CLI::App* import = command(
         "import",
-        "Make devices of the library from Flipper .ir files, lircd.conf remotes and Pronto hex codes (the format "
-        "is recognised from the content); print the path of each file written.");
+        "Make devices of the library from Flipper .ir files, lircd.conf remotes, Pronto hex codes, Broadlink codes, "
+        "Home Assistant's stored codes, SmartIR files, ESPHome YAML, Tasmota IRsend and Global Cache sendir lines "
+        "(the format is recognised from the content); print the path of each file written.");
     if (named("import")) {
         import->add_option("--library", importOptions.Library, "Device Library folder (instead of searching upward)");
         import->add_option("--manufacturer", importOptions.Manufacturer, "manufacturer of every device written");

@@ -18,15 +18,34 @@ const std::vector<std::string>& ExportFormatEntries() {
     return kEntries;
 }
 
+namespace {
+
+// "a, b or c".
+std::string Listed(const std::vector<const char*>& words) {
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i)
+        text.append(i == 0 ? "" : i + 1 == words.size() ? " or " : ", ").append(words[i]);
+    return text;
+}
+
+}  // namespace
+
 const std::string& ExportFormatWords() {
     static const std::string kWords = [] {
         std::vector<const char*> words;
         for (const ForeignFormat& format : ForeignFormats())
             if (format.MakeWriter != nullptr) words.push_back(format.Word);
-        std::string text;
-        for (size_t i = 0; i < words.size(); ++i)
-            text.append(i == 0 ? "" : i + 1 == words.size() ? " or " : ", ").append(words[i]);
-        return text;
+        return Listed(words);
+    }();
+    return kWords;
+}
+
+const std::string& SmartIrFormatWords() {
+    static const std::string kWords = [] {
+        std::vector<const char*> words;
+        for (const ForeignFormat& format : ForeignFormats())
+            if (format.MakeWriter != nullptr && format.SmartIr) words.push_back(format.Word);
+        return Listed(words);
     }();
     return kWords;
 }

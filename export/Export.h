@@ -20,6 +20,8 @@ const std::vector<std::string>& ExportFormatEntries();
 // The --to words as the command line lists them: "lircd, flipper, broadlink
 // or pronto-hex".
 const std::string& ExportFormatWords();
+// The words of the formats that write SmartIR's JSON with --smartir.
+const std::string& SmartIrFormatWords();
 
 // The messages of the keys left out go to `leftOut` when one is given.
 std::string WriteExport(const KeyRemote& device, const ForeignFormat& format, bool smartIr,

@@ -2,9 +2,13 @@
 
 #include "formats/WriterSupport.h"
 #include "formats/broadlink/Broadlink.h"
+#include "formats/esphome/EspHome.h"
 #include "formats/flipper/Flipper.h"
+#include "formats/globalcache/GlobalCache.h"
 #include "formats/lircd/Lircd.h"
 #include "formats/prontohex/ProntoHex.h"
+#include "formats/smartir/SmartIr.h"
+#include "formats/tasmota/Tasmota.h"
 
 namespace corvale {
 
@@ -47,10 +51,26 @@ const std::vector<ForeignFormat>& ForeignFormats() {
          MakeLircdWriter},
         {"flipper", "Flipper Zero .ir", "Flipper IR Files (*.ir)|*.ir", false, true, RecogniseFlipper, ReadFlipperFile,
          MakeFlipperWriter},
-        {"broadlink", "Broadlink (base64)", "Text Files (*.txt)|*.txt", true, false, nullptr, nullptr,
+        {"broadlink", "Broadlink (base64)", "Text Files (*.txt)|*.txt", true, false, RecogniseBroadlink, ReadBroadlink,
          MakeBroadlinkWriter},
         {"pronto-hex", "Pronto hex text", "Text Files (*.txt)|*.txt", false, false, RecogniseProntoHex, ReadProntoHex,
          MakeProntoHexWriter},
+        {"home-assistant", "Home Assistant (b64:)", "Text Files (*.txt)|*.txt", false, false, nullptr, ReadBroadlink,
+         MakeHomeAssistantWriter},
+        {"esphome", "ESPHome transmit_raw (YAML)", "YAML Files (*.yaml)|*.yaml", true, false, RecogniseEspHome,
+         ReadEspHome, MakeEspHomeRawWriter},
+        {"esphome-pronto", "ESPHome transmit_pronto (YAML)", "YAML Files (*.yaml)|*.yaml", false, false, nullptr,
+         ReadEspHome, MakeEspHomeProntoWriter},
+        {"tasmota", "Tasmota IRsend raw", "Text Files (*.txt)|*.txt", true, false, RecogniseTasmota, ReadTasmota,
+         MakeTasmotaWriter},
+        {"tasmota-compact", "Tasmota IRsend raw, compact", "Text Files (*.txt)|*.txt", true, false, nullptr,
+         ReadTasmota, MakeTasmotaCompactWriter},
+        {"globalcache", "Global Cache sendir", "Text Files (*.txt)|*.txt", false, false, RecogniseGlobalCache,
+         ReadGlobalCache, MakeGlobalCacheWriter},
+        // Read only: Home Assistant's stored Broadlink codes, and SmartIR's
+        // files (written by the formats whose controllers SmartIR has).
+        {"home-assistant-codes", "", "", false, false, RecogniseHomeAssistantCodes, ReadHomeAssistantCodes, nullptr},
+        {"smartir", "", "", false, false, RecogniseSmartIr, ReadSmartIr, nullptr},
     };
     return kFormats;
 }
@@ -72,7 +92,9 @@ const ForeignFormat* RecogniseFormat(const std::string& text) {
 
 std::vector<KeyRemote> ReadImportFile(const std::string& text, const std::string& path, ImportMessages& messages) {
     if (const ForeignFormat* format = RecogniseFormat(text)) return format->Read(text, path, messages);
-    messages.Add(0, "is neither a Flipper .ir file, a lircd.conf nor Pronto hex codes");
+    messages.Add(0,
+                 "is neither a Flipper .ir file, a lircd.conf, Pronto hex codes, Broadlink codes, Home Assistant's "
+                 "stored codes, a SmartIR file, ESPHome YAML, Tasmota IRsend lines nor Global Cache sendir lines");
     return {};
 }
 

@@ -1,6 +1,7 @@
 // The foreign formats: one table of them, each with what it reads and what
-// it writes (formats/lircd/, flipper/, prontohex/, broadlink/, one folder a
-// format). A new format is one folder and one entry of the table.
+// it writes (formats/lircd/, flipper/, prontohex/, broadlink/, smartir/,
+// esphome/, tasmota/, globalcache/, one folder a format). A new format is one
+// folder and one entry of the table.
 #pragma once
 
 #include <cstddef>
@@ -70,7 +71,8 @@ struct ForeignFormat {
     // gives the header its folders name.
     std::vector<KeyRemote> (*Read)(const std::string& text, const std::string& path, ImportMessages& messages);
     // `remote` gives what the file says of the device; its keys are not
-    // read. `smartIr` asks Broadlink for SmartIR's JSON.
+    // read. `smartIr` asks a format with SmartIr for SmartIR's JSON, its
+    // codes in that format's form. Null for a format that is only read.
     std::unique_ptr<SignalWriter> (*MakeWriter)(const KeyRemote& remote, bool smartIr, SignalWriter::Sink sink);
 };
 

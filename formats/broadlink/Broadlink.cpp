@@ -1,10 +1,12 @@
 #include "formats/broadlink/Broadlink.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "defs/Errors.h"
 #include "defs/Subroutines.h"
 #include "formats/WriterSupport.h"
+#include "formats/smartir/SmartIr.h"
 
 namespace corvale {
 
@@ -88,49 +90,42 @@ void AppendBase64(std::string& out, const std::vector<uint8_t>& bytes) {
     }
 }
 
-class BroadlinkWriter : public formats::TextWriter {
+// The packets of keys made one after the other, with room kept between them.
+class Packets {
 public:
-    BroadlinkWriter(const KeyRemote& remote, bool smartIr, Sink sink) : TextWriter(std::move(sink)), smartIr_(smartIr) {
-        if (smartIr_)
-            text_ = "{\n  \"manufacturer\": " + JsonString(Utf8(remote.Manufacturer)) + ",\n  \"supportedModels\": [" +
-                    JsonString(Utf8(remote.Model)) + "],\n  \"supportedController\": \"Broadlink\",\n" +
-                    "  \"commandsEncoding\": \"Base64\",\n  \"commands\": {";
-    }
-
-    std::string Add(const KeySignal& key) override {
-        if (!formats::HasMark(RawPart(key))) return formats::NoMark(key);
+    const std::vector<uint8_t>& Of(const KeySignal& key) {
         if (!MakeBroadlinkPacket(packet_, RawPart(key), joined_, ticks_))
             throw CapacityError("The Broadlink packet would pass 65535 bytes for the key " +
                                 formats::WrittenName(key.Name) + "; the run stops");
-        if (smartIr_) {
-            text_ += keys_ ? ",\n    " : "\n    ";
-            text_ += JsonString(names_.Take(Utf8(formats::WrittenName(key.Name))));
-            text_ += ": \"";
-            AppendBase64(text_, packet_);
-            text_ += '"';
-        } else {
-            text_ += names_.Take(formats::LineName(key.Name));
-            text_ += ": ";
-            AppendBase64(text_, packet_);
-            text_ += '\n';
-        }
-        ++keys_;
+        return packet_;
+    }
+
+private:
+    Durations joined_;             // room for a key's durations, joined
+    std::vector<uint8_t> packet_;  // room for a packet
+    LengthMemo<TickBytes> ticks_;  // of the packets' lengths
+};
+
+// "NAME: code" lines, the code after `prefix`.
+class BroadlinkWriter : public formats::TextWriter {
+public:
+    BroadlinkWriter(std::string prefix, Sink sink) : TextWriter(std::move(sink)), prefix_(std::move(prefix)) {}
+
+    std::string Add(const KeySignal& key) override {
+        if (!formats::HasMark(RawPart(key))) return formats::NoMark(key);
+        text_ += names_.Take(formats::LineName(key.Name));
+        text_ += ": ";
+        text_ += prefix_;
+        AppendBase64(text_, packets_.Of(key));
+        text_ += '\n';
         Added();
         return {};
     }
 
 private:
-    void End(std::string& text) override {
-        if (smartIr_) text += "\n  }\n}\n";
-    }
-
-    bool smartIr_;
-    size_t keys_ = 0;
-    Durations joined_;             // room for a key's durations, joined
-    std::vector<uint8_t> packet_;  // room for a packet
-    LengthMemo<TickBytes> ticks_;  // of the packets' lengths
-    // The names of the JSON object's keys or of the lines.
-    formats::UniqueNames names_{false};
+    std::string prefix_;
+    Packets packets_;
+    formats::UniqueNames names_{false};  // of the lines
 };
 
 }  // namespace
@@ -151,7 +146,23 @@ std::string Base64(const std::vector<uint8_t>& bytes) {
 }
 
 std::unique_ptr<SignalWriter> MakeBroadlinkWriter(const KeyRemote& remote, bool smartIr, SignalWriter::Sink sink) {
-    return std::make_unique<BroadlinkWriter>(remote, smartIr, std::move(sink));
+    if (!smartIr) return std::make_unique<BroadlinkWriter>("", std::move(sink));
+    // SmartIR's Broadlink controller puts "b64:" before the code itself.
+    auto packets = std::make_shared<Packets>();
+    return MakeSmartIrWriter(
+        remote, {"Broadlink", "Base64"},
+        [packets](const KeySignal& key, std::string& problem) {
+            if (!formats::HasMark(RawPart(key))) {
+                problem = formats::NoMark(key);
+                return std::string();
+            }
+            return Base64(packets->Of(key));
+        },
+        std::move(sink));
+}
+
+std::unique_ptr<SignalWriter> MakeHomeAssistantWriter(const KeyRemote&, bool, SignalWriter::Sink sink) {
+    return std::make_unique<BroadlinkWriter>("b64:", std::move(sink));
 }
 
 std::string WriteBroadlink(const KeyRemote& remote, bool smartIr) {

@@ -63,7 +63,9 @@ TEST(ExportCommand, ExitStatusOfUsageErrorsAndRunsThatCannotStart) {
         const char* message;
     } cases[] = {
         {"export " + Library() + " 'nec tv'", 2, "--to is required"},
-        {"export --to csv " + Library() + " 'nec tv'", 2, "--to takes lircd, flipper, broadlink or pronto-hex"},
+        {"export --to csv " + Library() + " 'nec tv'", 2,
+         "--to takes lircd, flipper, broadlink, pronto-hex, home-assistant, esphome, esphome-pronto, tasmota, "
+         "tasmota-compact or globalcache"},
         {"export --to lircd --smartir " + Library() + " 'nec tv'", 2, "--smartir goes with --to broadlink"},
         {"export --to lircd " + Library() + " 'no such tv'", 1, "No device no such tv in "},
         {"export --to lircd " + Library() + " --format NOSUCH --device-code 1 --functions 1-2", 1,

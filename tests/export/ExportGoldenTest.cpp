@@ -23,9 +23,17 @@ struct Format {
     const char* extension;
 };
 constexpr Format kFormats[] = {
-    {"--to lircd", "lircd", ".conf"},          {"--to flipper", "flipper", ".ir"},
-    {"--to broadlink", "broadlink", ".txt"},   {"--to broadlink --smartir", "smartir", ".json"},
+    {"--to lircd", "lircd", ".conf"},
+    {"--to flipper", "flipper", ".ir"},
+    {"--to broadlink", "broadlink", ".txt"},
+    {"--to broadlink --smartir", "smartir", ".json"},
     {"--to pronto-hex", "pronto-hex", ".txt"},
+    {"--to home-assistant", "home-assistant", ".txt"},
+    {"--to esphome", "esphome", ".yaml"},
+    {"--to esphome-pronto", "esphome-pronto", ".yaml"},
+    {"--to tasmota", "tasmota", ".txt"},
+    {"--to tasmota-compact", "tasmota-compact", ".txt"},
+    {"--to globalcache", "globalcache", ".txt"},
 };
 
 TEST(ExportGolden, EveryFormatOfEveryBundledDevice) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <tuple>
 
@@ -407,11 +408,15 @@ TEST(Export, ABroadlinkPacketTooLongForItsLengthIsRefused) {
 TEST(Export, SmartIrJsonNamesTheDeviceAndItsCommands) {
     const auto device = Collect("NEC TV");
     ASSERT_TRUE(device);
-    const std::string json = WriteBroadlink(*device, true);
-    EXPECT_NE(json.find("\"manufacturer\": \"NEC\""), std::string::npos) << json;
-    EXPECT_NE(json.find("\"supportedModels\": [\"DEMO 1\"]"), std::string::npos) << json;
-    EXPECT_NE(json.find("\"commandsEncoding\": \"Base64\""), std::string::npos);
-    EXPECT_NE(json.find("\"POWER\": \"" + Base64(BroadlinkPacket(device->Keys[0].Once)) + "\""), std::string::npos);
+    const auto json = nlohmann::ordered_json::parse(WriteBroadlink(*device, true));
+    EXPECT_EQ(json["manufacturer"], "NEC");
+    EXPECT_EQ(json["supportedModels"], nlohmann::ordered_json::array({"DEMO 1"}));
+    EXPECT_EQ(json["supportedController"], "Broadlink");
+    EXPECT_EQ(json["commandsEncoding"], "Base64");
+    // POWER, a toggle, is both "off" and "on"; the code is plain base64,
+    // SmartIR's Broadlink controller adds "b64:" itself.
+    EXPECT_EQ(json["commands"]["off"], Base64(BroadlinkPacket(device->Keys[0].Once)));
+    EXPECT_EQ(json["commands"]["on"], json["commands"]["off"]);
 }
 
 // Names are written as the command line's render writes them: UTF-8 passes
@@ -419,12 +424,12 @@ TEST(Export, SmartIrJsonNamesTheDeviceAndItsCommands) {
 TEST(Export, SmartIrJsonNamesAreUtf8) {
     const struct {
         const char* name;
-        const char* json;
+        const char* utf8;
     } cases[] = {
-        {"Lautst\xC3\xA4rke", "\"Lautst\xC3\xA4rke\""},
-        {"Lautst\xE4rke", "\"Lautst\xC3\xA4rke\""},
-        {"TV \xF0\x9F\x93\xBA", "\"TV \xF0\x9F\x93\xBA\""},
-        {"A\"B\\C", "\"A\\\"B\\\\C\""},
+        {"Lautst\xC3\xA4rke", "Lautst\xC3\xA4rke"},
+        {"Lautst\xE4rke", "Lautst\xC3\xA4rke"},
+        {"TV \xF0\x9F\x93\xBA", "TV \xF0\x9F\x93\xBA"},
+        {"A\"B\\C", "A\"B\\C"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -434,10 +439,10 @@ TEST(Export, SmartIrJsonNamesAreUtf8) {
         KeySignal& key = device.Keys.emplace_back();
         key.Name = c.name;
         key.Once = {9024, -564};
-        const std::string json = WriteBroadlink(device, true);
-        EXPECT_NE(json.find("\"manufacturer\": " + std::string(c.json) + ","), std::string::npos) << json;
-        EXPECT_NE(json.find("\"supportedModels\": [" + std::string(c.json) + "]"), std::string::npos) << json;
-        EXPECT_NE(json.find("    " + std::string(c.json) + ": \""), std::string::npos) << json;
+        const auto json = nlohmann::ordered_json::parse(WriteBroadlink(device, true));
+        EXPECT_EQ(json["manufacturer"], c.utf8);
+        EXPECT_EQ(json["supportedModels"], nlohmann::ordered_json::array({c.utf8}));
+        EXPECT_TRUE(json["commands"].contains(c.utf8)) << json.dump();
     }
 }
 
@@ -766,12 +771,13 @@ TEST(Export, ADeviceWithoutCodesGivesNoFile) {
 const std::pair<const char*, bool> kEveryFormat[] = {
     {"lircd", false}, {"flipper", false}, {"broadlink", false}, {"broadlink", true}, {"pronto-hex", false}};
 
-// The names of the keys a format's reader gives back from its text.
-std::vector<std::string> KeysReadBack(const ForeignFormat& format, const std::string& text) {
+// The names of the keys the import gives back from a format's text (SmartIR's
+// JSON has a reader of its own).
+std::vector<std::string> KeysReadBack(const std::string& text) {
     ImportMessages messages;
     messages.File = "back";
     std::vector<std::string> names;
-    for (const KeyRemote& remote : format.Read(text, "/a/b/c.txt", messages))
+    for (const KeyRemote& remote : ReadImportFile(text, "/a/b/c.txt", messages))
         for (const KeySignal& key : remote.Keys) names.push_back(key.Name);
     EXPECT_TRUE(messages.Lines.empty()) << messages.Lines.front();
     return names;
@@ -804,7 +810,7 @@ TEST(Export, AKeyWithoutAMarkIsLeftOutByName) {
                                                      "The key ZERO has no mark to send; it is not written"}));
         for (const char* name : {"NONE", "SPACE", "ZERO"}) EXPECT_EQ(text.find(name), std::string::npos) << text;
         if (format.Read != nullptr) {
-            EXPECT_EQ(KeysReadBack(format, text), (std::vector<std::string>{"GOOD", "HELD"}));
+            EXPECT_EQ(KeysReadBack(text), (std::vector<std::string>{"GOOD", "HELD"}));
         }
     }
 }
@@ -852,7 +858,9 @@ TEST(Export, ACarrierOutsideThoseOfReceiversLeavesTheKeysOut) {
             if (written) {
                 EXPECT_TRUE(leftOut.empty()) << leftOut.front();
                 if (format.Read != nullptr) {
-                    EXPECT_EQ(KeysReadBack(format, text), (std::vector<std::string>{"POWER", "SHORT"}));
+                    // SmartIR takes POWER, a toggle, for both "off" and "on".
+                    EXPECT_EQ(KeysReadBack(text), smartIr ? (std::vector<std::string>{"off", "on", "SHORT"})
+                                                          : (std::vector<std::string>{"POWER", "SHORT"}));
                 }
                 continue;
             }

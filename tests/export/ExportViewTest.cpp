@@ -65,7 +65,7 @@ TEST_F(ExportView, TheEntryShowsItsFrameAndProcessWritesTheChosenFile) {
     EXPECT_TRUE(Find<QWidget>("Exp")->isVisible());
     for (const char* other : {"DBI", "Slnk", "ADI"}) EXPECT_FALSE(Find<QWidget>(other)->isVisible()) << other;
     auto* formats = Find<QListWidget>("ExportFormat");
-    ASSERT_EQ(formats->count(), 4);
+    ASSERT_EQ(formats->count(), 10);
     EXPECT_EQ(formats->item(0)->text(), "LIRC lircd.conf");
     EXPECT_EQ(formats->currentRow(), 0);
 

@@ -46,8 +46,11 @@ TEST(Formats, AFilesContentNamesItsFormat) {
 }
 
 TEST(Formats, ExportWordsAndEntries) {
-    EXPECT_EQ(ExportFormatEntries(), (std::vector<std::string>{"LIRC lircd.conf", "Flipper Zero .ir",
-                                                               "Broadlink (base64)", "Pronto hex text"}));
+    EXPECT_EQ(ExportFormatEntries(),
+              (std::vector<std::string>{"LIRC lircd.conf", "Flipper Zero .ir", "Broadlink (base64)", "Pronto hex text",
+                                        "Home Assistant (b64:)", "ESPHome transmit_raw (YAML)",
+                                        "ESPHome transmit_pronto (YAML)", "Tasmota IRsend raw",
+                                        "Tasmota IRsend raw, compact", "Global Cache sendir"}));
     const struct {
         const char* word;
         const char* format;  // the --to word of the format found
@@ -66,7 +69,9 @@ TEST(Formats, ExportWordsAndEntries) {
         const ForeignFormat* format = ExportFormatNamed(c.word);
         EXPECT_STREQ(format != nullptr ? format->Word : nullptr, c.format);
     }
-    EXPECT_EQ(ExportFormatWords(), "lircd, flipper, broadlink or pronto-hex");
+    EXPECT_EQ(ExportFormatWords(),
+              "lircd, flipper, broadlink, pronto-hex, home-assistant, esphome, esphome-pronto, tasmota, "
+              "tasmota-compact or globalcache");
 }
 
 // The names of the keys read from a text, and the messages told.
@@ -205,7 +210,7 @@ TEST(Formats, HostileNamesComeBackThroughEveryWriter) {
         {"#HASH", "_HASH", "#HASH", "_HASH", "#HASH"},
         {"  #INDENTED", "___INDENTED", "#INDENTED", "_INDENTED", "  #INDENTED"},
         {"A:B", "A:B", "A:B", "AB", "A:B"},
-        {"VOL UP", "VOL_UP", "VOL UP", "VOL UP", "VOL UP"},
+        {"VOL UP", "VOL_UP", "VOL UP", "VOL UP", "volumeUp"},  // SmartIR's name for it
     };
     KeyRemote remote;
     remote.Manufacturer = "Acme";
@@ -217,6 +222,7 @@ TEST(Formats, HostileNamesComeBackThroughEveryWriter) {
         key.Once = {9000, -4500, 560, -40000};
     }
     for (const ForeignFormat& format : ForeignFormats()) {
+        if (format.MakeWriter == nullptr) continue;  // only read
         for (const bool smartIr : {false, true}) {
             if (smartIr && !format.SmartIr) continue;
             SCOPED_TRACE(std::string(format.Word) + (smartIr ? " (SmartIR)" : ""));

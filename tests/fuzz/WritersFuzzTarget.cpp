@@ -65,6 +65,7 @@ void Writers(const uint8_t* data, size_t size) {
     bool smartIr = false;
     const KeyRemote remote = RemoteOf(in, smartIr);
     for (const ForeignFormat& format : ForeignFormats()) {
+        if (format.MakeWriter == nullptr) continue;  // only read
         std::string text;
         try {
             auto writer = format.MakeWriter(remote, smartIr, [&](std::string_view piece) { text += piece; });

@@ -749,7 +749,10 @@ TEST(Import, TheCommandPrintsWhatItWroteAndSaysWhatItCouldNot) {
     run = test::RunCorvale("import --library '" + library + "' --model M2 '" + bad + "' '" + good + "'");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, library + "/Acme M2.dvc\n");
-    EXPECT_EQ(run.err, bad + ": is neither a Flipper .ir file, a lircd.conf nor Pronto hex codes\n");
+    EXPECT_EQ(run.err, bad +
+                           ": is neither a Flipper .ir file, a lircd.conf, Pronto hex codes, Broadlink codes, Home "
+                           "Assistant's stored codes, a SmartIR file, ESPHome YAML, Tasmota IRsend lines nor Global "
+                           "Cache sendir lines\n");
     EXPECT_EQ(test::RunCorvale("import --library '" + library + "'").status, 2);
     EXPECT_EQ(test::RunCorvale("import --library '" + dir.Path("none") + "' '" + good + "'").status, 1);
 }
