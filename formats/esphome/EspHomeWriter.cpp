@@ -33,7 +33,7 @@ public:
         std::string action;
         if (std::string problem = action_(key, action); !problem.empty()) return problem;
         text_ += "  - platform: template\n    name: ";
-        text_ += Quoted(names_.Take(formats::LineName(key.Name)));
+        text_ += Quoted(names_.Take(Utf8(formats::LineName(key.Name))));
         text_ += "\n    on_press:\n";
         text_ += action;
         Added();

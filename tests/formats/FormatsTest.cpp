@@ -283,18 +283,27 @@ TEST(Formats, EveryWriterGivesEachKeyANameOfItsOwn) {
         key.Name = c.name;
         key.Once = {9000, -4500, 560, -40000};
     }
+    // SmartIR gives a recognisable key its command's name, and a power
+    // toggle both "off" and "on"; each key keeps its own entry all the same.
+    const std::vector<std::string> smartIrNames = {
+        "volumeUp", "VOL_UP", "vol_up", "off", "on", "Power", "A:B", "AB", "\xC3\x89T\xC3\x89", "\xC3\x89T\xC3\x89 2",
+        ""};
+    // ESPHome's names are the lines' names in UTF-8, as YAML is.
+    const std::vector<std::string> yamlNames = {
+        "VOL UP", "VOL_UP", "vol_up", "Power", "Power 2", "AB", "AB 2", "\xC3\x89T\xC3\x89", "\xC3\x89T\xC3\x89 2", ""};
     for (const ForeignFormat& format : ForeignFormats()) {
+        if (format.MakeWriter == nullptr) continue;  // only read
         for (const bool smartIr : {false, true}) {
             if (smartIr && !format.SmartIr) continue;
             const std::string word = format.Word;
             SCOPED_TRACE(word + (smartIr ? " (SmartIR)" : ""));
             const std::string text = WriteFormat(remote, format, smartIr);
+            const bool yaml = word.starts_with("esphome");
             std::vector<std::string> expected, names;
             for (const auto& c : cases)
-                expected.push_back(smartIr             ? c.json
-                                   : word == "lircd"   ? c.lircd
-                                   : word == "flipper" ? c.flipper
-                                                       : c.line);
+                expected.push_back(word == "lircd" ? c.lircd : word == "flipper" ? c.flipper : c.line);
+            if (smartIr) expected = smartIrNames;
+            if (yaml && !smartIr) expected = yamlNames;
             if (smartIr) {
                 const nlohmann::ordered_json json = nlohmann::ordered_json::parse(text);
                 for (const auto& [name, code] : json["commands"].items()) names.push_back(name);
@@ -306,6 +315,10 @@ TEST(Formats, EveryWriterGivesEachKeyANameOfItsOwn) {
                 std::istringstream lines(text);
                 for (std::string line; std::getline(lines, line);)
                     if (line.starts_with("name: ")) names.push_back(line.substr(6));
+            } else if (yaml) {
+                std::istringstream lines(text);
+                for (std::string line; std::getline(lines, line);)
+                    if (line.starts_with("    name: \"")) names.push_back(line.substr(11, line.size() - 12));
             } else {
                 std::istringstream lines(text);
                 for (std::string line; std::getline(lines, line);) names.push_back(line.substr(0, line.find(": ")));
