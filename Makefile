@@ -67,9 +67,9 @@ test-asan: deps
 format-check: deps
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
-# The signal layer (defs/, equation/, generate/) and the outputs include
+# The signal layer (defs/, equation/, generate/, decode/) and the outputs include
 # nothing from shell/.
-SIGNAL_FOLDERS := defs equation generate
+SIGNAL_FOLDERS := defs equation generate decode
 OUTPUT_FOLDERS := pronto slinke adi export formats
 INCLUDES_SHELL := '^[[:space:]]*\#[[:space:]]*include[[:space:]]*["<]shell/'
 layers:

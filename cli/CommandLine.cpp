@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "adi/LirFile.h"
+#include "cli/DecodeCommand.h"
 #include "defs/Subroutines.h"
 #include "host/Files.h"
 #include "import/Import.h"
@@ -471,7 +472,7 @@ bool OutputWritten() {
 }
 
 // The commands, in the order the help lists them.
-constexpr std::string_view kCommands[] = {"render", "pronto", "slinke", "adi", "export", "import"};
+constexpr std::string_view kCommands[] = {"render", "pronto", "slinke", "adi", "export", "import", "decode"};
 
 // The window toolkit's own options (of QGuiApplication and QApplication);
 // the toolkit takes "--name" as "-name". Arrays, as sets would be built at
@@ -585,6 +586,16 @@ int RunCommand(int argc, char** argv) {
         import->add_option("--model", importOptions.Model, "model of every device written");
         import->add_option("FILE", importFiles, "the files to import")->required();
     }
+    std::string decodeLibrary;
+    std::vector<std::string> decodeFiles;
+    CLI::App* decode = command("decode",
+                               "Name the protocol and codes of each learned capture (Flipper .ir raw entries, "
+                               "lircd.conf raw codes, Pronto hex, mode2 text; - for standard input): one JSON "
+                               "object per capture on a line.");
+    if (named("decode")) {
+        decode->add_option("--library", decodeLibrary, "Device Library folder (instead of searching upward)");
+        decode->add_option("FILE", decodeFiles, "the files of captures")->required();
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -595,6 +606,7 @@ int RunCommand(int argc, char** argv) {
     }
     try {
         if (entered(import)) return Import(importOptions, importFiles);
+        if (entered(decode)) return DecodeFiles(decodeLibrary, decodeFiles);
         if (entered(exportFile)) return Export(input, exportTo, exportOut, smartIr);
         if (entered(render)) return Render(input, target);
         if (entered(pronto)) return Pronto(input, db, makeNew, manufacturer, model, type);
