@@ -17,7 +17,7 @@ FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TIMEOUT ?= 5
 FUZZ_RSS_MB ?= 2048
-FUZZ_TARGETS := ProtocolReader DeviceReader Importers Writers Expression Expansion LirReader
+FUZZ_TARGETS := ProtocolReader DeviceReader Importers Writers Expression Expansion LirReader Decode Mode2Reader
 
 .PHONY: deps build run test test-release test-clang test-asan format-check layers fuzz bench clean
 
@@ -86,6 +86,7 @@ bench: build
 	bench/render_vs_irsimsend.sh $(BUILD)/corvale
 	bench/export_vs_render.sh $(BUILD)/corvale
 	bench/render_costs.sh $(BUILD)/corvale $(BUILD)/corvale_render_floor
+	bench/decode_vs_render.sh $(BUILD)/corvale
 
 # Each fuzz target for a bounded time; the library's own files and the
 # regression inputs seed the corpus, and the text targets get the words of the
@@ -103,7 +104,7 @@ fuzz: deps
 	    dict=-dict=$(CURDIR)/tests/fuzz/definitions.dict; \
 	    case $$corpus in \
 	        device) cp "Device Library"/*.dvc $(FUZZ_BUILD)/corpus/$$corpus/ ;; \
-	        import|lir|writers) dict= ;; \
+	        import|lir|writers|mode2) dict= ;; \
 	        *) cp "Device Library"/*.irp $(FUZZ_BUILD)/corpus/$$corpus/ ;; \
 	    esac; \
 	    cp tests/fuzz/regressions/$$corpus/* $(FUZZ_BUILD)/corpus/$$corpus/ 2>/dev/null || true; \

@@ -318,10 +318,21 @@ std::vector<int32_t> Normalised(const std::vector<int32_t>& durations) {
 
 }  // namespace
 
+// The protocol in force while a found code is rendered again (the expansion
+// changes its labels' values), the forms' items and the signal.
+struct RenderWork {
+    ProtocolDef Protocol;
+    ParsedTexts Parsed;
+    BurstSequence Target;
+};
+
 struct Decoder::Entry {
     ProtocolDef Protocol;
     Frame Once, Repeat;
     std::vector<std::string> Labels;  // of the once form, each once, in order
+    // What rendering a found code again works in, kept from one capture to
+    // the next: the forms split once, not for every answer.
+    mutable RenderWork Work;
 };
 
 Decoder::Decoder(std::vector<ProtocolDef> protocols) {
@@ -331,13 +342,15 @@ Decoder::Decoder(std::vector<ProtocolDef> protocols) {
         const std::string& repeat = p.RepeatForm.empty() ? once : p.RepeatForm;
         entry.Once = MakeFrame(p, once);
         entry.Repeat = MakeFrame(p, repeat);
-        if (!entry.Once.Usable) continue;
+        // A protocol with no name cannot be named in an answer.
+        if (!entry.Once.Usable || p.ProtocolName.empty()) continue;
         for (const FormItem& item : ParseForm(once))
             if (item.Kind == FormItem::LabelItem &&
                 std::find(entry.Labels.begin(), entry.Labels.end(), item.Name) == entry.Labels.end() &&
                 FindDefine(p.Defines, item.Name) != 0 && p.Defines[FindDefine(p.Defines, item.Name)].Type != RawData &&
                 p.Defines[FindDefine(p.Defines, item.Name)].Type != Extent)
                 entry.Labels.push_back(item.Name);
+        entry.Work.Protocol = p;
         entry.Protocol = std::move(p);
         entries_.push_back(std::move(entry));
     }
@@ -373,18 +386,25 @@ struct Rendered {
     std::vector<bool> Lenient;
 };
 
-bool RenderFrames(ProtocolDef protocol, const CurrentCodes& codes, int repeats, Rendered& out,
+bool RenderFrames(RenderWork& work, const CurrentCodes& codes, int repeats, Rendered& out,
                   std::vector<std::pair<std::string, int32_t>>* values, const std::vector<std::string>& labels) {
     QuietHost host;
     CurrentCodes current = codes;
     ProtocolLibrary library;
-    Expansion x{protocol, current, library, ExpansionOptions{}, ""};
+    ProtocolDef& protocol = work.Protocol;
+    Expansion x{protocol, current, library, ExpansionOptions{}, "", std::move(work.Parsed)};
+    // The forms' items go back to the work however the render ends.
+    struct Keep {
+        RenderWork& work;
+        Expansion& x;
+        ~Keep() { work.Parsed = std::move(x.Parsed); }
+    } keep{work, x};
     const std::string once = protocol.OnceForm.empty() ? protocol.RepeatForm : protocol.OnceForm;
     const std::string repeat = protocol.RepeatForm.empty() ? once : protocol.RepeatForm;
     std::vector<int32_t> raw;
     std::vector<bool> last;
     try {
-        BurstSequence target;
+        BurstSequence& target = work.Target;
         for (int frame = 0; frame <= repeats; ++frame) {
             const int16_t length = ExpandForm(x, host, frame == 0 ? once : repeat, target, 1);
             for (int i = 1; i <= length; ++i) {
@@ -496,7 +516,7 @@ DecodeResult Decoder::Decode(const Capture& capture) const {
             codes.CurrentExtension = static_cast<int32_t>(c.Bits[2]);
             DecodeMatch match;
             Rendered rendered;
-            if (!RenderFrames(p, codes, repeats, rendered, &match.Values, entry.Labels)) continue;
+            if (!RenderFrames(entry.Work, codes, repeats, rendered, &match.Values, entry.Labels)) continue;
             size_t used = 0;
             const double error = Compare(signal, offset, rendered, used);
             if (error < 0) continue;
