@@ -29,8 +29,12 @@ public:
     ScreenSize Screen() override { return {}; }
 };
 
-// The codes a form's labels stand for: DEVICE, FUNCTION, EXTENSION.
-constexpr int kSlots = 3;
+// The codes a form's labels stand for: DEVICE, FUNCTION, EXTENSION, then
+// the labels that stand for one of them after another label did (NECX's S
+// AS DEVICE after D): a device file may set such a label apart (S=8), so it
+// is a field of its own, rendered again as a key's assignment would set it.
+constexpr int kCodeSlots = 3;
+constexpr int kSlots = 8;
 constexpr int kMaxFieldBits = 31;  // as the expansion: a wider field does not fit a Long
 // How many durations a match may push before it gives up: a capture that
 // keeps both values of many bits open cannot make it search for long.
@@ -102,7 +106,20 @@ void AddField(Frame& frame, const FormItem& item, Element e) {
 }
 
 // The matcher of a form, made from its items as the expansion walks them.
-Frame MakeFrame(const ProtocolDef& p, const std::string& form) {
+// The slot of a label that stands for a code: the code's own for the first
+// label of it, one of its own for any later one; -1 when none is left.
+int LabelSlot(const std::string& label, int code, std::vector<std::string>& labels) {
+    if (labels[static_cast<size_t>(code)].empty()) labels[static_cast<size_t>(code)] = label;
+    if (labels[static_cast<size_t>(code)] == label) return code;
+    for (size_t i = kCodeSlots; i < labels.size(); ++i)
+        if (labels[i] == label) return static_cast<int>(i);
+    if (labels.size() == kSlots) return -1;
+    labels.push_back(label);
+    return static_cast<int>(labels.size()) - 1;
+}
+
+// `labels` holds the label of each slot, shared by the forms of a protocol.
+Frame MakeFrame(const ProtocolDef& p, const std::string& form, std::vector<std::string>& labels) {
     Frame frame;
     const int16_t timeBase = ExpansionTimeBase(p.TimeBase);
     try {
@@ -123,7 +140,8 @@ Frame MakeFrame(const ProtocolDef& p, const std::string& form) {
                     Element e;
                     switch (entry.Type) {
                         case Variable: {
-                            const int slot = SlotOf(entry.Text);
+                            const int code = SlotOf(entry.Text);
+                            const int slot = code < 0 ? -1 : LabelSlot(item.Name, code, labels);
                             e.Field = slot < 0 ? Element::Computed : Element::Free;
                             e.Slot = static_cast<int8_t>(slot);
                             AddField(frame, item, e);
@@ -329,7 +347,8 @@ struct RenderWork {
 struct Decoder::Entry {
     ProtocolDef Protocol;
     Frame Once, Repeat;
-    std::vector<std::string> Labels;  // of the once form, each once, in order
+    std::vector<std::string> Labels;      // of the once form, each once, in order
+    std::vector<std::string> SlotLabels;  // the label of each slot a field binds
     // What rendering a found code again works in, kept from one capture to
     // the next: the forms split once, not for every answer.
     mutable RenderWork Work;
@@ -340,8 +359,9 @@ Decoder::Decoder(std::vector<ProtocolDef> protocols) {
         Entry entry;
         const std::string& once = p.OnceForm.empty() ? p.RepeatForm : p.OnceForm;
         const std::string& repeat = p.RepeatForm.empty() ? once : p.RepeatForm;
-        entry.Once = MakeFrame(p, once);
-        entry.Repeat = MakeFrame(p, repeat);
+        entry.SlotLabels.assign(kCodeSlots, std::string());
+        entry.Once = MakeFrame(p, once, entry.SlotLabels);
+        entry.Repeat = MakeFrame(p, repeat, entry.SlotLabels);
         // A protocol with no name cannot be named in an answer.
         if (!entry.Once.Usable || p.ProtocolName.empty()) continue;
         for (const FormItem& item : ParseForm(once))
@@ -386,8 +406,16 @@ struct Rendered {
     std::vector<bool> Lenient;
 };
 
-bool RenderFrames(RenderWork& work, const CurrentCodes& codes, int repeats, Rendered& out,
-                  std::vector<std::pair<std::string, int32_t>>* values, const std::vector<std::string>& labels) {
+// The labels set apart for the code: each label of its own slot that the
+// capture bound, as a number, as a key's assignment sets it.
+struct SetApart {
+    std::string Label;
+    int32_t Value = 0;
+};
+
+bool RenderFrames(RenderWork& work, const CurrentCodes& codes, const std::vector<SetApart>& apart, int repeats,
+                  Rendered& out, std::vector<std::pair<std::string, int32_t>>* values,
+                  const std::vector<std::string>& labels) {
     QuietHost host;
     CurrentCodes current = codes;
     ProtocolLibrary library;
@@ -399,6 +427,23 @@ bool RenderFrames(RenderWork& work, const CurrentCodes& codes, int repeats, Rend
         Expansion& x;
         ~Keep() { work.Parsed = std::move(x.Parsed); }
     } keep{work, x};
+    // The labels set apart, until the render ends.
+    struct Restore {
+        DefinesTable& table;
+        std::vector<std::pair<int, DefineEntry>> saved;
+        ~Restore() {
+            for (auto& [at, entry] : saved) table[static_cast<size_t>(at)] = std::move(entry);
+        }
+    } restore{protocol.Defines, {}};
+    for (const SetApart& label : apart) {
+        const int at = FindDefine(protocol.Defines, label.Label);
+        if (at == 0) continue;
+        DefineEntry& entry = protocol.Defines[static_cast<size_t>(at)];
+        restore.saved.emplace_back(at, entry);
+        entry.Type = Number;
+        entry.Value = label.Value;
+        entry.Text = std::to_string(label.Value);
+    }
     const std::string once = protocol.OnceForm.empty() ? protocol.RepeatForm : protocol.OnceForm;
     const std::string repeat = protocol.RepeatForm.empty() ? once : protocol.RepeatForm;
     std::vector<int32_t> raw;
@@ -516,7 +561,10 @@ DecodeResult Decoder::Decode(const Capture& capture) const {
             codes.CurrentExtension = static_cast<int32_t>(c.Bits[2]);
             DecodeMatch match;
             Rendered rendered;
-            if (!RenderFrames(entry.Work, codes, repeats, rendered, &match.Values, entry.Labels)) continue;
+            std::vector<SetApart> apart;
+            for (size_t slot = kCodeSlots; slot < entry.SlotLabels.size(); ++slot)
+                if (c.Known[slot] != 0) apart.push_back({entry.SlotLabels[slot], static_cast<int32_t>(c.Bits[slot])});
+            if (!RenderFrames(entry.Work, codes, apart, repeats, rendered, &match.Values, entry.Labels)) continue;
             size_t used = 0;
             const double error = Compare(signal, offset, rendered, used);
             if (error < 0) continue;

@@ -197,6 +197,19 @@ TEST(DecodeTest, AMatchGivesTheFormsValuesAndItsAlternatives) {
     ASSERT_EQ(r.Matches.size(), 2u);
     EXPECT_EQ(r.Matches[1].Protocol, "FLIPPER KASEIKYO");
 
+    // NECX's subdevice, S AS DEVICE, set apart by a device file (S=8).
+    ProtocolDef necx = Find(protocols, "NECX");
+    DefineEntry& s = necx.Defines[static_cast<size_t>(FindDefine(necx.Defines, "S"))];
+    s.Type = Number;
+    s.Value = 8;
+    s.Text = "8";
+    r = all.Decode({38000, Send(necx, 7, 1, 1)});
+    ASSERT_FALSE(r.Matches.empty());
+    EXPECT_EQ(r.Matches[0].Protocol, "NECX");
+    EXPECT_EQ(r.Matches[0].Device, 7);
+    const std::vector<std::pair<std::string, int32_t>> necxValues = {{"D", 7}, {"S", 8}, {"F", 1}};
+    EXPECT_EQ(r.Matches[0].Values, necxValues);
+
     // NEC1 with its short repeat: NEC2's whole-frame repeat is no exact match.
     r = all.Decode({38000, Send(Find(protocols, "NEC1"), 4, 8, 3)});
     ASSERT_FALSE(r.Matches.empty());
