@@ -47,8 +47,9 @@ std::vector<int32_t> Send(ProtocolDef p, int32_t device, int32_t function, int r
 
 // Every duration moved by up to 15 % either way.
 std::vector<int32_t> Noisy(std::vector<int32_t> durations, std::mt19937& random) {
-    std::uniform_real_distribution<double> factor(0.85, 1.15);
-    for (int32_t& d : durations) d = static_cast<int32_t>(d * factor(random));
+    // In steps of 0.01 %, one draw a duration.
+    for (int32_t& d : durations)
+        d = static_cast<int32_t>(int64_t{d} * (8500 + static_cast<int64_t>(random() % 3001)) / 10000);
     return durations;
 }
 
