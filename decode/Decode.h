@@ -60,7 +60,8 @@ struct DecodeResult {
     bool Refused = false;  // the capture is no signal (empty, zeros, too long)
 };
 
-// The protocols of the library, with each one's matcher made once.
+// The protocols of the library, with each one's matcher made once. A
+// decoder renders its answers in work space of its own: one thread at a time.
 class Decoder {
 public:
     explicit Decoder(std::vector<ProtocolDef> protocols);
