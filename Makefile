@@ -18,7 +18,7 @@ FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TIMEOUT ?= 5
 FUZZ_RSS_MB ?= 2048
-FUZZ_TARGETS := ProtocolReader DeviceReader Importers Writers Expression Expansion LirReader
+FUZZ_TARGETS := ProtocolReader DeviceReader Importers Writers Expression Expansion LirReader Decode Mode2Reader
 
 .PHONY: deps build run install deb test test-release test-clang test-asan format-check layers fuzz bench clean
 
@@ -78,9 +78,9 @@ test-asan: deps
 format-check: deps
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
-# The signal layer (defs/, equation/, generate/) and the outputs include
+# The signal layer (defs/, equation/, generate/, decode/) and the outputs include
 # nothing from shell/.
-SIGNAL_FOLDERS := defs equation generate
+SIGNAL_FOLDERS := defs equation generate decode
 OUTPUT_FOLDERS := pronto slinke adi export formats
 INCLUDES_SHELL := '^[[:space:]]*\#[[:space:]]*include[[:space:]]*["<]shell/'
 layers:
@@ -98,6 +98,7 @@ bench: build
 	bench/export_vs_render.sh $(BUILD)/corvale
 	bench/render_costs.sh $(BUILD)/corvale $(BUILD)/corvale_render_floor
 	bench/window_vs_command.sh $(BUILD)
+	bench/decode_vs_render.sh $(BUILD)/corvale
 
 # Each fuzz target for a bounded time; the library's own files and the
 # regression inputs seed the corpus, and the text targets get the words of the
@@ -115,7 +116,7 @@ fuzz: deps
 	    dict=-dict=$(CURDIR)/tests/fuzz/definitions.dict; \
 	    case $$corpus in \
 	        device) cp "Device Library"/*.dvc $(FUZZ_BUILD)/corpus/$$corpus/ ;; \
-	        import|lir|writers) dict= ;; \
+	        import|lir|writers|mode2) dict= ;; \
 	        *) cp "Device Library"/*.irp $(FUZZ_BUILD)/corpus/$$corpus/ ;; \
 	    esac; \
 	    cp tests/fuzz/regressions/$$corpus/* $(FUZZ_BUILD)/corpus/$$corpus/ 2>/dev/null || true; \

@@ -16,6 +16,7 @@
 
 #include "adi/LirFile.h"
 #include "corvale_version.h"
+#include "cli/DecodeCommand.h"
 #include "defs/Subroutines.h"
 #include "host/Files.h"
 #include "host/LircdClient.h"
@@ -492,7 +493,7 @@ bool OutputWritten() {
 }
 
 // The commands, in the order the help lists them.
-constexpr std::string_view kCommands[] = {"render", "pronto", "slinke", "adi", "export", "import", "send"};
+constexpr std::string_view kCommands[] = {"render", "pronto", "slinke", "adi", "export", "import", "send", "decode"};
 
 // The window toolkit's own options (of QGuiApplication and QApplication);
 // the toolkit takes "--name" as "-name". Arrays, as sets would be built at
@@ -629,6 +630,16 @@ int RunCommand(int argc, char** argv) {
         send->add_option("DEVICE", input.device, "device name as the window lists it (any case)")->required();
         send->add_option("KEY", sendKey, "key name as render names it (any case)")->required();
     }
+    std::string decodeLibrary;
+    std::vector<std::string> decodeFiles;
+    CLI::App* decode = command("decode",
+                               "Name the protocol and codes of each learned capture (Flipper .ir raw entries, "
+                               "lircd.conf raw codes, Pronto hex, mode2 text; - for standard input): one JSON "
+                               "object per capture on a line.");
+    if (named("decode")) {
+        decode->add_option("--library", decodeLibrary, "Device Library folder (instead of searching upward)");
+        decode->add_option("FILE", decodeFiles, "the files of captures")->required();
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {  // --help or --version
@@ -643,6 +654,7 @@ int RunCommand(int argc, char** argv) {
             if (hold > 0 && sendCount > 1) throw UsageError("give --count or --hold, not both");
             return Send(input, sendKey, lircdSocket, sendCount, hold);
         }
+        if (entered(decode)) return DecodeFiles(decodeLibrary, decodeFiles);
         if (entered(exportFile)) return Export(input, exportTo, exportOut, smartIr);
         if (entered(render)) return Render(input, target);
         if (entered(pronto)) return Pronto(input, db, makeNew, manufacturer, model, type);

@@ -24,6 +24,10 @@ bool ParseProtocolLine(ProtocolDef& protocol, Host& host, const std::string& key
         protocol.ProtocolName = UpperCase(value);
         return true;
     }
+    if (keyword == "PREFERENCE") {
+        protocol.Preference = ToInteger(LeadingValue(value));
+        return true;
+    }
     return ParseProtocolKeyword(protocol, host, keyword, value, factors, false);
 }
 

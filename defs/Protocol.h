@@ -23,6 +23,8 @@ struct ProtocolDef {
     int16_t TimeBase = 0;                                    // microseconds; at least 1 after a load
     int32_t OneOn = 0, OneOff = 0, ZeroOn = 0, ZeroOff = 0;  // microseconds
     DefinesTable Defines = DefinesTable(1);
+    // PREFERENCE: which of twins of one timing the decoder names first (higher first).
+    int16_t Preference = 0;
 };
 
 // ONE and ZERO as written, in time-base units, until the end of a read.

@@ -25,5 +25,10 @@ void Expression(const uint8_t* data, size_t size);
 void Expansion(const uint8_t* data, size_t size);
 // Reads the bytes as an ADI key file, walks and edits the set, saves it.
 void LirReader(const uint8_t* data, size_t size);
+// A protocol text, then optionally "[CAPTURE]" and mode2 text: each capture
+// is decoded with the protocol and two of the library's kind.
+void Decode(const uint8_t* data, size_t size);
+// Reads the bytes as mode2 text and decodes its captures.
+void Mode2Reader(const uint8_t* data, size_t size);
 
 }  // namespace corvale::fuzz

@@ -33,6 +33,8 @@ TEST(FuzzRegressions, Writers) { Replay("writers", fuzz::Writers); }
 TEST(FuzzRegressions, Expression) { Replay("expression", fuzz::Expression); }
 TEST(FuzzRegressions, Expansion) { Replay("expansion", fuzz::Expansion); }
 TEST(FuzzRegressions, LirReader) { Replay("lir", fuzz::LirReader); }
+TEST(FuzzRegressions, Decode) { Replay("decode", fuzz::Decode); }
+TEST(FuzzRegressions, Mode2Reader) { Replay("mode2", fuzz::Mode2Reader); }
 
 }  // namespace
 }  // namespace corvale
