@@ -1,8 +1,11 @@
 // The Pronto database frame: the database's buttons, its lists of stored
 // devices and codes, and the run that stores codes in it.
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string>
 
 #include "shell/runs/ProntoRun.h"
@@ -39,7 +42,22 @@ QWidget* BuildProntoFrame(WidgetBinding& bind, F& f) {
     codesRow->addWidget(bind.MakeButton(f.cmdCopyCodes, "cmdCopyCodes", cmdCopyCodes_Click,
                                         {'C', "Copy the stored codes of the chosen model"}));
     layout->addLayout(codesRow);
-    layout->addWidget(bind.MakeTable(f.DBCodes, "DBCodes", codesLabel), 1);
+    auto* table = static_cast<QTableWidget*>(bind.MakeTable(f.DBCodes, "DBCodes", codesLabel));
+    layout->addWidget(table, 1);
+    // The rows chosen for a copy, in the table's order.
+    QObject::connect(table, &QTableWidget::itemSelectionChanged, table, [&f, table] {
+        f.DBCodes.Selected.clear();
+        for (const QModelIndex& row : table->selectionModel()->selectedRows()) f.DBCodes.Selected.push_back(row.row());
+        std::sort(f.DBCodes.Selected.begin(), f.DBCodes.Selected.end());
+    });
+    auto* copyHex = new QAction("Copy as Pronto hex", table);
+    copyHex->setObjectName("cmdCopyCodesProntoHex");
+    copyHex->setShortcut(QKeySequence::Copy);
+    copyHex->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(copyHex, &QAction::triggered, table, [&bind] { bind.Call(cmdCopyCodesProntoHex_Click); });
+    table->addAction(copyHex);
+    table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    bind.OnRefresh([&f, copyHex] { copyHex->setEnabled(!f.DBCodes.Rows.empty()); });
     layout->addWidget(bind.MakeButton(f.DBmfgDEL, "DBmfgDEL", DBmfgDEL_Click,
                                       {'M', "Delete the chosen manufacturer and all its devices"}));
     layout->addWidget(bind.MakeButton(f.DBtypDEL, "DBtypDEL", DBtypDEL_Click,

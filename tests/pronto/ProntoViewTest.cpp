@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,6 +131,24 @@ TEST_F(ProntoView, TheTableShowsTheStoredCodesOfTheModelChosenAndCopiesThem) {
     EXPECT_EQ(host.copied[0].substr(0, host.copied[0].find('\n', header.size()) + 1),
               "Label\tDevice\tFunction\tIR Code\nPOWER\t1\t21\t" + first.Text(0) + "\n");
     EXPECT_EQ(std::count(host.copied[0].begin(), host.copied[0].end(), '\n'), 9);
+
+    // Ctrl+C, also in the table's context menu, copies the rows selected as Pronto hex.
+    auto* copyHex = table->findChild<QAction*>("cmdCopyCodesProntoHex");
+    ASSERT_NE(copyHex, nullptr);
+    EXPECT_TRUE(table->actions().contains(copyHex));
+    EXPECT_EQ(table->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(copyHex->shortcut(), QKeySequence(QKeySequence::Copy));
+    table->clearSelection();
+    table->selectRow(2);
+    table->selectionModel()->select(table->model()->index(0, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    copyHex->trigger();
+    ASSERT_EQ(host.copied.size(), 2u);
+    std::vector<std::string> leftOut;
+    EXPECT_EQ(host.copied[1], StoredCodesAsProntoHex(state, leftOut));
+    EXPECT_EQ(std::count(host.copied[1].begin(), host.copied[1].end(), '\n'), 2);
+    EXPECT_TRUE(host.copied[1].starts_with("POWER: 0000 0068 ")) << host.copied[1];
+    EXPECT_NE(host.copied[1].find("\n" + rows[2][0] + ": 0000 0068 "), std::string::npos);
 
     // A second model, one of its keys sending two codes and one row told
     // otherwise; choosing a model shows its codes alone.
