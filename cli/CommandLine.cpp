@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "adi/LirFile.h"
-#include "corvale_version.h"
 #include "cli/DecodeCommand.h"
+#include "corvale_version.h"
 #include "defs/Subroutines.h"
 #include "host/Files.h"
 #include "host/LircdClient.h"
