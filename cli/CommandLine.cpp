@@ -601,14 +601,15 @@ int RunCommand(int argc, char** argv) {
     std::vector<std::string> importFiles;
     CLI::App* import = command(
         "import",
-        "Make devices of the library from Flipper .ir files, lircd.conf remotes and Pronto hex codes (the format "
-        "is recognised from the content); print the path of each file written.");
+        "Make devices of the library from Flipper .ir files, lircd.conf remotes, Pronto hex codes and IRDB CSV "
+        "files (the format is recognised from the content; a folder stands for its .csv files); print the path of "
+        "each file written.");
     if (named("import")) {
         import->add_option("--library", importOptions.Library, "Device Library folder (instead of searching upward)");
         import->add_option("--manufacturer", importOptions.Manufacturer, "manufacturer of every device written");
         import->add_option("--type", importOptions.Type, "device type of every device written");
         import->add_option("--model", importOptions.Model, "model of every device written");
-        import->add_option("FILE", importFiles, "the files to import")->required();
+        import->add_option("FILE", importFiles, "the files (or folders of IRDB CSV files) to import")->required();
     }
     std::string sendKey, lircdSocket;
     int sendCount = 1;
