@@ -296,6 +296,11 @@ TEST(ProtocolFamilies, NecFamily) {
                  .Bits(Inv(F, 8), 8)
                  .U({1})
                  .Extent(105000)
+                 .Frame()  // a press sends one frame of the function too
+                 .U({16, -8})
+                 .Bits(F, 8)
+                 .U({1})
+                 .Extent(105000)
                  .Done();
          },
          [](int, int F) {
