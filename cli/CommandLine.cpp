@@ -605,14 +605,15 @@ int RunCommand(int argc, char** argv) {
     CLI::App* import = command(
         "import",
         "Make devices of the library from Flipper .ir files, lircd.conf remotes, Pronto hex codes, Broadlink codes, "
-        "Home Assistant's stored codes, SmartIR files, ESPHome YAML, Tasmota IRsend and Global Cache sendir lines "
-        "(the format is recognised from the content); print the path of each file written.");
+        "Home Assistant's stored codes, SmartIR files, ESPHome YAML, Tasmota IRsend and Global Cache sendir lines and "
+        "IRDB CSV files (the format is recognised from the content; a folder stands for its .csv files); print the "
+        "path of each file written.");
     if (named("import")) {
         import->add_option("--library", importOptions.Library, "Device Library folder (instead of searching upward)");
         import->add_option("--manufacturer", importOptions.Manufacturer, "manufacturer of every device written");
         import->add_option("--type", importOptions.Type, "device type of every device written");
         import->add_option("--model", importOptions.Model, "model of every device written");
-        import->add_option("FILE", importFiles, "the files to import")->required();
+        import->add_option("FILE", importFiles, "the files (or folders of IRDB CSV files) to import")->required();
     }
     std::string sendKey, lircdSocket;
     int sendCount = 1;

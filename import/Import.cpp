@@ -19,6 +19,7 @@
 #include "defs/ProtocolIndex.h"
 #include "defs/Subroutines.h"
 #include "formats/ReaderSupport.h"
+#include "formats/irdb/Irdb.h"
 #include "host/Files.h"
 
 namespace corvale {
@@ -496,11 +497,44 @@ void LibraryWriter::Write(const std::vector<KeyRemote>& remotes, const ImportOpt
     }
 }
 
-ImportResult ImportFiles(const ImportOptions& options, const std::vector<std::string>& files,
+std::optional<std::string> LibraryWriter::ProtocolText(const std::string& name) const {
+    const auto found = protocols_.find(Normalize(name));
+    if (found == protocols_.end()) return std::nullopt;
+    return found->second.Text;
+}
+
+namespace {
+
+// The files named, each folder's *.csv files (of any depth) in its place.
+std::vector<std::string> FilesOf(const std::vector<std::string>& paths, ImportResult& result) {
+    std::vector<std::string> files;
+    for (const std::string& path : paths) {
+        std::error_code ec;
+        if (!fs::is_directory(path, ec)) {
+            files.push_back(path);
+            continue;
+        }
+        std::vector<std::string> found;
+        for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file(ec) && Lower(it->path().extension().string()) == ".csv")
+                found.push_back(it->path().string());
+        if (ec) result.Messages.push_back(path + ": the folder could not be read: " + ec.message());
+        if (found.empty() && !ec) result.Messages.push_back(path + ": the folder holds no .csv files");
+        if (ec || found.empty()) ++result.FailedFiles;
+        std::sort(found.begin(), found.end());
+        files.insert(files.end(), found.begin(), found.end());
+    }
+    return files;
+}
+
+}  // namespace
+
+ImportResult ImportFiles(const ImportOptions& options, const std::vector<std::string>& paths,
                          const WrittenFile& written) {
     ImportResult result;
     LibraryWriter writer(options.Library, written);
-    for (const std::string& path : files) {
+    const auto lookup = [&writer](const std::string& name) { return writer.ProtocolText(name); };
+    for (const std::string& path : FilesOf(paths, result)) {
         ImportMessages messages;
         messages.File = path;
         std::string problem;
@@ -509,8 +543,9 @@ ImportResult ImportFiles(const ImportOptions& options, const std::vector<std::st
             if (!problem.empty())
                 messages.Add(0, problem);
             else
-                writer.Write(ReadImportFile(text, path, messages), options, fs::path(path).filename().string(), result,
-                             messages);
+                writer.Write(RecogniseIrdb(text) > 0 ? ReadIrdbCsv(text, path, messages, lookup)
+                                                     : ReadImportFile(text, path, messages),
+                             options, fs::path(path).filename().string(), result, messages);
         } catch (const std::exception& e) {
             messages.Add(0, e.what());
         }

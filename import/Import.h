@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +38,9 @@ public:
     explicit LibraryWriter(std::string library, WrittenFile written = {});
     void Write(const std::vector<KeyRemote>& remotes, const ImportOptions& options, const std::string& source,
                ImportResult& result, ImportMessages& messages);
+    // The text of the library's protocol of a name (any case); nothing when
+    // there is none.
+    std::optional<std::string> ProtocolText(const std::string& name) const;
 
 private:
     class Staged;
@@ -79,6 +83,8 @@ private:
     std::unordered_map<std::string, std::vector<std::string>> bodies_;
 };
 
+// A folder among the files stands for the IRDB CSV files (*.csv) in it and
+// in its folders, in the order of their paths.
 ImportResult ImportFiles(const ImportOptions& options, const std::vector<std::string>& files,
                          const WrittenFile& written = {});
 

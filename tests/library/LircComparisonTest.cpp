@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -261,6 +262,71 @@ TEST(Lirc, RawKeysOfOneFrameLengthAreWrittenOfConstantLength) {
         dir.Write("out.conf", conf);
         for (const KeySignal& key : device.Keys)
             EXPECT_EQ(test::IrSimSend(dir.Path(), "out.conf", 1, key.Name), key.Once) << key.Name;
+    }
+}
+
+// Protocols of the library no bundled device uses: one key of a device
+// written for each, its once part against one frame of irsimsend.
+TEST(Lirc, MoreProtocolsGiveLircsDurations) {
+    struct One {
+        const char* protocol;
+        int device, function;
+        Remote remote;
+    };
+    const std::string nec = "  one 564 1692\n  zero 564 564\n  ptrail 564\n  gap 108000\n";
+    const std::string rc5 = "  one 889 889\n  zero 889 889\n  plead 889\n  gap 114000\n  frequency 36000\n";
+    const One cases[] = {
+        {"Pioneer",
+         165,
+         26,
+         {"SPACE_ENC|CONST_LENGTH", "  header 9024 4512\n" + nec + "  frequency 40000\n", NecBits(165, 90, 26)}},
+        {"NECx2",
+         7,
+         2,
+         {"SPACE_ENC|CONST_LENGTH", "  header 4512 4512\n" + nec + "  frequency 38400\n", NecBits(7, 248, 2)}},
+        {"Samsung20",
+         43,
+         196,
+         {"SPACE_ENC|CONST_LENGTH",
+          "  header 4512 4512\n  one 564 1692\n  zero 564 564\n  ptrail 564\n  gap 100000\n  frequency 38400\n",
+          Lsb(43, 6) + Lsb(0, 6) + Lsb(196, 8)}},
+        {"Mitsubishi",
+         71,
+         44,
+         {"SPACE_ENC", "  one 300 2100\n  zero 300 900\n  ptrail 300\n  gap 24000\n  frequency 32600\n",
+          Lsb(71, 8) + Lsb(44, 8)}},
+        {"RCA",
+         10,
+         195,
+         {"SPACE_ENC",
+          "  header 3680 3680\n  one 460 1840\n  zero 460 920\n  ptrail 460\n  gap 7360\n  frequency 58000\n",
+          Msb(10, 4) + Msb(195, 8) + Msb(5, 4) + Msb(60, 8)}},
+        {"Emerson",
+         46,
+         19,
+         {"SPACE_ENC",
+          "  header 3488 3488\n  one 872 2616\n  zero 872 872\n  ptrail 872\n  gap 34008\n  frequency 36700\n",
+          Lsb(46, 6) + Lsb(19, 6) + Lsb(17, 6) + Lsb(44, 6)}},
+        {"Denon{1}",
+         21,
+         163,
+         {"SPACE_ENC", "  one 264 1848\n  zero 264 792\n  ptrail 264\n  gap 43560\n  frequency 38000\n",
+          Lsb(21, 5) + Lsb(163, 8) + Lsb(0, 2)}},
+        {"RC5-7F", 42, 101, {"RC5|CONST_LENGTH", rc5, "00" + Msb(42, 5) + Msb(101, 7)}},
+        {"StreamZap", 35, 30, {"RC5|CONST_LENGTH", rc5, "10" + Msb(35, 6) + Msb(30, 6)}},
+    };
+    test::TempDir dir;
+    const std::string library = dir.MakeFolder("Device Library");
+    std::filesystem::copy(test::BundledLibrary(), library, std::filesystem::copy_options::recursive);
+    for (const One& c : cases) {
+        SCOPED_TRACE(c.protocol);
+        const std::string name = std::string("zz lirc ") + c.protocol;
+        dir.Write("Device Library/" + name + ".dvc", "FORMAT=" + std::string(c.protocol) +
+                                                         "\nDEVICECODE=" + std::to_string(c.device) +
+                                                         "\n[KEYCODES]\nK=" + std::to_string(c.function) + "\n");
+        const test::Rendered r = test::RenderFrom(library, name);
+        ASSERT_EQ(r.codes.size(), 1u);
+        EXPECT_EQ(r.codes.front().once, c.remote.Send(1));
     }
 }
 
