@@ -196,6 +196,7 @@ struct Cursor {
     int64_t Elapsed = 0;  // since the frame or its last extent began
     uint32_t Known[kSlots] = {};
     uint32_t Bits[kSlots] = {};
+    double Cost = 0;  // the relative differences of the durations closed so far
 };
 
 struct Matcher {
@@ -213,8 +214,22 @@ struct Matcher {
         if (c.At >= n || (c.Sign > 0) != (c.At % 2 == 0)) return false;
         const bool lenient = c.Lenient || (c.Sign < 0 && c.Run >= kSilence);
         if (!Within(c.Run, std::abs(int64_t{d[c.At]}), lenient)) return false;
+        if (!lenient) c.Cost += Difference(c.Run, d[c.At]);
         ++c.At;
         return true;
+    }
+
+    static double Difference(int64_t nominal, int32_t measured) {
+        return std::abs(static_cast<double>(std::abs(int64_t{measured}) - nominal)) /
+               static_cast<double>(std::max<int64_t>(nominal, 1));
+    }
+
+    // How far a way is from the capture so far, the open run compared with
+    // the duration it will close on: where both values of a bit fit within
+    // the tolerance, the nearer is tried first.
+    double Distance(const Cursor& c) const {
+        if (c.At < 0 || c.At >= n || c.Lenient || (c.Sign < 0 && c.Run >= kSilence)) return c.Cost;
+        return c.Cost + Difference(c.Run, d[c.At]);
     }
 
     bool Push(Cursor& c, int32_t duration) const {
@@ -283,13 +298,22 @@ struct Matcher {
                     if (!PushBit(c, ((c.Bits[el.Slot] >> position) & 1u) != flip)) return false;
                     continue;
                 }
+                Cursor next[2] = {c, c};
+                bool pushed[2];
                 for (const uint32_t value : {0u, 1u}) {
-                    Cursor next = c;
                     if (el.Field == Element::Free) {
-                        next.Known[el.Slot] |= mask;
-                        if ((value ^ flip) != 0) next.Bits[el.Slot] |= mask;
+                        next[value].Known[el.Slot] |= mask;
+                        if ((value ^ flip) != 0) next[value].Bits[el.Slot] |= mask;
                     }
-                    if (PushBit(next, value != 0) && Walk(frame, e, bit + 1, next, out)) return true;
+                    pushed[value] = PushBit(next[value], value != 0);
+                }
+                // Where each bit is a mark and a space, the space is whole
+                // once the bit is sent; a bi-phase bit's may yet join the next.
+                const bool whole = one.Mark > 0 && one.Space < 0 && zero.Mark > 0 && zero.Space < 0;
+                const uint32_t first =
+                    whole && pushed[0] && pushed[1] && Distance(next[1]) < Distance(next[0]) ? 1u : 0u;
+                for (const uint32_t value : {first, 1u - first}) {
+                    if (pushed[value] && Walk(frame, e, bit + 1, next[value], out)) return true;
                     if (budget < 0) return false;
                 }
                 return false;
@@ -526,7 +550,7 @@ DecodeResult Decoder::Decode(const Capture& capture) const {
         result.Reason = "the capture is too short for a code";
         return result;
     }
-    bool timingMatched = false;
+    bool timingMatched = false, carrierDiffers = false;
     for (const Entry& entry : entries_) {
         const ProtocolDef& p = entry.Protocol;
         Matcher m{nullptr, 0, std::string_view(p.BitOrder) == "MSB", BitBurst(p.OneOn, p.OneOff),
@@ -552,8 +576,10 @@ DecodeResult Decoder::Decode(const Capture& capture) const {
             if (left < 0) continue;
             timingMatched = true;
             if (capture.Frequency > 0 && p.Frequency > 0 &&
-                std::abs(capture.Frequency - p.Frequency) > kCarrierTolerance * p.Frequency)
+                std::abs(capture.Frequency - p.Frequency) > kCarrierTolerance * p.Frequency) {
+                carrierDiffers = true;
                 break;
+            }
             // Proved by rendering the codes found.
             CurrentCodes codes;
             codes.CurrentDevice = static_cast<int32_t>(c.Bits[0]);
@@ -590,8 +616,9 @@ DecodeResult Decoder::Decode(const Capture& capture) const {
         return a.Error < b.Error;
     });
     if (result.Matches.empty())
-        result.Reason = timingMatched ? "the timing matches a protocol of the library, the carrier does not"
-                                      : "no protocol of the library matches the timing";
+        result.Reason = carrierDiffers  ? "the timing matches a protocol of the library, the carrier does not"
+                        : timingMatched ? "the timing fits a protocol's form, but no code of it renders the capture"
+                                        : "no protocol of the library matches the timing";
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,10 +106,9 @@ std::vector<std::pair<int32_t, int32_t>> CodesOf(Domain domain) {
 // with every duration moved by up to 15 %.
 TEST(DecodeTest, EveryCodeOfEveryBundledProtocolComesBack) {
     const std::vector<ProtocolDef> protocols = BundledProtocols();
-    ASSERT_EQ(protocols.size(), kDomains.size());
     std::mt19937 random(15);
     for (const ProtocolDef& p : protocols) {
-        ASSERT_TRUE(kDomains.count(p.ProtocolName)) << p.ProtocolName << " has no domain in the table";
+        if (kDomains.count(p.ProtocolName) == 0) continue;  // a protocol of the wider library: below
         const Decoder own({p});
         ASSERT_EQ(own.ProtocolCount(), 1u) << p.ProtocolName;
         int failures = 0;
@@ -128,6 +128,123 @@ TEST(DecodeTest, EveryCodeOfEveryBundledProtocolComesBack) {
         }
         EXPECT_EQ(failures, 0) << p.ProtocolName;
     }
+}
+
+// The wider library's protocols, named as IRP names them: a sample of codes
+// of each one's device and function range (its corners among them) comes
+// back through its own matcher, exactly and with noise. Together with the
+// table above, every bundled protocol is tried.
+TEST(DecodeTest, ACodeOfEveryWiderProtocolComesBack) {
+    struct Range {
+        int32_t deviceFirst, deviceLast, functionLast;
+    };
+    const std::map<std::string, Range> ranges = {
+        {"AIWA", {0, 255, 255}},
+        {"AKAI", {0, 7, 127}},
+        {"APPLE", {0, 255, 127}},
+        {"AUDIOVOX", {0, 255, 255}},
+        {"BOSE", {0, 0, 255}},
+        {"DENON-K", {0, 15, 4095}},
+        {"DENON", {0, 31, 255}},
+        {"DENON{1}", {0, 31, 255}},
+        {"DENON{2}", {0, 31, 255}},
+        {"DGTEC", {0, 255, 255}},
+        {"DISHPLAYER", {0, 3, 63}},
+        {"EMERSON", {0, 63, 63}},
+        {"FUJITSU-56", {0, 255, 255}},
+        {"FUJITSU", {0, 255, 255}},
+        {"G.I.4DTV", {0, 3, 63}},
+        {"G.I.CABLE", {0, 15, 255}},
+        {"JVC-48", {0, 255, 255}},
+        {"JVC-56", {0, 255, 255}},
+        {"JVC{2}", {0, 255, 255}},
+        {"KASEIKYO", {0, 15, 255}},
+        {"KATHREIN", {0, 15, 255}},
+        {"KONKA", {0, 255, 255}},
+        {"LOGITECH", {0, 15, 255}},
+        {"LUMAGEN", {0, 15, 127}},
+        {"MATSUI", {0, 7, 127}},
+        {"MCE", {0, 127, 255}},
+        {"MITSUBISHI-K", {0, 255, 255}},
+        {"MITSUBISHI", {0, 255, 255}},
+        {"NEC1-F16", {0, 255, 65535}},
+        {"NEC1-RNC", {0, 255, 255}},
+        {"NEC2-F16", {0, 255, 65535}},
+        {"NECX1", {0, 255, 255}},
+        {"NECX2", {0, 255, 255}},
+        {"PANASONIC2", {0, 255, 255}},
+        {"PANASONIC_OLD", {0, 31, 63}},
+        {"PIONEER", {0, 255, 255}},
+        {"PROTON-40", {0, 255, 255}},
+        {"PROTON", {0, 255, 255}},
+        {"RC5-7F", {0, 31, 127}},
+        {"RC5X", {0, 31, 63}},
+        {"RC6-6-20", {0, 255, 255}},
+        {"RC6-M-16", {0, 255, 255}},
+        {"RC6-M-32", {0, 255, 255}},
+        {"RCA-38", {0, 15, 255}},
+        {"RCA", {0, 15, 255}},
+        {"RECS80-0045", {0, 7, 63}},
+        {"RECS80-0068", {0, 7, 63}},
+        {"RECS80", {0, 7, 63}},
+        {"REPLAY", {0, 255, 255}},
+        {"ROKU", {0, 255, 127}},
+        {"SAMPO", {0, 63, 63}},
+        {"SAMSUNG20", {0, 63, 255}},
+        {"SAMSUNG36", {0, 255, 255}},
+        {"SCATL-6", {0, 63, 63}},
+        {"SHARP{1}", {0, 31, 255}},
+        {"SHARP{2}", {0, 31, 255}},
+        {"SONY8", {0, 0, 255}},
+        {"STREAMZAP", {0, 63, 63}},
+        {"TEAC-K", {0, 15, 255}},
+        {"THOMSON", {0, 15, 63}},
+        {"THOMSON7", {0, 15, 127}},
+        {"TIVO", {133, 133, 255}},
+        {"VELLEMAN", {0, 7, 63}},
+        {"VIEWSTAR", {0, 0, 31}},
+        {"X10", {0, 0, 31}},
+    };
+    // Bits a protocol sends only through an expression of a code are not
+    // bound from the capture: RC5-7F's and Thomson's top device bit (their
+    // ranges above stop below it) and Dish_Network's function, sent in the
+    // other order, which no field holds.
+    const std::set<std::string> notInverted = {"DISH_NETWORK"};
+    const std::vector<ProtocolDef> protocols = BundledProtocols();
+    std::mt19937 random(16);
+    size_t tried = 0;
+    for (const ProtocolDef& p : protocols) {
+        if (kDomains.count(p.ProtocolName) != 0 || notInverted.count(p.ProtocolName) != 0) continue;
+        ASSERT_TRUE(ranges.count(p.ProtocolName)) << p.ProtocolName << " has no range in the table";
+        ++tried;
+        const Range range = ranges.at(p.ProtocolName);
+        const Decoder own({p});
+        std::vector<std::pair<int32_t, int32_t>> codes = {{range.deviceFirst, 0},
+                                                          {range.deviceLast, range.functionLast},
+                                                          {range.deviceFirst, range.functionLast},
+                                                          {range.deviceLast, 0}};
+        const auto devices = static_cast<uint32_t>(range.deviceLast - range.deviceFirst + 1);
+        while (codes.size() < 64)
+            codes.emplace_back(range.deviceFirst + static_cast<int32_t>(random() % devices),
+                               static_cast<int32_t>(random() % static_cast<uint32_t>(range.functionLast + 1)));
+        int failures = 0;
+        for (const auto& [device, function] : codes) {
+            const std::vector<int32_t> sent = Send(p, device, function);
+            for (const bool noisy : {false, true}) {
+                const DecodeResult r = own.Decode({p.Frequency, noisy ? Noisy(sent, random) : sent});
+                const bool back = !r.Matches.empty() && r.Matches[0].Device == device &&
+                                  r.Matches[0].Function == function && r.Matches[0].Exact;
+                if (!back && ++failures <= 2)
+                    ADD_FAILURE() << p.ProtocolName << " (" << device << "," << function << ")"
+                                  << (noisy ? " with noise" : "") << ": "
+                                  << (r.Matches.empty() ? r.Reason
+                                                        : "found (" + std::to_string(r.Matches[0].Device) + "," +
+                                                              std::to_string(r.Matches[0].Function) + ")");
+            }
+        }
+        EXPECT_EQ(failures, 0) << p.ProtocolName;
+    }
+    EXPECT_EQ(tried, ranges.size());
 }
 
 // Which protocol the whole library names first for a code of each, sent
