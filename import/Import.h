@@ -11,6 +11,7 @@
 
 #include "defs/DeviceText.h"
 #include "formats/Formats.h"
+#include "formats/irp/Irp.h"
 #include "host/Files.h"
 
 namespace corvale {
@@ -37,6 +38,9 @@ public:
     explicit LibraryWriter(std::string library, WrittenFile written = {});
     void Write(const std::vector<KeyRemote>& remotes, const ImportOptions& options, const std::string& source,
                ImportResult& result, ImportMessages& messages);
+    // A protocol file for each IRP text the language can say; each other
+    // one, and each of a name the library has, named with the reason.
+    void WriteProtocols(const std::vector<IrpProtocol>& protocols, ImportResult& result, ImportMessages& messages);
 
 private:
     class Staged;
