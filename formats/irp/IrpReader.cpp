@@ -567,7 +567,7 @@ private:
             if (irp_.frequency <= 0) throw IrpRefusal("a duration in carrier periods without a carrier");
             us *= 1e6 / irp_.frequency;
         }
-        if (std::abs(us) > 1e9) throw IrpRefusal("a duration longer than the language's times");
+        if (std::abs(us) > 1e7) throw IrpRefusal("a duration longer than 10 seconds");
         return us;
     }
 
