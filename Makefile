@@ -115,7 +115,8 @@ fuzz: deps
 	    dict=-dict=$(CURDIR)/tests/fuzz/definitions.dict; \
 	    case $$corpus in \
 	        device) cp "Device Library"/*.dvc $(FUZZ_BUILD)/corpus/$$corpus/ ;; \
-	        import|lir|writers|irp) dict= ;; \
+	        import|lir|writers) dict= ;; \
+	        irp) dict=-dict=$(CURDIR)/tests/fuzz/irp.dict ;; \
 	        *) cp "Device Library"/*.irp $(FUZZ_BUILD)/corpus/$$corpus/ ;; \
 	    esac; \
 	    cp tests/fuzz/regressions/$$corpus/* $(FUZZ_BUILD)/corpus/$$corpus/ 2>/dev/null || true; \

@@ -165,6 +165,49 @@ TEST(Irp, WritesTheCarrierBitOrderAndTheCodesItNames) {
     EXPECT_NE(counted.Text.find("FORM=[500 -2500],F:6,A:2,[500 -30000]\r\n"), std::string::npos) << counted.Text;
 }
 
+// What IRP means, worked out by hand, against what the protocol written sends.
+TEST(Irp, SendsWhatTheNotationMeans) {
+    const struct {
+        const char* name;
+        const char* irp;
+        int32_t function;
+        Durations once;
+    } cases[] = {
+        {"a gap after bits ending in a gap joins it",
+         "{38k,100}<1,-1|1,-3>(F:2,-5,10,-20)[F:0..3]",
+         0,
+         {100, -100, 100, -600, 1000, -2000}},
+        {"an extent after bits of different gaps",
+         "{38k,100}<1,-1|1,-3>(5,-5,F:2,^10m)[F:0..3]",
+         1,
+         {500, -500, 100, -300, 100, -8500}},
+        {"an extent after bits of one gap",
+         "{38k,100}<2,-1|1,-1>(4,-1,F:2,^5m)[F:0..3]",
+         2,
+         {400, -100, 200, -100, 100, -4100}},
+        {"a shifted field, most significant bit first",
+         "{38k,100,msb}<1,-1|1,-3>(F:2:1,1,-1m)[F:0..7]",
+         6,
+         {100, -300, 100, -300, 100, -1000}},
+        {"a complemented definition",
+         "{38k,100}<1,-1|1,-3>(~C:2,1,-1m){C=F+1}[F:0..3]",
+         1,
+         {100, -300, 100, -100, 100, -1000}},
+        {"a group sent twice and an inner bit spec",
+         "{38k,100}<1,-1|1,-3>((1,-2)2,<3,-3|4,-4>(2:2),F:1,1,-1m)[F:0..1]",
+         0,
+         {100, -200, 100, -200, 300, -300, 400, -400, 100, -100, 100, -1000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScriptedHost host;
+        const IrpTranslation t = ProtocolFromIrp("X", c.irp);
+        ASSERT_EQ(t.Problem, "");
+        EXPECT_EQ(Render(ReadProtocol(t.Text, "x.irp", host), 0, c.function, {}, host).once, c.once) << t.Text;
+        EXPECT_TRUE(host.messages.empty());
+    }
+}
+
 TEST(Irp, RefusesWhatTheLanguageCannotSayAndSaysWhy) {
     const struct {
         const char* name;
