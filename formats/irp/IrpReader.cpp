@@ -28,7 +28,6 @@ struct IrpRefusal : std::runtime_error {
 
 constexpr int kMaxDepth = 40;          // nesting of streams and expressions
 constexpr int kMaxFieldBits = 31;      // the language's widest field
-constexpr int kMaxInlined = 64;        // items of a group repeated a fixed count, written out
 constexpr int64_t kMaxNumber = 32767;  // the evaluator's numbers
 
 struct Expr {
@@ -625,15 +624,19 @@ private:
                 const auto a = Constant(e.args[0], depth + 1), b = Constant(e.args[1], depth + 1);
                 if (!a || !b) return std::nullopt;
                 const int64_t x = *a, y = *b;
-                if (std::abs(x) > (int64_t{1} << 40) || std::abs(y) > (int64_t{1} << 40)) return std::nullopt;
+                // Beyond 31 bits nothing of the language holds the value.
+                if (std::abs(x) > (int64_t{1} << 31) || std::abs(y) > (int64_t{1} << 31)) return std::nullopt;
                 if (e.op == "+") return x + y;
                 if (e.op == "-") return x - y;
                 if (e.op == "*") return x * y;
                 if (e.op == "/") return y == 0 ? std::nullopt : std::optional<int64_t>(x / y);
                 if (e.op == "%") return y == 0 ? std::nullopt : std::optional<int64_t>(x % y);
-                if (e.op == "**")
-                    return y < 0 || y > 40 ? std::nullopt : std::optional<int64_t>(std::llround(std::pow(x, y)));
-                if (e.op == "<<") return y < 0 || y > 40 ? std::nullopt : std::optional<int64_t>(x * (int64_t{1} << y));
+                if (e.op == "**") {
+                    const long double v = std::pow(static_cast<long double>(x), static_cast<long double>(y));
+                    if (y < 0 || std::abs(v) > 4e18L) return std::nullopt;
+                    return static_cast<int64_t>(v);
+                }
+                if (e.op == "<<") return y < 0 || y > 31 ? std::nullopt : std::optional<int64_t>(x * (int64_t{1} << y));
                 if (e.op == ">>") return y < 0 || y > 62 ? std::nullopt : std::optional<int64_t>(x >> y);
                 if (e.op == "&") return x & y;
                 if (e.op == "|") return x | y;
@@ -854,6 +857,7 @@ private:
         const int sign = d > 0 ? 1 : -1;
         if (!f.raw.empty() && (f.raw.back() > 0) == (d > 0)) {
             f.raw.back() += d;
+            if (std::abs(f.raw.back()) > 10000000) throw IrpRefusal("a duration longer than 10 seconds");
         } else {
             if (f.raw.empty()) Meet(f, sign);
             f.raw.push_back(d);

@@ -304,13 +304,15 @@ TEST(Irp, ReadsTheTwoFilesOfIrpTexts) {
         "NEC1: {38.4k,564}<1,-1|1,-3>(16,-8,D:8,S:8,F:8,~F:8,1,^108m,(16,-4,1,^108m)*)[D:0..255,S:0..255=255-D]\r\n"
         "\r\n"
         "just words\n"
-        "  Sony8 :{40k,600}<1,-1|2,-1>(4,-1,F:8,^45m)[F:0..255]\n";
+        "  Sony8 :{40k,600}<1,-1|2,-1>(4,-1,F:8,^45m)[F:0..255]\n"
+        "RECS80: RECS80-0045{}[D:0..7,F:0..63]";
     EXPECT_TRUE(IsIrpFile(list));
     const std::vector<IrpProtocol> lines = ReadIrpFile(list, problems);
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].Name, "NEC1");
     EXPECT_EQ(lines[1].Name, "Sony8");
     EXPECT_EQ(lines[1].Line, 5);
+    EXPECT_EQ(lines[2].Irp, "RECS80-0045{}[D:0..7,F:0..63]");  // refused when said, with its reason
     EXPECT_EQ(problems, (IrpProblems{{4, "not a line of NAME: IRP"}}));
 
     // The import's other files are not taken for these.
