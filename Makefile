@@ -18,7 +18,7 @@ FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TIMEOUT ?= 5
 FUZZ_RSS_MB ?= 2048
-FUZZ_TARGETS := ProtocolReader DeviceReader Importers Writers Expression Expansion LirReader Decode Mode2Reader
+FUZZ_TARGETS := ProtocolReader DeviceReader Importers Writers Expression Expansion LirReader Decode Mode2Reader IrpReader
 
 .PHONY: deps build run install deb test test-release test-clang test-asan format-check layers fuzz bench clean
 
@@ -117,6 +117,7 @@ fuzz: deps
 	    case $$corpus in \
 	        device) cp "Device Library"/*.dvc $(FUZZ_BUILD)/corpus/$$corpus/ ;; \
 	        import|lir|writers|mode2) dict= ;; \
+	        irp) dict=-dict=$(CURDIR)/tests/fuzz/irp.dict ;; \
 	        *) cp "Device Library"/*.irp $(FUZZ_BUILD)/corpus/$$corpus/ ;; \
 	    esac; \
 	    cp tests/fuzz/regressions/$$corpus/* $(FUZZ_BUILD)/corpus/$$corpus/ 2>/dev/null || true; \

@@ -1,7 +1,9 @@
 // Importing 9,000 generated Flipper files of 30 raw keys each into an empty
 // library, then the start-up scan of that library against reading its files
 // once; and lircd.conf files whose buttons or remotes share one name against
-// the same with names of their own.
+// the same with names of their own; a file of the shape of the community's
+// IrpProtocols.xml (219 protocols) read and said in the library's language,
+// and imported.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "formats/irp/Irp.h"
 #include "import/Import.h"
 #include "shell/Corvale.h"
 
@@ -128,5 +131,71 @@ BENCHMARK(ImportLircNames)
     ->Iterations(3);
 
 }  // namespace
+
+// 219 protocol elements as the community's file holds them (parameters,
+// documentation, the IRP text in CDATA), about its 110 KB, made of IRP
+// texts the language says and ones it refuses.
+std::string IrpProtocolsXml() {
+    static const char* const kIrp[] = {
+        "{38.4k,564}<1,-1|1,-3>(16,-8,D:8,S:8,F:8,~F:8,1,^108m,(16,-4,1,^108m)*) [D:0..255,S:0..255=255-D,F:0..255]",
+        "{36k,msb,889}<1,-1|-1,1>((1,~F:1:6,T:1,D:5,F:6,^114m)*,T=1-T)[D:0..31,F:0..127,T@:0..1=0]",
+        "{36k,444,msb}<-1,1|1,-1>((6,-2,1:1,0:3,<-2,2|2,-2>(T:1),D:8,F:8,^107m)*,T=1-T) [D:0..255,F:0..255,T@:0..1=0]",
+        "{40k,600}<1,-1|2,-1>(4,-1,F:7,D:5,S:8,^45m)*[D:0..31,S:0..255,F:0..127]",
+        "{37k,432}<1,-1|1,-3>(8,-4,2:8,32:8,D:8,S:8,F:8,(D^S^F):8,1,-173)* [D:0..255,S:0..255,F:0..255]",
+        "{38k,264}<1,-3|1,-7>(D:5,F:8,1:2,1,-165,D:5,~F:8,2:2,1,-165)*[D:0..31,F:0..255]",
+        "{36k,1p,msb}<6,-10|6,-16|6,-22|6,-28>(15,-10,D:8,S:8,F:8,6,^100m)* [D:0..255,S:0..255,F:0..255]",
+        "{37k,432}<1,-1|1,-3>(8,-4,84:8,50:8,0:4,D:4,S:4,F:12,((D*16)^S^(F*16)^(F:8:4)):8,1,-173)* "
+        "[D:0..15,S:0..15,F:0..4095]",
+        "{38k,400}<1,-1|1,-3>(8,-4,170:8,90:8,15:4,D:4,S:8,F:8,E:4,C:4,1,-48)*{C = D ^ S:4:0 ^ S:4:4 ^ F:4:0 ^ F:4:4 ^ "
+        "E:4}[D:0..15,S:0..255,F:0..255,E:0..15=1]",
+        "{58k,460,msb}<1,-2|1,-4>([40][8],-8,D:4,F:8,~D:4,~F:8,2,-16)[D:0..15,F:0..255]",
+    };
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<irp:protocols "
+        "xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:irp=\"http://www.harctoolbox.org/irp-protocols\">\n";
+    for (int i = 0; i < 219; ++i) {
+        const std::string name = "Protocol" + std::to_string(i);
+        xml += "    <irp:protocol c-name=\"" + name + "\" name=\"" + name + "\">\n";
+        xml += "        <irp:parameter name=\"uei-executor\">00" + std::to_string(10 + i % 90) + "</irp:parameter>\n";
+        xml += "        <!--irp:parameter name=\"prefer-over\">NEC1</irp:parameter-->\n";
+        xml += std::string("        <irp:irp><![CDATA[") + kIrp[i % std::size(kIrp)] + "]]></irp:irp>\n";
+        xml += "        <irp:documentation>" + std::string(280, 'x') +
+               " <a href=\"#NEC1\">NEC1</a>.</irp:documentation>\n";
+        xml += "    </irp:protocol>\n";
+    }
+    return xml + "</irp:protocols>\n";
+}
+
+void ReadIrpProtocolsXml(benchmark::State& bench) {
+    const std::string xml = IrpProtocolsXml();
+    size_t said = 0;
+    for (auto _ : bench) {
+        IrpProblems problems;
+        said = 0;
+        for (const IrpProtocol& p : ReadIrpFile(xml, problems))
+            said += ProtocolFromIrp(p.Name, p.Irp).Text.empty() ? 0 : 1;
+    }
+    bench.counters["protocols said"] = static_cast<double>(said);
+    bench.counters["bytes"] = static_cast<double>(xml.size());
+}
+BENCHMARK(ReadIrpProtocolsXml)->Unit(benchmark::kMillisecond);
+
+void ImportIrpProtocolsXml(benchmark::State& bench) {
+    const fs::path folder = Root() / "irp";
+    size_t written = 0;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        fs::remove_all(folder);
+        fs::create_directories(folder / "library");
+        const std::string file = (folder / "IrpProtocols.xml").string();
+        std::ofstream(file, std::ios::binary) << IrpProtocolsXml();
+        bench.ResumeTiming();
+        ImportOptions options;
+        options.Library = (folder / "library").string();
+        written = ImportFiles(options, {file}).Written.size();
+    }
+    bench.counters["files written"] = static_cast<double>(written);
+}
+BENCHMARK(ImportIrpProtocolsXml)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -321,6 +321,38 @@ void LibraryWriter::WriteDevice(const std::string& name, const std::string& base
     if (synced != 0) Fail(device.path_, synced);
 }
 
+void LibraryWriter::WriteProtocols(const std::vector<IrpProtocol>& protocols, ImportResult& result,
+                                   ImportMessages& messages) {
+    // Every protocol left out is named, however many: the file is a list of them.
+    auto leftOut = [&](const IrpProtocol& p, const std::string& why) {
+        messages.Lines.push_back(messages.File + ", line " + std::to_string(p.Line) + ": " + p.Name + " not written, " +
+                                 why);
+    };
+    for (const IrpProtocol& p : protocols) {
+        const IrpTranslation protocol = ProtocolFromIrp(p.Name, p.Irp);
+        if (!protocol.Problem.empty()) {
+            leftOut(p, "the library's protocols cannot say " + protocol.Problem);
+            continue;
+        }
+        const std::string name = MendName(p.Name);
+        const auto known = protocols_.find(Normalize(name));
+        if (known != protocols_.end()) {
+            if (known->second.Text != protocol.Text) leftOut(p, "the library has a protocol " + name);
+            continue;
+        }
+        std::random_device random;
+        Staged file(*this, Lower(name), ".irp", protocol.Text,
+                    JoinPath(library_, std::string(kPartialPrefix) + std::to_string(random())));
+        const std::string path = Place(file);
+        file.Drop();
+        AddProtocol(Normalize(name), protocol.Text, true);
+        const int synced = !hold_.Held() || ::fsync(hold_.Descriptor()) == 0 ? 0 : errno;
+        result.Written.push_back(path);
+        if (written_) written_(path);
+        if (synced != 0) Fail(path, synced);
+    }
+}
+
 std::string LibraryWriter::ProtocolFor(const ProtocolFile& protocol) {
     auto nameOf = [&](int n) { return n == 1 ? protocol.Name : protocol.Name + " " + std::to_string(n); };
     // The first name of the protocol's that is free or holds this very file.
@@ -540,12 +572,18 @@ ImportResult ImportFiles(const ImportOptions& options, const std::vector<std::st
         std::string problem;
         const std::string text = ReadWholeFile(path, problem);
         try {
-            if (!problem.empty())
+            if (!problem.empty()) {
                 messages.Add(0, problem);
-            else
+            } else if (IsIrpFile(text)) {
+                IrpProblems problems;
+                const std::vector<IrpProtocol> protocols = ReadIrpFile(text, problems);
+                for (const auto& [line, what] : problems) messages.Add(line, what);
+                writer.WriteProtocols(protocols, result, messages);
+            } else {
                 writer.Write(RecogniseIrdb(text) > 0 ? ReadIrdbCsv(text, path, messages, lookup)
                                                      : ReadImportFile(text, path, messages),
                              options, fs::path(path).filename().string(), result, messages);
+            }
         } catch (const std::exception& e) {
             messages.Add(0, e.what());
         }

@@ -12,6 +12,7 @@
 
 #include "defs/DeviceText.h"
 #include "formats/Formats.h"
+#include "formats/irp/Irp.h"
 #include "host/Files.h"
 
 namespace corvale {
@@ -41,6 +42,9 @@ public:
     // The text of the library's protocol of a name (any case); nothing when
     // there is none.
     std::optional<std::string> ProtocolText(const std::string& name) const;
+    // A protocol file for each IRP text the language can say; each other
+    // one, and each of a name the library has, named with the reason.
+    void WriteProtocols(const std::vector<IrpProtocol>& protocols, ImportResult& result, ImportMessages& messages);
 
 private:
     class Staged;

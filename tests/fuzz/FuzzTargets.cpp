@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "formats/irp/Irp.h"
 #include "generate/Expand.h"
 #include "host/Files.h"
 #include "shell/Corvale.h"
@@ -116,6 +117,22 @@ void ProtocolReader(const uint8_t* data, size_t size) {
     // A few codes of it are generated.
     GenerateForEveryOutput(state.ProtocolDef, KeyTable(1), state.ProtocolDef.ProtocolName, true, LibraryOf(state),
                            host);
+}
+
+void IrpReader(const uint8_t* data, size_t size) {
+    const std::string text = Text(data, size);
+    QuietHost host;
+    const IrpTranslation said = ProtocolFromIrp("FUZZ", text);
+    Check(said.Text.empty() != said.Problem.empty(), "an IRP text both said and refused, or neither");
+    if (!said.Text.empty()) {
+        ProgramState state;
+        state.DeviceLibraryPath = LibraryFolder("irp");
+        ProtocolDef protocol;
+        Guarded(host, [&] { protocol = ReadProtocol(said.Text, "fuzz.irp", host); });
+        GenerateForEveryOutput(protocol, KeyTable(1), protocol.ProtocolName, true, LibraryOf(state), host);
+    }
+    IrpProblems problems;
+    for (const IrpProtocol& p : ReadIrpFile(text, problems)) ProtocolFromIrp(p.Name, p.Irp);
 }
 
 void DeviceReader(const uint8_t* data, size_t size) {

@@ -23,6 +23,9 @@ void Expression(const uint8_t* data, size_t size);
 // A protocol text, then optionally "[KEYCODES]" and key lines of a device of
 // that protocol: every key is expanded for what each output asks.
 void Expansion(const uint8_t* data, size_t size);
+// Reads the bytes as one IRP text and, what it says, as a protocol that is
+// expanded; and as a file of IRP texts.
+void IrpReader(const uint8_t* data, size_t size);
 // Reads the bytes as an ADI key file, walks and edits the set, saves it.
 void LirReader(const uint8_t* data, size_t size);
 // A protocol text, then optionally "[CAPTURE]" and mode2 text: each capture

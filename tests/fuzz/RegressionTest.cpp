@@ -32,6 +32,7 @@ TEST(FuzzRegressions, Importers) { Replay("import", fuzz::Importers); }
 TEST(FuzzRegressions, Writers) { Replay("writers", fuzz::Writers); }
 TEST(FuzzRegressions, Expression) { Replay("expression", fuzz::Expression); }
 TEST(FuzzRegressions, Expansion) { Replay("expansion", fuzz::Expansion); }
+TEST(FuzzRegressions, IrpReader) { Replay("irp", fuzz::IrpReader); }
 TEST(FuzzRegressions, LirReader) { Replay("lir", fuzz::LirReader); }
 TEST(FuzzRegressions, Decode) { Replay("decode", fuzz::Decode); }
 TEST(FuzzRegressions, Mode2Reader) { Replay("mode2", fuzz::Mode2Reader); }

@@ -1,0 +1,1084 @@
+// IRP notation read by recursive descent into a small tree, then said in the
+// library's protocol language: durations in microseconds, the two bit
+// symbols as ONE and ZERO, fields as form items, expressions as labels the
+// evaluator computes, definitions and defaults written into them.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "defs/DeviceText.h"
+#include "formats/irp/Irp.h"
+
+namespace corvale {
+
+namespace {
+
+// A reason the text is not read or not said, in the import's words.
+struct IrpRefusal : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+constexpr int kMaxDepth = 40;          // nesting of streams and expressions
+constexpr int kMaxFieldBits = 31;      // the language's widest field
+constexpr int64_t kMaxNumber = 32767;  // the evaluator's numbers
+
+struct Expr {
+    enum Kind { Number, Name, Unary, Binary, Field } kind = Number;
+    int64_t value = 0;
+    std::string name, op;
+    std::vector<Expr> args;  // Field: value, width (or none), shift (or none)
+    bool complement = false, infinite = false, reversed = false;
+};
+
+struct Duration {
+    double amount = 0;  // as written, negative for a gap
+    char unit = 0;      // 0 (units), 'u', 'm' or 'p'
+};
+
+struct Stream;
+
+struct Item {
+    enum Kind { Flash, Extent, Field, Group, Assignment, Variation } kind = Flash;
+    Duration duration;
+    Expr expr;  // Field; Assignment's value
+    std::string name;
+    std::shared_ptr<Stream> group;
+};
+
+struct Stream {
+    std::vector<Item> items;
+    std::vector<std::vector<Duration>> bitspec;  // an inner bit spec, when the group has one
+    char repeat = 0;                             // 0, '*', '+' or 'n'
+    int count = 1;                               // for 'n', and '+' after a count
+};
+
+struct Parameter {
+    std::string name;
+    bool memory = false;  // T@: a toggle, kept between presses
+    int64_t min = 0, max = 0;
+    std::optional<Expr> initial;
+};
+
+struct Irp {
+    double frequency = 38000, unit = 1;
+    char unitSuffix = 0;
+    bool msb = false;
+    std::vector<std::vector<Duration>> bitspec;
+    Stream stream;
+    std::map<std::string, Expr> definitions;
+    std::vector<Parameter> parameters;
+};
+
+class Parser {
+public:
+    explicit Parser(const std::string& text) : s_(text) {}
+
+    Irp Protocol() {
+        Irp irp;
+        Blank();
+        if (pos_ == s_.size()) throw IrpRefusal("no IRP text");
+        if (!Peek('{')) throw IrpRefusal("it names another protocol instead of giving its own");
+        GeneralSpec(irp);
+        Blank();
+        if (!Peek('<')) throw IrpRefusal("the bit spec <...|...> is missing");
+        irp.bitspec = BitSpec();
+        Blank();
+        if (!Peek('(')) throw IrpRefusal("the stream (...) is missing");
+        irp.stream = StreamOf(0);
+        Blank();
+        while (Peek('{')) {
+            Definitions(irp);
+            Blank();
+        }
+        if (Peek('[')) Parameters(irp);
+        Blank();
+        if (pos_ < s_.size()) Fail("unexpected text after the protocol");
+        return irp;
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw IrpRefusal(what + " at character " + std::to_string(pos_ + 1));
+    }
+    void Blank() {
+        for (;;) {
+            while (pos_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+            if (s_.compare(pos_, 2, "/*") != 0) return;
+            const size_t end = s_.find("*/", pos_ + 2);
+            pos_ = end == std::string::npos ? s_.size() : end + 2;
+        }
+    }
+    bool Peek(char c) {
+        Blank();
+        return pos_ < s_.size() && s_[pos_] == c;
+    }
+    bool PeekText(const char* t) {
+        Blank();
+        return s_.compare(pos_, std::char_traits<char>::length(t), t) == 0;
+    }
+    bool Take(char c) {
+        if (!Peek(c)) return false;
+        ++pos_;
+        return true;
+    }
+    void Expect(char c) {
+        if (!Take(c)) Fail(std::string("\"") + c + "\" expected");
+    }
+    bool AtName() {
+        Blank();
+        return pos_ < s_.size() && (std::isalpha(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_');
+    }
+    bool AtNumber() {
+        Blank();
+        return pos_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '.');
+    }
+    std::string Name() {
+        Blank();
+        const size_t start = pos_;
+        while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_')) ++pos_;
+        if (pos_ == start) Fail("a name expected");
+        return s_.substr(start, pos_ - start);
+    }
+    // A number as written: decimal with a fraction, 0x hexadecimal, 0b binary.
+    double Number() {
+        Blank();
+        const size_t start = pos_;
+        int base = 10;
+        if (s_.compare(pos_, 2, "0x") == 0 || s_.compare(pos_, 2, "0X") == 0) base = 16;
+        if (s_.compare(pos_, 2, "0b") == 0 || s_.compare(pos_, 2, "0B") == 0) base = 2;
+        if (base != 10) {
+            pos_ += 2;
+            uint64_t v = 0;
+            size_t digits = 0;
+            while (pos_ < s_.size() && std::isxdigit(static_cast<unsigned char>(s_[pos_]))) {
+                const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s_[pos_])));
+                const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'a' + 10;
+                if (d >= base) break;
+                if (++digits > 16) Fail("a number too large");
+                v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
+                ++pos_;
+            }
+            if (digits == 0) Fail("a number expected");
+            return static_cast<double>(v);
+        }
+        while (pos_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[pos_])) ||
+                                    (s_[pos_] == '.' && s_.compare(pos_, 2, "..") != 0)))
+            ++pos_;
+        if (pos_ - start > 20) Fail("a number too long");
+        const std::string text = s_.substr(start, pos_ - start);
+        if (text.empty() || text == "." || std::count(text.begin(), text.end(), '.') > 1) Fail("a number expected");
+        return std::stod(text);
+    }
+    char UnitSuffix() {
+        if (pos_ < s_.size() && (s_[pos_] == 'u' || s_[pos_] == 'm' || s_[pos_] == 'p')) {
+            // Not the start of a name ("msb").
+            if (pos_ + 1 < s_.size() && std::isalnum(static_cast<unsigned char>(s_[pos_ + 1]))) return 0;
+            return s_[pos_++];
+        }
+        return 0;
+    }
+
+    void GeneralSpec(Irp& irp) {
+        Expect('{');
+        bool unitGiven = false;
+        while (!Peek('}')) {
+            if (AtName()) {
+                const std::string word = Name();
+                if (word == "msb")
+                    irp.msb = true;
+                else if (word != "lsb")
+                    Fail("\"" + word + "\" in the general spec");
+            } else {
+                const double n = Number();
+                if (pos_ < s_.size() && s_[pos_] == 'k') {
+                    ++pos_;
+                    irp.frequency = n * 1000;
+                } else if (pos_ < s_.size() && s_[pos_] == '%') {
+                    ++pos_;  // the duty cycle: the library's outputs take their own
+                } else {
+                    if (unitGiven) Fail("a second unit in the general spec");
+                    unitGiven = true;
+                    irp.unit = n;
+                    irp.unitSuffix = UnitSuffix();
+                    if (irp.unitSuffix == 'm') Fail("a unit in milliseconds");
+                }
+            }
+            if (!Take(',')) break;
+        }
+        Expect('}');
+    }
+
+    std::vector<std::vector<Duration>> BitSpec() {
+        Expect('<');
+        std::vector<std::vector<Duration>> symbols(1);
+        for (;;) {
+            if (Peek('|')) {
+                ++pos_;
+                symbols.emplace_back();
+                continue;
+            }
+            if (Take('>')) break;
+            if (pos_ >= s_.size()) Fail("the bit spec is not closed");
+            const bool gap = Take('-');
+            if (!AtNumber()) Fail("a bit symbol of more than durations");
+            Duration d{Number(), 0};
+            d.unit = UnitSuffix();
+            if (gap) d.amount = -d.amount;
+            symbols.back().push_back(d);
+            if (Peek(',')) ++pos_;
+        }
+        return symbols;
+    }
+
+    Stream StreamOf(int depth) {
+        if (depth > kMaxDepth) Fail("streams nested too deeply");
+        Stream stream;
+        Expect('(');
+        if (!Peek(')'))
+            for (;;) {
+                stream.items.push_back(ItemOf(depth));
+                if (!Take(',')) break;
+            }
+        Expect(')');
+        Blank();
+        if (Take('*')) {
+            stream.repeat = '*';
+        } else if (Take('+')) {
+            stream.repeat = '+';
+        } else if (AtNumber()) {
+            const double n = Number();
+            if (n < 1 || n > 16 || n != std::floor(n)) Fail("a repeat count other than 1 to 16");
+            stream.count = static_cast<int>(n);
+            stream.repeat = Take('+') ? '+' : 'n';
+        }
+        return stream;
+    }
+
+    Item ItemOf(int depth) {
+        Item item;
+        if (Peek('[')) {
+            item.kind = Item::Variation;
+            while (pos_ < s_.size() && s_[pos_] != ']') ++pos_;
+            Expect(']');
+            while (Peek('[')) {
+                while (pos_ < s_.size() && s_[pos_] != ']') ++pos_;
+                Expect(']');
+            }
+            return item;
+        }
+        if (Peek('<')) {
+            item.kind = Item::Group;
+            auto inner = BitSpec();
+            Blank();
+            item.group = std::make_shared<Stream>(StreamOf(depth + 1));
+            item.group->bitspec = std::move(inner);
+            return item;
+        }
+        if (Take('^')) {
+            item.kind = Item::Extent;
+            if (!AtNumber()) Fail("an extent of a duration named by a variable");
+            item.duration = {Number(), 0};
+            item.duration.unit = UnitSuffix();
+            return item;
+        }
+        if (Peek('(')) {
+            // A field of an expression "(D^S^F):8", else a group.
+            const size_t start = pos_;
+            try {
+                Expr e = FieldOf(depth);
+                if (e.kind == Expr::Field) {
+                    item.kind = Item::Field;
+                    item.expr = std::move(e);
+                    return item;
+                }
+            } catch (const IrpRefusal&) {
+            }
+            pos_ = start;
+            item.kind = Item::Group;
+            item.group = std::make_shared<Stream>(StreamOf(depth + 1));
+            return item;
+        }
+        if (Peek('-') || AtNumber()) {
+            const size_t start = pos_;
+            const bool gap = Take('-');
+            if (AtNumber()) {
+                const double n = Number();
+                if (!Peek(':')) {
+                    item.kind = Item::Flash;
+                    item.duration = {gap ? -n : n, UnitSuffix()};
+                    return item;
+                }
+            } else if (gap && AtName()) {
+                Fail("a duration named by a variable");
+            }
+            pos_ = start;
+        }
+        if (AtName()) {
+            const size_t start = pos_;
+            const std::string name = Name();
+            if (Peek('=') && s_.compare(pos_, 2, "==") != 0) {
+                ++pos_;
+                item.kind = Item::Assignment;
+                item.name = name;
+                item.expr = Expression(depth + 1);
+                return item;
+            }
+            if (!Peek(':')) Fail("a duration named by a variable (" + name + ")");
+            pos_ = start;
+        }
+        item.kind = Item::Field;
+        item.expr = FieldOf(depth);
+        if (item.expr.kind != Expr::Field) Fail("a field expected");
+        return item;
+    }
+
+    // [~] primary [: [-]width [: shift]] | [~] primary :: shift
+    Expr FieldOf(int depth) {
+        if (depth > kMaxDepth) Fail("expressions nested too deeply");
+        const bool complement = Take('~');
+        Expr primary = Primary(depth + 1);
+        if (!Peek(':')) {
+            if (complement) Fail("\"~\" before a value that is not a field");
+            return primary;
+        }
+        Expr field;
+        field.kind = Expr::Field;
+        field.complement = complement;
+        ++pos_;
+        field.args.push_back(std::move(primary));
+        if (Take(':')) {
+            field.infinite = true;
+            field.args.emplace_back();
+            field.args.push_back(Primary(depth + 1));
+            return field;
+        }
+        field.reversed = Take('-');
+        field.args.push_back(Primary(depth + 1));
+        if (Take(':')) field.args.push_back(Primary(depth + 1));
+        return field;
+    }
+
+    Expr Primary(int depth) {
+        if (depth > kMaxDepth) Fail("expressions nested too deeply");
+        Expr e;
+        if (Take('(')) {
+            e = Expression(depth + 1);
+            Expect(')');
+            return e;
+        }
+        if (AtNumber()) {
+            const double n = Number();
+            if (n != std::floor(n) || n > 9.2e18) Fail("a number that is not a whole one");
+            e.value = static_cast<int64_t>(n);
+            return e;
+        }
+        if (AtName()) {
+            e.kind = Expr::Name;
+            e.name = Name();
+            return e;
+        }
+        Fail("a value expected");
+    }
+
+    // Operators by binding strength, weakest first.
+    Expr Expression(int depth, int level = 0) {
+        static const std::vector<std::vector<std::string>> kLevels = {
+            {"?"},        {"||"},     {"&&"},         {"|"}, {"^"}, {"&"}, {"==", "!="}, {"<=", ">=", "<", ">"},
+            {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
+        if (depth > kMaxDepth) Fail("expressions nested too deeply");
+        if (level == static_cast<int>(kLevels.size())) return Power(depth);
+        Expr left = Expression(depth, level + 1);
+        for (;;) {
+            std::string op;
+            for (const std::string& candidate : kLevels[static_cast<size_t>(level)])
+                if (PeekText(candidate.c_str()) && !(candidate == "|" && PeekText("||")) &&
+                    !(candidate == "&" && PeekText("&&")) && !(candidate == "*" && PeekText("**")) &&
+                    !(candidate == "<" && PeekText("<<")) && !(candidate == ">" && PeekText(">>")))
+                    op = candidate;
+            if (op.empty()) return left;
+            pos_ += op.size();
+            if (op == "?") Fail("the operator ?:");
+            Expr node;
+            node.kind = Expr::Binary;
+            node.op = op;
+            node.args.push_back(std::move(left));
+            node.args.push_back(Expression(depth, level + 1));
+            left = std::move(node);
+        }
+    }
+    Expr Power(int depth) {
+        Expr base = UnaryOf(depth);
+        if (!PeekText("**")) return base;
+        pos_ += 2;
+        Expr node;
+        node.kind = Expr::Binary;
+        node.op = "**";
+        node.args.push_back(std::move(base));
+        node.args.push_back(Power(depth + 1));
+        return node;
+    }
+    Expr UnaryOf(int depth) {
+        if (depth > kMaxDepth) Fail("expressions nested too deeply");
+        for (const char op : {'-', '!', '#'}) {
+            if (Take(op)) {
+                Expr node;
+                node.kind = Expr::Unary;
+                node.op = std::string(1, op);
+                node.args.push_back(UnaryOf(depth + 1));
+                return node;
+            }
+        }
+        if (Peek('~')) {
+            // A complemented field, or the complement of a value.
+            Expr e = FieldOf(depth);
+            if (e.kind == Expr::Field) return e;
+            Fail("\"~\" before a value that is not a field");
+        }
+        return FieldOf(depth);
+    }
+
+    void Definitions(Irp& irp) {
+        Expect('{');
+        if (!Peek('}'))
+            for (;;) {
+                const std::string name = Name();
+                Expect('=');
+                irp.definitions[name] = Expression(1);
+                if (!Take(',')) break;
+            }
+        Expect('}');
+    }
+
+    void Parameters(Irp& irp) {
+        Expect('[');
+        if (!Peek(']'))
+            for (;;) {
+                Parameter p;
+                p.name = Name();
+                p.memory = Take('@');
+                Expect(':');
+                p.min = ParameterBound();
+                Expect('.');
+                Expect('.');
+                p.max = ParameterBound();
+                if (Take('=')) p.initial = Expression(1);
+                irp.parameters.push_back(std::move(p));
+                if (!Take(',')) break;
+            }
+        Expect(']');
+    }
+    int64_t ParameterBound() {
+        if (AtName()) {
+            const std::string word = Name();
+            static const std::map<std::string, int64_t> kWords = {
+                {"UINT8_MAX", 255}, {"UINT16_MAX", 65535}, {"UINT24_MAX", 16777215}, {"UINT32_MAX", 4294967295}};
+            const auto it = kWords.find(word);
+            if (it == kWords.end()) Fail("a bound \"" + word + "\"");
+            return it->second;
+        }
+        const double n = Number();
+        if (n > 9.2e18) Fail("a bound too large");
+        return static_cast<int64_t>(n);
+    }
+
+    const std::string& s_;
+    size_t pos_ = 0;
+};
+
+// ---- the library's language -------------------------------------------------
+
+class Writer {
+public:
+    Writer(const Irp& irp, std::string name) : irp_(irp), name_(std::move(name)) {}
+
+    std::string Text() {
+        if (irp_.frequency < 0 || irp_.frequency > 1e7) throw IrpRefusal("a carrier out of range");
+        unitUs_ = irp_.unit;
+        if (irp_.unitSuffix == 'p') {
+            if (irp_.frequency <= 0) throw IrpRefusal("a unit in carrier periods without a carrier");
+            unitUs_ = irp_.unit * 1e6 / irp_.frequency;
+        }
+        if (!(unitUs_ > 0) || unitUs_ > 1e6) throw IrpRefusal("a unit out of range");
+        for (const Parameter& p : irp_.parameters) {
+            parameters_[p.name] = &p;
+            used_.insert(p.name);
+        }
+        for (const auto& [n, e] : irp_.definitions) used_.insert(n);
+        Symbols();
+        timeBase_ = 1;
+        Form();
+        std::vector<std::string> comments = {"Read from IRP notation: " + Flat(irpText_)};
+        std::string domains;
+        for (const Parameter& p : irp_.parameters)
+            domains +=
+                (domains.empty() ? "" : ", ") + p.name + ":" + std::to_string(p.min) + ".." + std::to_string(p.max);
+        if (!domains.empty()) comments.push_back("Codes: " + domains + " (not checked: the bits are sent as given)");
+        for (const Parameter& p : irp_.parameters)
+            if (p.memory)
+                comments.push_back("The toggle " + p.name + " stays " + std::to_string(Default(p)) +
+                                   ": the language has no toggle yet.");
+        ProtocolLines lines;
+        lines.Comments = comments;
+        lines.Settings = {{"FREQUENCY", std::to_string(std::llround(irp_.frequency))},
+                          {"MODULATION", merge_ ? "PPM" : "PWM"},
+                          {"BITORDER", irp_.msb ? "MSB" : "LSB"},
+                          {"TIMEBASE", std::to_string(timeBase_)},
+                          {"ONE", Factor(one_[0]) + "," + Factor(-one_[1])},
+                          {"ZERO", Factor(zero_[0]) + "," + Factor(-zero_[1])},
+                          {"REPEAT", std::to_string(repeatCount_)}};
+        lines.Defines = defines_;
+        lines.Form = once_ + (repeat_.empty() ? "" : ";" + repeat_);
+        return ProtocolFileText(MendName(name_), ProtocolBodyText(lines));
+    }
+
+    std::string irpText_;
+
+private:
+    static std::string Flat(const std::string& text) {
+        std::string out;
+        for (const char c : text) {
+            if (std::isspace(static_cast<unsigned char>(c))) {
+                if (!out.empty() && out.back() != ' ') out += ' ';
+            } else if (c != '\'') {
+                out += c;
+            }
+        }
+        return out;
+    }
+    static std::string Factor(double us) {
+        const long long whole = std::llround(us);
+        return std::to_string(whole);
+    }
+
+    double Microseconds(const Duration& d) const {
+        double us = d.amount;
+        if (d.unit == 0) us *= unitUs_;
+        if (d.unit == 'm') us *= 1000;
+        if (d.unit == 'p') {
+            if (irp_.frequency <= 0) throw IrpRefusal("a duration in carrier periods without a carrier");
+            us *= 1e6 / irp_.frequency;
+        }
+        if (std::abs(us) > 1e7) throw IrpRefusal("a duration longer than 10 seconds");
+        return us;
+    }
+
+    // The two symbols: each one flash and one gap, in microseconds.
+    void Symbols() {
+        const auto& spec = irp_.bitspec;
+        if (spec.size() != 2)
+            throw IrpRefusal(std::to_string(spec.size()) + " bit symbols: the language has two, a one and a zero");
+        std::vector<double> pair[2];
+        for (int i = 0; i < 2; ++i) {
+            const auto& symbol = spec[static_cast<size_t>(i)];
+            for (const Duration& d : symbol) pair[i].push_back(Microseconds(d));
+            if (pair[i].size() != 2 || (pair[i][0] > 0) == (pair[i][1] > 0) || pair[i][0] == 0 || pair[i][1] == 0)
+                throw IrpRefusal("a bit symbol that is not one flash and one gap");
+            if (std::abs(pair[i][0]) < 1 || std::abs(pair[i][1]) < 1)
+                throw IrpRefusal("a bit symbol shorter than a microsecond");
+        }
+        zero_ = pair[0];
+        one_ = pair[1];
+        // Symbols that start with a flash and with a gap (bi-phase) meet
+        // their neighbours' durations of one sign: the PPM merge joins them.
+        if ((zero_[0] > 0) != (one_[0] > 0)) merge_ = true;
+        symbolFirst_ = (zero_[0] > 0) == (one_[0] > 0) ? (zero_[0] > 0 ? 1 : -1) : 0;
+        symbolLast_ = (zero_[1] > 0) == (one_[1] > 0) ? (zero_[1] > 0 ? 1 : -1) : 0;
+        symbolGap_ = symbolLast_ < 0 && std::llround(zero_[1]) == std::llround(one_[1]) ? -std::llround(zero_[1]) : 0;
+    }
+
+    int64_t Default(const Parameter& p) const {
+        if (!p.initial) return 0;
+        const auto v = Constant(*p.initial, 0);
+        return v ? *v : 0;
+    }
+
+    // The value of an expression that does not change with the codes.
+    std::optional<int64_t> Constant(const Expr& e, int depth) const {
+        if (depth > kMaxDepth) throw IrpRefusal("definitions that refer to each other");
+        switch (e.kind) {
+            case Expr::Number:
+                return e.value;
+            case Expr::Name: {
+                if (const auto d = irp_.definitions.find(e.name); d != irp_.definitions.end())
+                    return Constant(d->second, depth + 1);
+                if (const auto p = parameters_.find(e.name); p != parameters_.end() && p->second->memory)
+                    return Default(*p->second);
+                return std::nullopt;
+            }
+            case Expr::Unary: {
+                const auto a = Constant(e.args[0], depth + 1);
+                if (!a) return std::nullopt;
+                if (e.op == "-") return -*a;
+                if (e.op == "!") return *a == 0 ? 1 : 0;
+                return static_cast<int64_t>(__builtin_popcountll(static_cast<uint64_t>(*a)));
+            }
+            case Expr::Binary: {
+                const auto a = Constant(e.args[0], depth + 1), b = Constant(e.args[1], depth + 1);
+                if (!a || !b) return std::nullopt;
+                const int64_t x = *a, y = *b;
+                // Beyond 31 bits nothing of the language holds the value.
+                if (std::abs(x) > (int64_t{1} << 31) || std::abs(y) > (int64_t{1} << 31)) return std::nullopt;
+                if (e.op == "+") return x + y;
+                if (e.op == "-") return x - y;
+                if (e.op == "*") return x * y;
+                if (e.op == "/") return y == 0 ? std::nullopt : std::optional<int64_t>(x / y);
+                if (e.op == "%") return y == 0 ? std::nullopt : std::optional<int64_t>(x % y);
+                if (e.op == "**") {
+                    const long double v = std::pow(static_cast<long double>(x), static_cast<long double>(y));
+                    if (y < 0 || std::abs(v) > 4e18L) return std::nullopt;
+                    return static_cast<int64_t>(v);
+                }
+                if (e.op == "<<") return y < 0 || y > 31 ? std::nullopt : std::optional<int64_t>(x * (int64_t{1} << y));
+                if (e.op == ">>") return y < 0 || y > 62 ? std::nullopt : std::optional<int64_t>(x >> y);
+                if (e.op == "&") return x & y;
+                if (e.op == "|") return x | y;
+                if (e.op == "^") return x ^ y;
+                if (e.op == "&&") return x != 0 && y != 0;
+                if (e.op == "||") return x != 0 || y != 0;
+                if (e.op == "==") return x == y;
+                if (e.op == "!=") return x != y;
+                if (e.op == "<") return x < y;
+                if (e.op == ">") return x > y;
+                if (e.op == "<=") return x <= y;
+                return x >= y;
+            }
+            case Expr::Field: {
+                const auto v = Constant(e.args[0], depth + 1);
+                if (!v || e.reversed) return std::nullopt;
+                int64_t shift = 0;
+                if (e.args.size() > 2) {
+                    const auto s = Constant(e.args[2], depth + 1);
+                    if (!s || *s < 0 || *s > 62) return std::nullopt;
+                    shift = *s;
+                }
+                int64_t x = e.complement ? ~*v : *v;
+                x >>= shift;
+                if (e.infinite) return x;
+                const auto w = Constant(e.args[1], depth + 1);
+                if (!w || *w < 0 || *w > 62) return std::nullopt;
+                return x & ((int64_t{1} << *w) - 1);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // An expression as the evaluator reads it: one-letter labels, its
+    // operators, every step in parentheses.
+    std::string ExprText(const Expr& e, int depth) const {
+        if (depth > kMaxDepth) throw IrpRefusal("definitions that refer to each other");
+        if (const auto c = Constant(e, depth)) {
+            if (*c < 0 && *c >= -kMaxNumber) return "(0-" + std::to_string(-*c) + ")";
+            if (*c < 0 || *c > kMaxNumber)
+                throw IrpRefusal("the number " + std::to_string(*c) + " in an expression: the language's hold 16 bits");
+            return std::to_string(*c);
+        }
+        CheckSpan(e, depth);
+        switch (e.kind) {
+            case Expr::Number:
+                break;
+            case Expr::Name: {
+                if (const auto d = irp_.definitions.find(e.name); d != irp_.definitions.end())
+                    return "(" + ExprText(d->second, depth + 1) + ")";
+                const auto p = parameters_.find(e.name);
+                if (p == parameters_.end())
+                    throw IrpRefusal("the name " + e.name + " is neither a parameter nor defined");
+                if (e.name.size() != 1 || !std::isupper(static_cast<unsigned char>(e.name[0])))
+                    throw IrpRefusal("the name " + e.name +
+                                     " in an expression: the language's expressions name one-letter labels");
+                if (e.name != "D" && e.name != "F" && p->second->initial && !Constant(*p->second->initial, depth + 1))
+                    return "(" + ExprText(*p->second->initial, depth + 1) + ")";
+                return e.name;
+            }
+            case Expr::Unary:
+                if (e.op == "-") return "(0-" + ExprText(e.args[0], depth + 1) + ")";
+                throw IrpRefusal(e.op == "#" ? "the operator # (count of one bits)" : "the operator !");
+            case Expr::Binary: {
+                const std::string a = ExprText(e.args[0], depth + 1), b = ExprText(e.args[1], depth + 1);
+                if (e.op == "+" || e.op == "-" || e.op == "*" || e.op == "/" || e.op == "&" || e.op == "|" ||
+                    e.op == "^")
+                    return "(" + a + e.op + b + ")";
+                if (e.op == "%") return "(" + a + "-(" + a + "/" + b + ")*" + b + ")";
+                if (e.op == "**") return "(" + a + "@" + b + ")";
+                if (e.op == "<<") return "(" + a + "*(2@" + b + "))";
+                if (e.op == ">>") return "(" + a + "/(2@" + b + "))";
+                throw IrpRefusal("the operator " + e.op);
+            }
+            case Expr::Field: {
+                if (e.reversed) throw IrpRefusal("a field in reversed bit order");
+                std::string v = ExprText(e.args[0], depth + 1);
+                if (e.complement) v = "((0-1)-" + v + ")";
+                if (e.args.size() > 2) {
+                    const auto s = Constant(e.args[2], depth + 1);
+                    if (!s || *s < 0 || *s > 14) throw IrpRefusal("a field's shift that is not 0 to 14");
+                    if (*s > 0) v = "(" + v + "/" + std::to_string(int64_t{1} << *s) + ")";
+                }
+                if (e.infinite) return v;
+                const auto w = Constant(e.args[1], depth + 1);
+                if (!w || *w < 1 || *w > 15) throw IrpRefusal("a field inside an expression wider than 15 bits");
+                return "(" + v + "&" + std::to_string((int64_t{1} << *w) - 1) + ")";
+            }
+        }
+        throw IrpRefusal("an expression");
+    }
+
+    // The label of a definition text; one text, one label, however often
+    // the forms use it.
+    std::string LabelFor(const std::string& text) {
+        const auto known = labels_.find(text);
+        if (known != labels_.end()) return known->second;
+        const std::string label = NewLabel();
+        labels_[text] = label;
+        defines_.push_back(label + " = " + text);
+        return label;
+    }
+
+    // The values an expression may take for the codes the parameters allow.
+    using Span = std::pair<int64_t, int64_t>;
+    static int64_t Clamp(long double v) {
+        constexpr long double kBig = 1e15L;
+        return static_cast<int64_t>(v > kBig ? kBig : v < -kBig ? -kBig : v);
+    }
+    static Span Bits(const Span& a, const Span& b) {
+        const int64_t top = std::max({std::abs(a.first), std::abs(a.second), std::abs(b.first), std::abs(b.second)});
+        int64_t mask = 1;
+        while (mask <= top && mask < (int64_t{1} << 50)) mask <<= 1;
+        if (a.first >= 0 && b.first >= 0) return {0, mask - 1};
+        return {-mask, mask - 1};
+    }
+    Span Range(const Expr& e, int depth) const {
+        if (depth > kMaxDepth) throw IrpRefusal("definitions that refer to each other");
+        if (const auto c = Constant(e, depth)) return {*c, *c};
+        switch (e.kind) {
+            case Expr::Number:
+                return {e.value, e.value};
+            case Expr::Name: {
+                if (const auto d = irp_.definitions.find(e.name); d != irp_.definitions.end())
+                    return Range(d->second, depth + 1);
+                const auto p = parameters_.find(e.name);
+                if (p == parameters_.end())
+                    throw IrpRefusal("the name " + e.name + " is neither a parameter nor defined");
+                return {p->second->min, p->second->max};
+            }
+            case Expr::Unary: {
+                const Span a = Range(e.args[0], depth + 1);
+                if (e.op == "-") return {-a.second, -a.first};
+                return e.op == "!" ? Span{0, 1} : Span{0, 64};
+            }
+            case Expr::Binary: {
+                const Span a = Range(e.args[0], depth + 1), b = Range(e.args[1], depth + 1);
+                const long double al = static_cast<long double>(a.first), ah = static_cast<long double>(a.second);
+                const long double bl = static_cast<long double>(b.first), bh = static_cast<long double>(b.second);
+                if (e.op == "+") return {Clamp(al + bl), Clamp(ah + bh)};
+                if (e.op == "-") return {Clamp(al - bh), Clamp(ah - bl)};
+                if (e.op == "*" || e.op == "**" || e.op == "<<") {
+                    long double lo = 0, hi = 0;
+                    bool first = true;
+                    for (const long double x : {al, ah})
+                        for (long double y : {bl, bh}) {
+                            if (e.op != "*") y = std::pow(2.0L, std::min<long double>(y, 60));
+                            const long double v = e.op == "**" ? std::pow(x, std::log2(y)) : x * y;
+                            lo = first ? v : std::min(lo, v);
+                            hi = first ? v : std::max(hi, v);
+                            first = false;
+                        }
+                    return {Clamp(lo), Clamp(hi)};
+                }
+                if (e.op == "/" || e.op == ">>" || e.op == "%") {
+                    const int64_t top = std::max(std::abs(a.first), std::abs(a.second));
+                    return {a.first < 0 ? -top : 0, top};
+                }
+                if (e.op == "&" || e.op == "|" || e.op == "^") return Bits(a, b);
+                return {0, 1};
+            }
+            case Expr::Field: {
+                const auto w = e.infinite ? std::nullopt : Constant(e.args[1], depth + 1);
+                if (w && *w >= 0 && *w < 50) return {0, (int64_t{1} << *w) - 1};
+                const Span a = Range(e.args[0], depth + 1);
+                const int64_t top = std::max(std::abs(a.first), std::abs(a.second));
+                return {-top - 1, top};
+            }
+        }
+        return {0, 0};
+    }
+    // The evaluator computes in 16 bits and stops at a step beyond them.
+    void CheckSpan(const Expr& e, int depth) const {
+        const Span span = Range(e, depth);
+        if (span.first < -kMaxNumber - 1 || span.second > kMaxNumber)
+            throw IrpRefusal("arithmetic whose values reach " +
+                             std::to_string(span.second > kMaxNumber ? span.second : span.first) +
+                             ", beyond the 16 bits of the language's expressions");
+    }
+
+    std::string NewLabel() {
+        for (char c = 'A'; c <= 'Z'; ++c) {
+            const std::string label(1, c);
+            if (label == "D" || label == "F" || used_.count(label) != 0) continue;
+            used_.insert(label);
+            return label;
+        }
+        throw IrpRefusal("more labels than the 26 letters");
+    }
+
+    // ---- the form ---------------------------------------------------------
+
+    struct FormText {
+        std::vector<std::string> items;
+        std::vector<long long> raw;  // durations waiting to be written
+        std::string rawExtent;       // "^108000" after them
+        int last = 0;                // sign of the last duration, 0: either
+        bool started = false;
+    };
+
+    void Flush(FormText& f) {
+        if (f.raw.empty() && f.rawExtent.empty()) return;
+        std::string text = "[";
+        for (const long long d : f.raw) text += (text.size() > 1 ? " " : "") + std::to_string(d);
+        if (!f.rawExtent.empty()) text += (text.size() > 1 ? " " : "") + f.rawExtent;
+        f.items.push_back(text + "]");
+        f.raw.clear();
+        f.rawExtent.clear();
+    }
+    void Meet(FormText& f, int first) {
+        if (f.started && (first == 0 || f.last == 0 || first == f.last)) merge_ = true;
+        f.started = true;
+    }
+    void AddDuration(FormText& f, double us) {
+        const long long d = std::llround(us);
+        if (d == 0) return;
+        if (!f.rawExtent.empty()) Flush(f);
+        const int sign = d > 0 ? 1 : -1;
+        if (!f.raw.empty() && (f.raw.back() > 0) == (d > 0)) {
+            f.raw.back() += d;
+            if (std::abs(f.raw.back()) > 10000000) throw IrpRefusal("a duration longer than 10 seconds");
+        } else {
+            if (f.raw.empty()) Meet(f, sign);
+            f.raw.push_back(d);
+        }
+        f.last = sign;
+    }
+    void AddExtent(FormText& f, double us) {
+        const long long e = std::llround(us);
+        if (e <= 0) throw IrpRefusal("an extent that is not positive");
+        // A gap before an extent is part of the gap the extent makes.
+        while (!f.raw.empty() && f.raw.back() < 0) f.raw.pop_back();
+        if (!f.rawExtent.empty()) Flush(f);
+        if (!f.raw.empty()) {
+            f.rawExtent = "^" + std::to_string(e);
+        } else if (f.started && f.last < 0 && symbolGap_ != 0 && lastWasField_) {
+            // After a field whose bits all end in the same gap the form's
+            // extent takes that gap's place: it lasts the extent plus the gap.
+            Flush(f);
+            f.items.push_back(LabelFor("^" + std::to_string(e + symbolGap_)));
+        } else {
+            // An empty duration the extent replaces: the frame's length
+            // whatever came last.
+            if (f.started && f.last <= 0) merge_ = true;
+            f.raw.push_back(0);
+            f.rawExtent = "^" + std::to_string(e);
+            f.started = true;
+        }
+        f.last = -1;
+        lastWasField_ = false;
+    }
+
+    void AddField(FormText& f, const Expr& e) {
+        if (e.reversed) throw IrpRefusal("a field in reversed bit order (" + FieldWords(e) + ")");
+        if (e.infinite) throw IrpRefusal("a field without a width in the stream");
+        const auto w = Constant(e.args[1], 0);
+        if (!w || *w < 0) throw IrpRefusal("a field whose width changes with the codes");
+        if (*w == 0) return;
+        if (*w > kMaxFieldBits)
+            throw IrpRefusal("a field of " + std::to_string(*w) + " bits: the language's fields hold " +
+                             std::to_string(kMaxFieldBits));
+        Flush(f);
+        Meet(f, symbolFirst_);
+        f.last = symbolLast_;
+        lastWasField_ = true;
+        const std::string bits = ":" + std::to_string(*w);
+        const std::string sign = e.complement ? "~" : "";
+        Expr plain = e;
+        plain.complement = false;
+        if (const auto c = Constant(plain, 0)) {
+            // The field's own bits of a value that does not change.
+            if (*c > INT32_MAX) throw IrpRefusal("a value wider than 31 bits");
+            f.items.push_back(sign + std::to_string(*c) + bits);
+            return;
+        }
+        const Expr& v = e.args[0];
+        const bool shifted = e.args.size() > 2;
+        // A parameter is a label of its own (its default written in it).
+        if (!shifted && v.kind == Expr::Name && parameters_.count(v.name) != 0) {
+            f.items.push_back(sign + v.name + bits);
+            return;
+        }
+        // Anything else is computed by a label of its own; the form's width
+        // takes the bits.
+        std::string text = ExprText(v, 0);
+        if (shifted) {
+            const auto s = Constant(e.args[2], 0);
+            if (!s || *s < 0 || *s > 14) throw IrpRefusal("a field's shift that is not 0 to 14");
+            if (*s > 0) text = "(" + text + "/" + std::to_string(int64_t{1} << *s) + ")";
+        }
+        f.items.push_back(sign + LabelFor(text) + bits);
+    }
+    static std::string FieldWords(const Expr& e) {
+        std::string out = e.args[0].kind == Expr::Name ? e.args[0].name : "(...)";
+        return out + ":-" + (e.args[1].kind == Expr::Number ? std::to_string(e.args[1].value) : "n");
+    }
+
+    // The items of a stream, in order, into the form.
+    void AddItems(FormText& f, const std::vector<Item>& items, int depth, int& budget) {
+        if (depth > kMaxDepth) throw IrpRefusal("streams nested too deeply");
+        for (const Item& item : items) {
+            if (--budget < 0) throw IrpRefusal("a frame too long to write out");
+            switch (item.kind) {
+                case Item::Flash:
+                    AddDuration(f, Microseconds(item.duration));
+                    lastWasField_ = false;
+                    break;
+                case Item::Extent:
+                    AddExtent(f, Microseconds(item.duration));
+                    break;
+                case Item::Field:
+                    AddField(f, item.expr);
+                    break;
+                case Item::Variation:
+                    throw IrpRefusal(
+                        "variations [..][..] (frames that differ between the first, the repeats and the last)");
+                case Item::Assignment: {
+                    const auto p = parameters_.find(item.name);
+                    if (p != parameters_.end() && p->second->memory) break;  // the toggle stays
+                    throw IrpRefusal("an assignment in the stream (" + item.name + "=...)");
+                }
+                case Item::Group: {
+                    const Stream& g = *item.group;
+                    if (g.repeat == '*' || g.repeat == '+')
+                        throw IrpRefusal("a repeated part that is not the frame's end");
+                    if (!g.bitspec.empty()) {
+                        InnerBits(f, g, depth);
+                        break;
+                    }
+                    for (int n = 0; n < g.count; ++n) AddItems(f, g.items, depth + 1, budget);
+                    break;
+                }
+            }
+        }
+    }
+
+    // A group with a bit spec of its own: its fields must not change with
+    // the codes, and are written as the durations of their bits.
+    void InnerBits(FormText& f, const Stream& g, int depth) {
+        if (g.bitspec.size() != 2) throw IrpRefusal("an inner bit spec of other than two symbols");
+        for (const Item& item : g.items) {
+            if (item.kind != Item::Field) throw IrpRefusal("an inner bit spec over more than fields");
+            const auto v = Constant(item.expr, depth);
+            const auto w = Constant(item.expr.args[1], depth);
+            if (!v || !w || *w < 0 || *w > kMaxFieldBits)
+                throw IrpRefusal("an inner bit spec over a field that changes with the codes");
+            for (int64_t i = 0; i < *w; ++i) {
+                const int64_t bit = irp_.msb ? (*v >> (*w - 1 - i)) & 1 : (*v >> i) & 1;
+                for (const Duration& d : g.bitspec[static_cast<size_t>(bit)]) AddDuration(f, Microseconds(d));
+            }
+        }
+        lastWasField_ = false;
+    }
+
+    std::string FormOf(const std::vector<Item>& items) {
+        FormText f;
+        int budget = 1000;
+        lastWasField_ = false;
+        AddItems(f, items, 0, budget);
+        Flush(f);
+        if (f.items.empty()) throw IrpRefusal("a frame of nothing");
+        std::string text;
+        for (const std::string& item : f.items) text += (text.empty() ? "" : ",") + item;
+        return text;
+    }
+
+    void Form() {
+        for (const Parameter& p : irp_.parameters) {
+            if (p.name == "D") defines_.push_back("D AS DEVICE");
+            if (p.name == "F") defines_.push_back("F AS FUNCTION");
+        }
+        for (const Parameter& p : irp_.parameters) {
+            if (p.name == "D" || p.name == "F") continue;
+            if (p.initial && !Constant(*p.initial, 0))
+                defines_.push_back(p.name + " = " + ExprText(*p.initial, 0));
+            else
+                defines_.push_back(p.name + " = " + std::to_string(Default(p)));
+        }
+        const Stream& top = irp_.stream;
+        std::vector<Item> items;
+        for (const Item& item : top.items) {
+            const auto p = item.kind == Item::Assignment ? parameters_.find(item.name) : parameters_.end();
+            if (p != parameters_.end() && p->second->memory) continue;
+            items.push_back(item);
+        }
+        auto repeated = [](const Item& i) {
+            return i.kind == Item::Group && i.group->bitspec.empty() &&
+                   (i.group->repeat == '*' || i.group->repeat == '+');
+        };
+        if (top.repeat == '*' || top.repeat == '+') {
+            once_ = FormOf(items);
+            repeat_ = once_;
+            repeatCount_ = top.count;
+        } else if (top.repeat == 'n' && top.count > 1) {
+            once_ = FormOf(items);
+            repeatCount_ = top.count;
+        } else if (!items.empty() && repeated(items.back())) {
+            const Stream& b = *items.back().group;
+            std::vector<Item> prefix(items.begin(), items.end() - 1);
+            if (b.repeat == '+' || prefix.empty()) prefix.insert(prefix.end(), b.items.begin(), b.items.end());
+            once_ = FormOf(prefix);
+            repeat_ = FormOf(b.items);
+        } else {
+            for (const Item& i : items)
+                if (repeated(i)) throw IrpRefusal("a part sent after the repeats end");
+            once_ = FormOf(items);
+        }
+    }
+
+    const Irp& irp_;
+    std::string name_;
+    double unitUs_ = 1;
+    int timeBase_ = 1;
+    std::vector<double> one_, zero_;
+    int symbolFirst_ = 0, symbolLast_ = 0;
+    long long symbolGap_ = 0;
+    bool merge_ = false, lastWasField_ = false;
+    std::map<std::string, const Parameter*> parameters_;
+    std::set<std::string> used_;
+    std::vector<std::string> defines_;
+    std::map<std::string, std::string> labels_;
+    std::string once_, repeat_;
+    int repeatCount_ = 1;
+};
+
+}  // namespace
+
+IrpTranslation ProtocolFromIrp(const std::string& name, const std::string& irp) {
+    IrpTranslation out;
+    try {
+        if (MendName(name).empty()) throw IrpRefusal("it has no name");
+        Parser parser(irp);
+        const Irp parsed = parser.Protocol();
+        Writer writer(parsed, name);
+        writer.irpText_ = irp;
+        out.Text = writer.Text();
+    } catch (const IrpRefusal& e) {
+        out.Problem = e.what();
+    } catch (const std::exception&) {
+        out.Problem = "a number out of range";
+    }
+    return out;
+}
+
+}  // namespace corvale

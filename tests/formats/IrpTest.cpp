@@ -1,0 +1,360 @@
+// IRP notation read into the library's protocols: the bundled protocols
+// written twice, by hand and from their IRP text, send the same; the texts
+// the language cannot say are refused with their reason; the files of IRP
+// texts are read and imported.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "defs/Protocol.h"
+#include "formats/irp/Irp.h"
+#include "generate/Expand.h"
+#include "host/Files.h"
+#include "import/Import.h"
+#include "tests/support/ScriptedHost.h"
+#include "tests/support/TempDir.h"
+
+namespace corvale {
+namespace {
+
+using Durations = std::vector<int32_t>;
+
+struct Signal {
+    Durations once, repeat;
+};
+
+// The signal of one code as a key sends it: the once form with the
+// protocol's count of passes, the repeat form once.
+Signal Render(ProtocolDef protocol, int32_t device, int32_t function, const std::vector<std::string>& settings,
+              test::ScriptedHost& host) {
+    for (const std::string& s : settings) AddDefine(protocol.Defines, protocol.TimeBase, s, true, host);
+    CurrentCodes codes;
+    codes.CurrentDevice = device;
+    codes.CurrentFunction = function;
+    const ProtocolLibrary library{std::string(CORVALE_SOURCE_DIR) + "/Device Library", nullptr};
+    Expansion x{protocol, codes, library, {}, ""};
+    Signal out;
+    BurstSequence target;
+    int16_t n = ExpandForm(x, host, protocol.OnceForm, target, protocol.RepeatCount);
+    out.once.assign(target.Durations.begin() + 1, target.Durations.begin() + 1 + n);
+    if (!protocol.RepeatForm.empty()) {
+        n = ExpandForm(x, host, protocol.RepeatForm, target, 1);
+        out.repeat.assign(target.Durations.begin() + 1, target.Durations.begin() + 1 + n);
+    }
+    return out;
+}
+
+ProtocolDef Bundled(const std::string& file, test::ScriptedHost& host) {
+    std::string text;
+    EXPECT_TRUE(ReadTextFile(std::string(CORVALE_SOURCE_DIR) + "/Device Library/" + file, text)) << file;
+    return ReadProtocol(text, file, host);
+}
+
+// The IRP texts are those of IrpTransmogrifier's IrpProtocols.xml
+// (github.com/bengtmartensson/IrpTransmogrifier,
+// src/main/resources/IrpProtocols.xml), each under the name it has there.
+struct Twin {
+    const char* name;
+    const char* file;  // the hand-written protocol of "Device Library"
+    const char* irp;
+    int frames = 1;                          // of the IRP frame in the bundled once part
+    bool bundledRepeat = true;               // whether the bundled file has a repeat form
+    int lastGap = 0;                         // microseconds the bundled frame's last gap is shorter
+    std::vector<std::string> settings = {};  // a device's DEFINE lines, given to both
+};
+
+const std::vector<Twin>& Twins() {
+    static const std::vector<Twin> twins = {
+        {"NEC1", "nec1.irp",
+         "{38.4k,564}<1,-1|1,-3>(16,-8,D:8,S:8,F:8,~F:8,1,^108m,(16,-4,1,^108m)*) "
+         "[D:0..255,S:0..255=255-D,F:0..255]"},
+        {"NEC2", "nec2.irp",
+         "{38.4k,564}<1,-1|1,-3>(16,-8,D:8,S:8,F:8,~F:8,1,^108m)* [D:0..255,S:0..255=255-D,F:0..255]"},
+        // The bundled NECX sends the device again as S unless a device says
+        // otherwise; the IRP text's default is 255-D: both get one S here.
+        {"NECx2",
+         "necx.irp",
+         "{38.4k,564}<1,-1|1,-3>(8,-8,D:8,S:8,F:8,~F:8,1,^108m)* [D:0..255,S:0..255=255-D,F:0..255]",
+         1,
+         true,
+         0,
+         {"S AS 7"}},
+        // The bundled frame is 128 half-bits (113778 us), the IRP text's 114 ms.
+        {"RC5", "rc5.irp", "{36k,msb,889}<1,-1|-1,1>((1,~F:1:6,T:1,D:5,F:6,^114m)*,T=1-T)[D:0..31,F:0..127,T@:0..1=0]",
+         1, true, 222},
+        {"RC6", "rc6.irp",
+         "{36k,444,msb}<-1,1|1,-1>((6,-2,1:1,0:3,<-2,2|2,-2>(T:1),D:8,F:8,^107m)*,T=1-T) "
+         "[D:0..255,F:0..255,T@:0..1=0]"},
+        // The bundled Sony files send the three frames a press needs at once.
+        {"Sony12", "sony12.irp", "{40k,600}<1,-1|2,-1>(4,-1,F:7,D:5,^45m)*[D:0..31,F:0..127]", 3, false},
+        {"Sony15", "sony15.irp", "{40k,600}<1,-1|2,-1>(4,-1,F:7,D:8,^45m)*[D:0..255,F:0..127]", 3, false},
+        {"Sony20",
+         "sony20.irp",
+         "{40k,600}<1,-1|2,-1>(4,-1,F:7,D:5,S:8,^45m)*[D:0..31,S:0..255,F:0..127]",
+         3,
+         false,
+         0,
+         {"S AS 93"}},
+        {"JVC", "jvc.irp", "{38k,525}<1,-1|1,-3>(16,-8,(D:8,F:8,1,-45)+)[D:0..255,F:0..255]"},
+        {"Panasonic",
+         "panasonic.irp",
+         "{37k,432}<1,-1|1,-3>(8,-4,2:8,32:8,D:8,S:8,F:8,(D^S^F):8,1,-173)* [D:0..255,S:0..255,F:0..255]",
+         1,
+         true,
+         0,
+         {"S AS 201"}},
+        {"Sharp", "sharp.irp", "{38k,264}<1,-3|1,-7>(D:5,F:8,1:2,1,-165,D:5,~F:8,2:2,1,-165)*[D:0..31,F:0..255]", 1,
+         false},
+    };
+    return twins;
+}
+
+TEST(Irp, BundledProtocolsReadFromIrpSendTheSame) {
+    // Codes within every twin's fields (RC5's F below 64: its seventh bit
+    // is the second start bit, which the bundled file always sends as 1).
+    const std::vector<std::pair<int32_t, int32_t>> codes = {{0, 0}, {1, 2}, {4, 21}, {31, 63}, {21, 42}, {10, 5}};
+    for (const Twin& twin : Twins()) {
+        SCOPED_TRACE(twin.name);
+        test::ScriptedHost host;
+        const IrpTranslation read = ProtocolFromIrp(twin.name, twin.irp);
+        ASSERT_EQ(read.Problem, "");
+        const ProtocolDef fromIrp = ReadProtocol(read.Text, "irp.irp", host);
+        const ProtocolDef handWritten = Bundled(twin.file, host);
+        for (const auto& [device, function] : codes) {
+            SCOPED_TRACE(std::to_string(device) + "," + std::to_string(function));
+            const Signal irp = Render(fromIrp, device, function, twin.settings, host);
+            Signal hand = Render(handWritten, device, function, twin.settings, host);
+            ASSERT_FALSE(irp.once.empty());
+            Durations frames;
+            for (int i = 0; i < twin.frames; ++i) frames.insert(frames.end(), irp.once.begin(), irp.once.end());
+            if (twin.lastGap != 0) {
+                hand.once.back() -= twin.lastGap;
+                hand.repeat.back() -= twin.lastGap;
+            }
+            EXPECT_EQ(hand.once, frames);
+            if (twin.bundledRepeat)
+                EXPECT_EQ(hand.repeat, irp.repeat);
+            else
+                EXPECT_EQ(irp.repeat, irp.once);  // the IRP frame is sent again while held
+        }
+        EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+    }
+}
+
+TEST(Irp, WritesTheCarrierBitOrderAndTheCodesItNames) {
+    const IrpTranslation rc6 = ProtocolFromIrp("RC6", Twins()[4].irp);
+    EXPECT_NE(rc6.Text.find("PROTOCOL=RC6\r\n"), std::string::npos);
+    EXPECT_NE(rc6.Text.find("FREQUENCY=36000\r\n"), std::string::npos);
+    EXPECT_NE(rc6.Text.find("BITORDER=MSB\r\n"), std::string::npos);
+    EXPECT_NE(rc6.Text.find("' Codes: D:0..255, F:0..255, T:0..1"), std::string::npos);
+    EXPECT_NE(rc6.Text.find("' The toggle T stays 0"), std::string::npos);
+    // Durations in microseconds, units in carrier periods among them.
+    const IrpTranslation periods = ProtocolFromIrp("P", "{40k,10p}<1,-1|1,-3>(16,-8,F:8,1,-100m)[F:0..255]");
+    ASSERT_EQ(periods.Problem, "");
+    EXPECT_NE(periods.Text.find("ONE=250,750\r\n"), std::string::npos) << periods.Text;
+    EXPECT_NE(periods.Text.find("FORM=[4000 -2000],F:8,[250 -100000]\r\n"), std::string::npos) << periods.Text;
+    // A count of frames is the protocol's count; definitions are written into
+    // the labels that use them.
+    const IrpTranslation counted =
+        ProtocolFromIrp("C", "{38k,500}<1,-1|1,-3>(1,-5,F:6,C:2,1,-30m)3 {C=F:2:4}[F:0..63]");
+    ASSERT_EQ(counted.Problem, "");
+    EXPECT_NE(counted.Text.find("REPEAT=3\r\n"), std::string::npos) << counted.Text;
+    EXPECT_NE(counted.Text.find("DEFINE A = (((F/16)&3))\r\n"), std::string::npos) << counted.Text;
+    EXPECT_NE(counted.Text.find("FORM=[500 -2500],F:6,A:2,[500 -30000]\r\n"), std::string::npos) << counted.Text;
+}
+
+// What IRP means, worked out by hand, against what the protocol written sends.
+TEST(Irp, SendsWhatTheNotationMeans) {
+    const struct {
+        const char* name;
+        const char* irp;
+        int32_t function;
+        Durations once;
+    } cases[] = {
+        {"a gap after bits ending in a gap joins it",
+         "{38k,100}<1,-1|1,-3>(F:2,-5,10,-20)[F:0..3]",
+         0,
+         {100, -100, 100, -600, 1000, -2000}},
+        {"an extent after bits of different gaps",
+         "{38k,100}<1,-1|1,-3>(5,-5,F:2,^10m)[F:0..3]",
+         1,
+         {500, -500, 100, -300, 100, -8500}},
+        {"an extent after bits of one gap",
+         "{38k,100}<2,-1|1,-1>(4,-1,F:2,^5m)[F:0..3]",
+         2,
+         {400, -100, 200, -100, 100, -4100}},
+        {"a shifted field, most significant bit first",
+         "{38k,100,msb}<1,-1|1,-3>(F:2:1,1,-1m)[F:0..7]",
+         6,
+         {100, -300, 100, -300, 100, -1000}},
+        {"a complemented definition",
+         "{38k,100}<1,-1|1,-3>(~C:2,1,-1m){C=F+1}[F:0..3]",
+         1,
+         {100, -300, 100, -100, 100, -1000}},
+        {"a group sent twice and an inner bit spec",
+         "{38k,100}<1,-1|1,-3>((1,-2)2,<3,-3|4,-4>(2:2),F:1,1,-1m)[F:0..1]",
+         0,
+         {100, -200, 100, -200, 300, -300, 400, -400, 100, -100, 100, -1000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScriptedHost host;
+        const IrpTranslation t = ProtocolFromIrp("X", c.irp);
+        ASSERT_EQ(t.Problem, "");
+        EXPECT_EQ(Render(ReadProtocol(t.Text, "x.irp", host), 0, c.function, {}, host).once, c.once) << t.Text;
+        EXPECT_TRUE(host.messages.empty());
+    }
+}
+
+TEST(Irp, RefusesWhatTheLanguageCannotSayAndSaysWhy) {
+    const struct {
+        const char* name;
+        const char* irp;
+        const char* reason;  // a part of the problem
+    } cases[] = {
+        {"four symbols (Nokia)", "{36k,1p,msb}<6,-10|6,-16|6,-22|6,-28>(15,-10,D:8,S:8,F:8,6,^100m)*[D:0..255]",
+         "4 bit symbols: the language has two"},
+        {"bit count (Apple)",
+         "{38.4k,564}<1,-1|1,-3>(16,-8,D:8,S:8,C:1,F:7,PairID:8,1,^108m,(16,-4,1,^108m)*){C=1-(#F+#PairID)%2,S=135}"
+         "[D:0..255=238,F:0..127,PairID:0..255]",
+         "the operator # (count of one bits)"},
+        {"16-bit arithmetic (Denon-K)",
+         "{37k,432}<1,-1|1,-3>(8,-4,84:8,50:8,0:4,D:4,S:4,F:12,((D*16)^S^(F*16)^(F:8:4)):8,1,-173)* "
+         "[D:0..15,S:0..15,F:0..4095]",
+         "beyond the 16 bits of the language's expressions"},
+        {"reversed field", "{38k,500}<1,-1|1,-3>(1,-5,F:-8,1,-30m)[F:0..255]", "a field in reversed bit order (F:-8)"},
+        {"32-bit field", "{38k,750,msb}<1,-1|1,-3>(0:1,4,-4,F:32,1,-50m)[F:0..0xFFFFFFFF]",
+         "a field of 32 bits: the language's fields hold 31"},
+        {"variations (RCA(Old))", "{58k,460,msb}<1,-2|1,-4>([40][8],-8,D:4,F:8,~D:4,~F:8,2,-16)[D:0..15,F:0..255]",
+         "variations [..][..]"},
+        {"a part after the repeats (Blaupunkt)",
+         "{30.3k,512}<-1,1|1,-1>(1,-5,1023:10,-44,(1,-5,1:1,F:6,D:3,-236)+,1,-5,1023:10,-44)[F:0..63,D:0..7]",
+         "a part sent after the repeats end"},
+        {"an assignment that is no toggle (CanalSat)",
+         "{55.5k,250,msb}<-1,1|1,-1>(T=0,(1,-1,D:7,S:6,T:1,0:1,F:7,-89m,T=1)+)[D:0..127,S:0..63,F:0..127]",
+         "an assignment in the stream (T=...)"},
+        {"a long name in an expression", "{36k,444}<-1,1|1,-1>(6,-2,(OEM1^D):8,-100m)[OEM1:0..255,D:0..255]",
+         "the name OEM1 in an expression: the language's expressions name one-letter labels"},
+        {"a name never given", "{38k,500}<1,-1|1,-3>(X:8,1,-30m)[F:0..255]", "the name X is neither a parameter"},
+        {"durations named by variables (B&O)",
+         "{455k,3125,msb}<200u,-zeroGap,zeroGap=2,oneGap=3|200u,-oneGap,zeroGap=1,oneGap=2>(200u,-1,D:9,F:8,200u,-"
+         "100m){zeroGap=1,oneGap=3}[D:0..511,F:0..255]",
+         "a bit symbol of more than durations"},
+        {"a symbol of two flashes (pid-0083)", "{42.3k,3000}<1,-3,1,-7|1,-7,1,-3>(F:5,1,-27)*[F:0..31]",
+         "a bit symbol that is not one flash and one gap"},
+        {"another protocol named (Zenith5)", "Zenith{D=5}[S:0..1,F:0..255]",
+         "it names another protocol instead of giving its own"},
+        {"no text", "  ", "no IRP text"},
+        {"cut short", "{38k,564}<1,-1|1,-3>(16,-8,D:8", "\")\" expected at character 31"},
+        {"text after it", "{38k,564}<1,-1|1,-3>(16,-8,D:8,1,-30m)[D:0..255] x", "unexpected text after the protocol"},
+        {"no carrier for periods", "{0k,8p}<1,-1|1,-3>(16,-8,D:8,1,-30m)[D:0..255]",
+         "a unit in carrier periods without a carrier"},
+        {"deep nesting",
+         "{38k}<1,-1|1,-3>((((((((((((((((((((((((((((((((((((((((((((1))))))))))))))))))))))))))))))))))))))))))))",
+         "streams nested too deeply"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const IrpTranslation t = ProtocolFromIrp("X", c.irp);
+        EXPECT_EQ(t.Text, "");
+        EXPECT_NE(t.Problem.find(c.reason), std::string::npos) << t.Problem;
+    }
+}
+
+// A file of the XML shape, made for the test: the name and the IRP text in
+// the ways the community's file writes them.
+constexpr const char* kXml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<irp:protocols xmlns:irp="http://www.harctoolbox.org/irp-protocols">
+    <irp:protocol c-name="Sharp1" name="Sharp{1} &amp; co">
+        <!--irp:irp>{38k}<1,-1|1,-3>(F:8)</irp:irp-->
+        <irp:parameter name="prefer-over">Sharp</irp:parameter>
+        <irp:irp><![CDATA[{38k,264}<1,-3|1,-7>(D:5,F:8,1:2,1,-165)*[D:0..31,F:0..255]]]></irp:irp>
+        <irp:documentation>One half of <a href="#Sharp">Sharp</a>.</irp:documentation>
+    </irp:protocol>
+    <irp:protocol name="Sharp{2}">
+        <irp:irp>
+            {38k,264}&lt;1,-3|1,-7&gt;(D:5,~F:8,2:2,1,-165)*[D:0..31,F:0..255]
+        </irp:irp>
+    </irp:protocol>
+    <irp:protocol name="Zenith5">
+        <irp:irp><![CDATA[Zenith{D=5}[S:0..1,F:0..255]]]></irp:irp>
+    </irp:protocol>
+    <irp:protocol name="Empty">
+        <irp:documentation/>
+    </irp:protocol>
+</irp:protocols>
+)";
+
+TEST(Irp, ReadsTheTwoFilesOfIrpTexts) {
+    IrpProblems problems;
+    const std::vector<IrpProtocol> xml = ReadIrpFile(kXml, problems);
+    ASSERT_EQ(xml.size(), 3u);
+    EXPECT_EQ(xml[0].Name, "Sharp{1} & co");
+    EXPECT_EQ(xml[0].Irp, "{38k,264}<1,-3|1,-7>(D:5,F:8,1:2,1,-165)*[D:0..31,F:0..255]");
+    EXPECT_EQ(xml[0].Line, 3);
+    EXPECT_EQ(xml[1].Irp, "{38k,264}<1,-3|1,-7>(D:5,~F:8,2:2,1,-165)*[D:0..31,F:0..255]");
+    EXPECT_EQ(xml[2].Name, "Zenith5");
+    EXPECT_EQ(problems, (IrpProblems{{17, "the protocol Empty has no irp element"}}));
+
+    problems.clear();
+    const std::string list =
+        "# my protocols\r\n"
+        "NEC1: {38.4k,564}<1,-1|1,-3>(16,-8,D:8,S:8,F:8,~F:8,1,^108m,(16,-4,1,^108m)*)[D:0..255,S:0..255=255-D]\r\n"
+        "\r\n"
+        "just words\n"
+        "  Sony8 :{40k,600}<1,-1|2,-1>(4,-1,F:8,^45m)[F:0..255]\n"
+        "RECS80: RECS80-0045{}[D:0..7,F:0..63]";
+    EXPECT_TRUE(IsIrpFile(list));
+    const std::vector<IrpProtocol> lines = ReadIrpFile(list, problems);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].Name, "NEC1");
+    EXPECT_EQ(lines[1].Name, "Sony8");
+    EXPECT_EQ(lines[1].Line, 5);
+    EXPECT_EQ(lines[2].Irp, "RECS80-0045{}[D:0..7,F:0..63]");  // refused when said, with its reason
+    EXPECT_EQ(problems, (IrpProblems{{4, "not a line of NAME: IRP"}}));
+
+    // The import's other files are not taken for these.
+    for (const char* other : {"Filetype: IR signals file\nVersion: 1\n", "begin remote\n  name x\nend remote\n",
+                              "0000 006D 0000 0002 0010 0010 0010 0010\n"})
+        EXPECT_FALSE(IsIrpFile(other)) << other;
+}
+
+TEST(Irp, ImportWritesEachProtocolItCanAndNamesTheOthers) {
+    test::TempDir dir;
+    const std::string library = dir.MakeFolder("lib");
+    dir.Write("lib/nec1.irp", "PROTOCOL=NEC1\r\nFORM=D:8\r\n");
+    const std::string xml = dir.Write("protocols.xml", kXml);
+    const std::string list =
+        dir.Write("mine.txt",
+                  "Sony8: {40k,600}<1,-1|2,-1>(4,-1,F:8,^45m)[F:0..255]\n"
+                  "NEC1: {38.4k,564}<1,-1|1,-3>(16,-8,D:8,S:8,F:8,~F:8,1,^108m)*[D:0..255,S:0..255=255-D,F:0..255]\n");
+    ImportResult result = ImportFiles({library, {}, {}, {}}, {xml, list});
+    EXPECT_EQ(result.Written, (std::vector<std::string>{library + "/sharp{1} & co.irp", library + "/sharp{2}.irp",
+                                                        library + "/sony8.irp"}));
+    EXPECT_EQ(result.FailedFiles, 2);
+    EXPECT_EQ(result.Messages,
+              (std::vector<std::string>{
+                  xml + ", line 17: the protocol Empty has no irp element",
+                  xml + ", line 14: Zenith5 not written, the library's protocols cannot say it names another protocol "
+                        "instead of giving its own",
+                  list + ", line 2: NEC1 not written, the library has a protocol NEC1"}));
+    // What is written reads without a word and is found by its name.
+    test::ScriptedHost host;
+    std::string text;
+    ASSERT_TRUE(ReadTextFile(library + "/sharp{2}.irp", text));
+    const ProtocolDef sharp2 = ReadProtocol(text, "sharp{2}.irp", host);
+    EXPECT_EQ(sharp2.ProtocolName, "SHARP{2}");
+    EXPECT_EQ(sharp2.OnceForm, "D:5,~F:8,2:2,[264 -43560]");
+    EXPECT_TRUE(host.messages.empty());
+
+    // Again: the protocols written are the library's now and nothing is
+    // written twice; only the ones it cannot say are named again.
+    result = ImportFiles({library, {}, {}, {}}, {xml});
+    EXPECT_TRUE(result.Written.empty());
+    EXPECT_EQ(result.Messages.size(), 2u);
+}
+
+}  // namespace
+}  // namespace corvale

@@ -1,0 +1,6 @@
+#include "tests/fuzz/FuzzTargets.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    corvale::fuzz::IrpReader(data, size);
+    return 0;
+}
