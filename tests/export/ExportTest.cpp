@@ -722,6 +722,9 @@ TEST(Export, FlipperFilesImportBackToTheSameDurations) {
         options.Library = library;
         options.Manufacturer = "Back";
         options.Model = "Again";
+        // The durations as written: a recognised key would be a key of
+        // another device when its protocol's carrier is another.
+        options.KeepRaw = true;
         const ImportResult result = ImportFiles(options, {file});
         EXPECT_EQ(result.FailedFiles, 0);
         // The device file, beside the protocol file its learned keys may need.
