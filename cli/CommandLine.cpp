@@ -478,6 +478,8 @@ int Import(ImportOptions options, const std::vector<std::string>& files) {
         std::fflush(stdout);
     });
     for (const std::string& message : result.Messages) std::cerr << message << '\n';
+    // Told beside the messages: standard output lists only the files written.
+    if (const std::string recognised = RecognisedSummary(result); !recognised.empty()) std::cerr << recognised << '\n';
     return result.FailedFiles == 0 ? 0 : 1;
 }
 
@@ -613,6 +615,9 @@ int RunCommand(int argc, char** argv) {
         import->add_option("--manufacturer", importOptions.Manufacturer, "manufacturer of every device written");
         import->add_option("--type", importOptions.Type, "device type of every device written");
         import->add_option("--model", importOptions.Model, "model of every device written");
+        import->add_flag("--keep-raw", importOptions.KeepRaw,
+                         "keep learned keys as their durations (by default a key a protocol of the library sends is "
+                         "written as that protocol's key)");
         import->add_option("FILE", importFiles, "the files (or folders of IRDB CSV files) to import")->required();
     }
     std::string sendKey, lircdSocket;

@@ -15,12 +15,14 @@
 #include <random>
 #include <unordered_set>
 
+#include "decode/Decode.h"
 #include "defs/DeviceText.h"
 #include "defs/ProtocolIndex.h"
 #include "defs/Subroutines.h"
 #include "formats/ReaderSupport.h"
 #include "formats/irdb/Irdb.h"
 #include "host/Files.h"
+#include "host/Host.h"
 
 namespace corvale {
 
@@ -148,7 +150,80 @@ std::string ReadWholeFile(const std::string& path, std::string& problem) {
     return text;
 }
 
+// The library's protocol files are read without asking anybody: a file
+// with a fault is simply no protocol to recognise.
+class QuietHost : public Host {
+public:
+    MsgAnswer MsgBox(const std::string&, MsgButtons) override { return MsgAnswer::OK; }
+    std::optional<std::string> OpenFileDialog(const FileDialogRequest&) override { return {}; }
+    std::optional<std::string> SaveFileDialog(const FileDialogRequest&) override { return {}; }
+    void ProcessEvents() override {}
+    void SetWaitPointer(bool) override {}
+    void EndProgram() override {}
+    ScreenSize Screen() override { return {}; }
+};
+
+// The key codes that send what the decoder found, `once` frames a press
+// and `held` while the button is held (0 for each: the protocol's own
+// press, then one frame of its repeat form), each count given so that the
+// codes also work after "(FORMAT):" in a device of another protocol.
+// Labels the code does not give (NECX's S set apart from D, SONY20's S)
+// are assigned on every key: an assignment stays for the keys after it.
+std::string RecognisedCodes(const DecodeMatch& match, const ProtocolDef& protocol, int once, int held, bool hex) {
+    KeyCodes codes;
+    codes.Once.push_back({"", match.Device, match.Function, once > 0 ? once : std::max<int>(protocol.RepeatCount, 1)});
+    codes.Repeat.push_back({"", match.Device, match.Function, held > 0 ? held : 1});
+    std::vector<std::string> bound;  // DEVICE, FUNCTION, EXTENSION as the first label gives it
+    for (const auto& [label, value] : match.Values) {
+        const int at = FindDefine(protocol.Defines, label);
+        if (at == 0) continue;
+        const DefineEntry& entry = protocol.Defines[static_cast<size_t>(at)];
+        if (entry.Type == Variable) {
+            const std::string what = UpperCase(Trim(entry.Text));
+            const bool first = std::find(bound.begin(), bound.end(), what) == bound.end();
+            bound.push_back(what);
+            if (first && what != "EXTENSION") continue;
+        } else if (entry.Type != Number) {
+            continue;
+        }
+        codes.Assignments.emplace_back(label, std::to_string(value));
+    }
+    return KeyCodesText(codes, hex);
+}
+
+// How many frames of the code `whole` found the press part of its capture
+// holds, when the key's codes can send them: its later frames are the
+// repeat form's, which a count of the once form sends only where the two
+// forms are the same. 0 when the press is not that code's frames.
+int PressFrames(const Decoder& decoder, const DecodeMatch& whole, const ProtocolDef& protocol, int32_t frequency,
+                const std::vector<int32_t>& press) {
+    const DecodeResult decoded = decoder.Decode(Capture{frequency, press});
+    for (const DecodeMatch& m : decoded.Matches) {
+        if (m.Protocol != whole.Protocol || m.Device != whole.Device || m.Function != whole.Function ||
+            m.Values != whole.Values || !m.Exact || m.Repeats >= whole.Repeats)
+            continue;
+        const bool sameForms = protocol.RepeatForm.empty() || protocol.RepeatForm == protocol.OnceForm;
+        return m.Repeats == 0 || sameForms ? m.Repeats + 1 : 0;
+    }
+    return 0;
+}
+
 }  // namespace
+
+LearnedRecogniser::LearnedRecogniser(const std::string& library) {
+    QuietHost host;
+    std::vector<ProtocolDef> protocols = ReadLibraryProtocols(library, host);
+    for (const ProtocolDef& p : protocols) Protocols.emplace(p.ProtocolName, p);
+    Decode = std::make_unique<Decoder>(std::move(protocols));
+}
+
+LearnedRecogniser::~LearnedRecogniser() = default;
+
+std::string RecognisedSummary(const ImportResult& result) {
+    if (result.LearnedKeys == 0) return {};
+    return std::to_string(result.RecognisedKeys) + " of " + std::to_string(result.LearnedKeys) +
+           (result.LearnedKeys == 1 ? " learned key" : " learned keys") + " recognised";
+}
 
 std::string LearnedProtocolName(int32_t frequency) { return "LEARNED " + std::to_string(frequency); }
 
@@ -214,8 +289,8 @@ public:
     FileLock lock_;
 };
 
-LibraryWriter::LibraryWriter(std::string library, WrittenFile written)
-    : library_(std::move(library)), written_(std::move(written)) {
+LibraryWriter::LibraryWriter(std::string library, WrittenFile written, const LearnedRecogniser* recogniser)
+    : library_(std::move(library)), written_(std::move(written)), recogniser_(recogniser) {
     // Held before the library is listed: the names are chosen from what the
     // other imports wrote. A folder that cannot be opened fails at its first
     // file, with the reason.
@@ -464,9 +539,41 @@ std::vector<LibraryWriter::Group> LibraryWriter::Grouped(const KeyRemote& remote
     return groups;
 }
 
+KeyRemote LibraryWriter::Recognised(const KeyRemote& remote, ImportResult& result) const {
+    KeyRemote out = remote;
+    for (KeySignal& key : out.Keys) {
+        if (!key.Format.empty()) continue;
+        ++result.LearnedKeys;
+        if (recogniser_ == nullptr) continue;
+        Capture capture{key.Frequency != 0 ? key.Frequency : remote.Frequency, key.Once};
+        capture.Durations.insert(capture.Durations.end(), key.Repeat.begin(), key.Repeat.end());
+        const DecodeResult decoded = recogniser_->Decode->Decode(capture);
+        // Only a code that accounts for the whole capture: else the key
+        // would send less than was learned.
+        if (decoded.Matches.empty() || !decoded.Matches.front().Exact) continue;
+        const DecodeMatch& best = decoded.Matches.front();
+        const auto protocol = recogniser_->Protocols.find(best.Protocol);
+        if (protocol == recogniser_->Protocols.end()) continue;
+        int once = 0, held = 0;
+        if (!key.Once.empty() && !key.Repeat.empty()) {
+            // The format told the press from the hold (Pronto hex, lircd):
+            // the key keeps how many frames each sends.
+            const int frames = PressFrames(*recogniser_->Decode, best, protocol->second, capture.Frequency, key.Once);
+            if (frames == 0) continue;
+            once = frames;
+            held = best.Repeats + 1 - frames;
+        }
+        key.Format = best.Protocol;
+        key.Codes = RecognisedCodes(best, protocol->second, once, held, remote.HexNumbers);
+        ++result.RecognisedKeys;
+    }
+    return out;
+}
+
 void LibraryWriter::Write(const std::vector<KeyRemote>& remotes, const ImportOptions& options,
                           const std::string& source, ImportResult& result, ImportMessages& messages) {
-    for (const KeyRemote& remote : remotes) {
+    for (const KeyRemote& read : remotes) {
+        const KeyRemote remote = Recognised(read, result);
         const std::string manufacturer =
             MendName(options.Manufacturer.empty() ? remote.Manufacturer : options.Manufacturer);
         const std::string type = MendName(options.Type.empty() ? remote.Type : options.Type);
@@ -564,7 +671,9 @@ std::vector<std::string> FilesOf(const std::vector<std::string>& paths, ImportRe
 ImportResult ImportFiles(const ImportOptions& options, const std::vector<std::string>& paths,
                          const WrittenFile& written) {
     ImportResult result;
-    LibraryWriter writer(options.Library, written);
+    std::optional<LearnedRecogniser> recogniser;
+    if (!options.KeepRaw) recogniser.emplace(options.Library);
+    LibraryWriter writer(options.Library, written, recogniser ? &*recogniser : nullptr);
     const auto lookup = [&writer](const std::string& name) { return writer.ProtocolText(name); };
     for (const std::string& path : FilesOf(paths, result)) {
         ImportMessages messages;

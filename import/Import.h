@@ -5,28 +5,40 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "defs/DeviceText.h"
+#include "defs/Protocol.h"
 #include "formats/Formats.h"
 #include "formats/irp/Irp.h"
 #include "host/Files.h"
 
 namespace corvale {
 
+class Decoder;
+struct LearnedRecogniser;
+
 struct ImportOptions {
     std::string Library;
     std::string Manufacturer, Type, Model;  // override the file's own when given
+    // Learned keys stay durations; else each one a protocol of the library
+    // sends is written as that protocol's key.
+    bool KeepRaw = false;
 };
 
 struct ImportResult {
     std::vector<std::string> Written;   // paths of the files written
     std::vector<std::string> Messages;  // one line each
     int FailedFiles = 0;
+    int LearnedKeys = 0, RecognisedKeys = 0;  // keys read as durations, and those written as a protocol's
 };
+
+// "3 of 5 learned keys recognised"; empty when no key was learned.
+std::string RecognisedSummary(const ImportResult& result);
 
 // Told the path of each file once it is in the library.
 using WrittenFile = std::function<void(const std::string& path)>;
@@ -36,7 +48,10 @@ using WrittenFile = std::function<void(const std::string& path)>;
 // two imports at once choose their names one after the other.
 class LibraryWriter {
 public:
-    explicit LibraryWriter(std::string library, WrittenFile written = {});
+    // With a recogniser, the learned keys it recognises are written as keys
+    // of their protocols.
+    explicit LibraryWriter(std::string library, WrittenFile written = {},
+                           const LearnedRecogniser* recogniser = nullptr);
     void Write(const std::vector<KeyRemote>& remotes, const ImportOptions& options, const std::string& source,
                ImportResult& result, ImportMessages& messages);
     // The text of the library's protocol of a name (any case); nothing when
@@ -76,8 +91,13 @@ private:
     std::string Place(Staged& file);
     [[noreturn]] void Fail(const std::string& path, int error);
 
+    // The remote with each learned key the decoder recognises made a key of
+    // its protocol.
+    KeyRemote Recognised(const KeyRemote& remote, ImportResult& result) const;
+
     std::string library_;
     WrittenFile written_;
+    const LearnedRecogniser* recogniser_ = nullptr;
     FileLock hold_;                                        // the library's folder, locked
     std::vector<std::string> taken_;                       // file names in lower case, sorted
     std::unordered_map<std::string, int> nextFile_;        // lower-case name -> next number to try
@@ -91,6 +111,14 @@ private:
 // in its folders, in the order of their paths.
 ImportResult ImportFiles(const ImportOptions& options, const std::vector<std::string>& files,
                          const WrittenFile& written = {});
+
+// The protocols of a library and their decoder, made once for an import.
+struct LearnedRecogniser {
+    explicit LearnedRecogniser(const std::string& library);
+    ~LearnedRecogniser();
+    std::unordered_map<std::string, ProtocolDef> Protocols;  // by name as the decoder gives it
+    std::unique_ptr<Decoder> Decode;
+};
 
 // The protocol of the learned keys on a carrier: each key line gives its
 // durations (defs/DeviceText.h: LearnedKeyCodes).

@@ -172,6 +172,8 @@ void ImportIntoLibrary(ProgramState& state, Host& host, const std::vector<std::s
     f.status.Text = summary;
     std::string text = summary + (written.empty() ? "." : ":");
     ListLines(text, written);
+    if (const std::string recognised = RecognisedSummary(result); !recognised.empty())
+        text += "\n\n" + recognised + ".";
     if (result.FailedFiles > 0) {
         text += "\n\n" + std::to_string(result.FailedFiles) + " of " + std::to_string(files.size()) +
                 (files.size() == 1 ? " file" : " files") + " not imported in full:";

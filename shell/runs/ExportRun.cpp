@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "defs/DeviceText.h"
 #include "defs/Subroutines.h"
 #include "details/Details.h"
+#include "formats/WriterSupport.h"
 #include "formats/flipper/FlipperProtocols.h"
 #include "formats/prontohex/ShortPronto.h"
 #include "host/Files.h"
@@ -35,6 +37,55 @@ bool OwnProtocol(const ProgramState& state, const KeyCode& code) {
     return code.Protocol.empty() || Normalize(code.Protocol) == Normalize(state.ProtocolDef.ProtocolName);
 }
 
+// The library's protocol files are read without asking anybody: one with
+// a fault is no protocol to recognise.
+class QuietHost : public Host {
+public:
+    MsgAnswer MsgBox(const std::string&, MsgButtons) override { return MsgAnswer::OK; }
+    std::optional<std::string> OpenFileDialog(const FileDialogRequest&) override { return {}; }
+    std::optional<std::string> SaveFileDialog(const FileDialogRequest&) override { return {}; }
+    void ProcessEvents() override {}
+    void SetWaitPointer(bool) override {}
+    void EndProgram() override {}
+    ScreenSize Screen() override { return {}; }
+};
+
+// The Flipper entry that sends the key's durations, found by decoding them
+// against the Flipper's protocols: the firmware sends its press, then one
+// frame while the button is held, so a key's press must be as many frames
+// as the entry's (a key that gives its hold, one frame of it).
+std::optional<FlipperMessage> DecodedFlipperMessage(const Decoder& twins, const KeySignal& key, int32_t frequency) {
+    Capture whole{frequency, key.Once};
+    whole.Durations.insert(whole.Durations.end(), key.Repeat.begin(), key.Repeat.end());
+    if (!CaptureProblem(whole.Durations).empty()) return std::nullopt;
+    const DecodeResult decoded = twins.Decode(whole);
+    std::optional<DecodeResult> press;
+    for (const DecodeMatch& m : decoded.Matches) {
+        if (!m.Exact) continue;
+        std::vector<int> frames;
+        if (key.Once.empty() || key.Repeat.empty()) {
+            // A learned capture: all of it the press, or its first frame
+            // the press and the rest what was held.
+            frames = {m.Repeats + 1, 1};
+        } else {
+            if (!press) press = twins.Decode(Capture{frequency, key.Once});
+            for (const DecodeMatch& p : press->Matches)
+                if (p.Exact && p.Protocol == m.Protocol && p.Device == m.Device && p.Function == m.Function &&
+                    p.Values == m.Values && m.Repeats == p.Repeats + 1)
+                    frames = {p.Repeats + 1};
+        }
+        for (const int count : frames) {
+            KeyCodes codes;
+            codes.Once.push_back({"", m.Device, m.Function, count});
+            codes.Repeat.push_back({"", m.Device, m.Function, 1});
+            for (const auto& [label, value] : m.Values)
+                if (label != "D" && label != "F") codes.Assignments.emplace_back(label, std::to_string(value));
+            if (auto message = FlipperMessageOf(m.Protocol, KeyCodesText(codes))) return message;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void ExportTarget::MakeKey(KeySignal& key, int k, const BurstSequence& sequence, const std::string& label) {
@@ -47,16 +98,29 @@ void ExportTarget::MakeKey(KeySignal& key, int k, const BurstSequence& sequence,
     key.RcCode.reset();
     const std::string& protocol = state.ProtocolDef.ProtocolName;
     const bool rc = ShortProntoOf(protocol).has_value();
-    if (!FlipperEntries) FlipperEntries = IsFlipperFormat(protocol);
+    const bool flipper = FlipperEntries.value_or(true);
     if (!isKey) {
         if (rc) key.RcCode = {{state.Codes.CurrentDevice, state.Codes.CurrentFunction}};
-    } else if (rc || *FlipperEntries) {
+    } else if (rc || flipper) {
         // Only the codes of the device's own protocol have these forms.
         const KeyEntry& entry = state.KeyTable[static_cast<size_t>(k)];
         bool own = true;
         for (const KeyCode& code : entry.Codes) own = own && OwnProtocol(state, code);
-        if (own && *FlipperEntries) key.Flipper = FlipperMessageOf(protocol, entry);
+        if (own && flipper && IsFlipperFormat(protocol)) key.Flipper = FlipperMessageOf(protocol, entry);
         if (own && rc && entry.OnceCount == 1) key.RcCode = {{entry.Codes[0].DeviceCode, entry.Codes[0].FunctionCode}};
+    }
+    if (flipper && !key.Flipper && formats::HasMark(RawPart(key))) {
+        if (!twins_) {
+            QuietHost host;
+            std::vector<ProtocolDef> twins;
+            for (ProtocolDef& p : ReadLibraryProtocols(state.DeviceLibraryPath, host))
+                if (IsFlipperFormat(p.ProtocolName)) twins.push_back(std::move(p));
+            twins_ = std::make_shared<const Decoder>(std::move(twins));
+        }
+        const int32_t frequency = state.F.format.Text == "RAW" && state.ProtocolDef.Frequency <= 0
+                                      ? kRawCarrier
+                                      : state.ProtocolDef.Frequency;
+        key.Flipper = DecodedFlipperMessage(*twins_, key, frequency);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "decode/Decode.h"
 #include "export/Export.h"
 #include "generate/CodeTarget.h"
 
@@ -32,11 +33,15 @@ public:
 
     KeyRemote Device;  // the keys collected by the window's run
     // Whether the keys get the Flipper's parsed entries (the format written
-    // takes them and the Flipper knows the protocol), worked out once a run.
+    // takes them); unset: they do.
     std::optional<bool> FlipperEntries;
 
 private:
     ProgramState& state_;
+    // The library's protocols of the Flipper's entries, made at the first
+    // key that needs them: a key of another protocol whose durations one of
+    // them sends is written as its entry.
+    std::shared_ptr<const Decoder> twins_;
 };
 
 std::shared_ptr<CodeTarget> MakeExportTarget(ProgramState& state);

@@ -629,6 +629,17 @@ std::vector<FlipperEntry> ReadFlipper(const std::string& text) {
     return entries;
 }
 
+// A Flipper entry of a key of another protocol sends the Flipper's own
+// timing: each duration within 2 % of the key's (NEC1's 564 us against the
+// Flipper's 560), the silence between frames as the sender chooses.
+void ExpectCloseDurations(const std::vector<int32_t>& flipper, const std::vector<int32_t>& key) {
+    ASSERT_EQ(flipper.size(), key.size());
+    for (size_t i = 0; i < key.size(); ++i) {
+        if (key[i] <= -10000 && flipper[i] <= -10000) continue;
+        EXPECT_LE(std::abs(flipper[i] - key[i]), std::abs(key[i]) / 50) << i << ": " << flipper[i] << " for " << key[i];
+    }
+}
+
 TEST(Export, FlipperRawEntriesAreTheRenderedDurations) {
     for (const std::string& name : BundledDevices()) {
         SCOPED_TRACE(name);
@@ -640,7 +651,10 @@ TEST(Export, FlipperRawEntriesAreTheRenderedDurations) {
             SCOPED_TRACE(device->Keys[k].Name);
             // Names are written as they are, blanks and all.
             EXPECT_EQ(entries[k].name, device->Keys[k].Name);
-            // No bundled key is a parsed entry: the Sony keys give no held part of their own.
+            // A key one of the Flipper's protocols sends is its parsed entry
+            // (FlipperFilesImportBackToTheSameDurations reads those back).
+            EXPECT_EQ(entries[k].type == "parsed", device->Keys[k].Flipper.has_value());
+            if (entries[k].type == "parsed") continue;
             EXPECT_EQ(entries[k].type, "raw");
             EXPECT_EQ(entries[k].frequency, std::to_string(device->Frequency));
             std::string expected;
@@ -672,7 +686,12 @@ TEST(Export, FlipperParsedEntriesImportBackToTheSameCodes) {
         {"FLIPPER RC6", "4,12", "RC6"},
         {"SONY12", "1,21,3;1,21,1", "SIRC"},
         {"SONY20", "26,21,3,S=73;26,21,1", "SIRC20"},
-        {"NEC1", "4,8", nullptr},  // not one of the Flipper's: raw
+        // Not one of the Flipper's, but its durations are the Flipper's NEC
+        // within a receiver's tolerance.
+        {"NEC1", "4,8", "NEC"},
+        // A press of two frames is no entry of the Flipper's, which sends one.
+        {"FLIPPER NEC", "4,8,2", nullptr},
+        {"JVC", "4,8", nullptr},  // no protocol of the Flipper's sends it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
@@ -702,9 +721,48 @@ TEST(Export, FlipperParsedEntriesImportBackToTheSameCodes) {
         const auto back = Collect("ZZ IMPORTED", library);
         ASSERT_TRUE(back);
         ASSERT_EQ(back->Keys.size(), 1u);
-        EXPECT_EQ(back->Keys[0].Once, device->Keys[0].Once);
-        EXPECT_EQ(back->Keys[0].Repeat, device->Keys[0].Repeat);
+        if (imported->Format == c.format) {
+            EXPECT_EQ(back->Keys[0].Once, device->Keys[0].Once);
+            EXPECT_EQ(back->Keys[0].Repeat, device->Keys[0].Repeat);
+        } else {
+            ExpectCloseDurations(back->Keys[0].Once, device->Keys[0].Once);
+            ExpectCloseDurations(back->Keys[0].Repeat, device->Keys[0].Repeat);
+        }
     }
+}
+
+// A learned key whose durations, noise and all, are a Flipper protocol's
+// is that protocol's entry, with the address and command the firmware reads
+// back; a learned key no protocol of the Flipper's sends stays raw.
+TEST(Export, LearnedKeysTheFlipperKnowsAreParsed) {
+    const auto nec = Collect("NEC TV");  // POWER is NEC1 4,8
+    ASSERT_TRUE(nec);
+    std::string noisy;
+    const std::vector<int32_t>& power = nec->Keys[0].Once;
+    for (size_t i = 0; i < power.size(); ++i) {
+        const int32_t d = power[i];
+        const int32_t off = static_cast<int32_t>(i % 3) * 8 * (d > 0 ? 1 : -1);  // up to 16 %
+        noisy += (i == 0 ? "" : " ") + std::to_string(d + d * off / 100);
+    }
+    test::TempDir dir;
+    const std::string library = dir.MakeFolder("Device Library");
+    std::filesystem::copy(test::BundledLibrary(), library, std::filesystem::copy_options::recursive);
+    const ProtocolFile learned = LearnedProtocol(38000);
+    dir.Write("Device Library/learned 38000.irp", "PROTOCOL=" + learned.Name + "\r\n" + learned.Text);
+    dir.Write("Device Library/zz learned.dvc",
+              "MANUFACTURER=Test\r\nDEVICE=TV\r\nMODEL=Learned\r\nFORMAT=LEARNED 38000\r\n[KEYCODES]\r\n"
+              "POWER=1, O=[" +
+                  noisy + "], R=[]\r\nOTHER=2, O=[3000 -1000 3000], R=[]\r\n");
+    const auto device = Collect("ZZ LEARNED", library);
+    ASSERT_TRUE(device);
+    const auto entries = ReadFlipper(WriteFlipper(*device));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].type, "parsed");
+    EXPECT_EQ(entries[0].protocol, "NEC");
+    EXPECT_EQ(entries[0].address, "04 00 00 00");
+    EXPECT_EQ(entries[0].command, "08 00 00 00");
+    EXPECT_EQ(entries[1].type, "raw");
+    EXPECT_EQ(entries[1].data, "3000 1000 3000");
 }
 
 // The program's own import of the Flipper file gives a device that sends
@@ -722,6 +780,9 @@ TEST(Export, FlipperFilesImportBackToTheSameDurations) {
         options.Library = library;
         options.Manufacturer = "Back";
         options.Model = "Again";
+        // The durations as written: a recognised key would be a key of
+        // another device when its protocol's carrier is another.
+        options.KeepRaw = true;
         const ImportResult result = ImportFiles(options, {file});
         EXPECT_EQ(result.FailedFiles, 0);
         // The device file, beside the protocol file its learned keys may need.
@@ -734,7 +795,10 @@ TEST(Export, FlipperFilesImportBackToTheSameDurations) {
         ASSERT_EQ(back->Keys.size(), device->Keys.size());
         for (size_t k = 0; k < device->Keys.size(); ++k) {
             SCOPED_TRACE(device->Keys[k].Name);
-            EXPECT_EQ(RawPart(back->Keys[k]), RawPart(device->Keys[k]));
+            if (device->Keys[k].Flipper)
+                ExpectCloseDurations(RawPart(back->Keys[k]), RawPart(device->Keys[k]));
+            else
+                EXPECT_EQ(RawPart(back->Keys[k]), RawPart(device->Keys[k]));
         }
     }
 }

@@ -136,7 +136,9 @@ TEST_F(ExportView, WithDetailsEachCodeIsShownWhileTheControlsWait) {
     EXPECT_TRUE(host.messages.empty()) << host.messages[0];
     // Finish shows no further codes; every key is written.
     const std::string written = test::ReadWholeFile(file);
-    EXPECT_EQ(written.rfind("Filetype: IR signals file\nVersion: 1\n#\nname: POWER\ntype: raw\n", 0), 0u) << written;
+    EXPECT_EQ(written.rfind("Filetype: IR signals file\nVersion: 1\n#\nname: POWER\ntype: parsed\nprotocol: SIRC\n", 0),
+              0u)
+        << written;
     EXPECT_NE(written.find("name: SLEEP\n"), std::string::npos);
     EXPECT_TRUE(Find<QWidget>("cmdExportXqt")->isEnabled());
     EXPECT_TRUE(Find<QWidget>("Output")->isEnabled());

@@ -745,16 +745,117 @@ TEST(Import, TheCommandPrintsWhatItWroteAndSaysWhatItCouldNot) {
     auto run = test::RunCorvale("import --library '" + library + "' '" + good + "'");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, library + "/learned 38000.irp\n" + library + "/Acme fan.dvc\n");
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "0 of 1 learned key recognised\n");
     run = test::RunCorvale("import --library '" + library + "' --model M2 '" + bad + "' '" + good + "'");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, library + "/Acme M2.dvc\n");
     EXPECT_EQ(run.err, bad +
                            ": is neither a Flipper .ir file, a lircd.conf, Pronto hex codes, Broadlink codes, Home "
                            "Assistant's stored codes, a SmartIR file, ESPHome YAML, Tasmota IRsend lines nor Global "
-                           "Cache sendir lines\n");
+                           "Cache sendir lines\n0 of 1 learned key recognised\n");
     EXPECT_EQ(test::RunCorvale("import --library '" + library + "'").status, 2);
     EXPECT_EQ(test::RunCorvale("import --library '" + dir.Path("none") + "' '" + good + "'").status, 1);
+}
+
+// A capture of `durations` as a receiver gives it: each one off by up to
+// 12 % (marks longer, spaces shorter, in turn), as Flipper raw data.
+std::string Noisy(const Durations& durations) {
+    std::string out;
+    for (size_t i = 0; i < durations.size(); ++i) {
+        const double off = 1 + (static_cast<double>(i % 3) * 0.06) * (durations[i] > 0 ? 1 : -1);
+        out += (out.empty() ? "" : " ") + std::to_string(static_cast<int32_t>(std::abs(durations[i]) * off));
+    }
+    return out;
+}
+
+const test::RenderedCode& KeyOf(const test::Rendered& r, const std::string& name) {
+    const auto at = std::find_if(r.codes.begin(), r.codes.end(), [&](const auto& c) { return c.key == name; });
+    EXPECT_NE(at, r.codes.end()) << name;
+    return at != r.codes.end() ? *at : r.codes.front();
+}
+
+// A learned key a protocol of the library sends becomes that protocol's key
+// and renders the protocol's exact durations, not the capture's: beside a
+// capture no protocol sends, on the learned protocol's device as a key of
+// its own protocol; alone on its carrier, as the device's FORMAT. Kept raw,
+// every key renders what was captured.
+TEST(Import, LearnedKeysAProtocolSendsBecomeItsKeys) {
+    const test::Rendered nec = test::RenderFrom(test::BundledLibrary(), "NEC TV");
+    const test::Rendered sony = test::RenderFrom(test::BundledLibrary(), "SONY TV");
+    const test::RenderedCode& necPower = KeyOf(nec, "POWER");    // NEC1 4,8
+    const test::RenderedCode& sonyPower = KeyOf(sony, "POWER");  // SONY12 1,21, three frames
+    const std::string mystery = "3000 1000 3000 1000 3000";
+    test::TempDir dir;
+    const std::string file = dir.Write(
+        "Flipper/TVs/Acme/tv.ir",
+        std::string(test::kFlipperHeader) + test::FlipperRaw("Power", 38000, Noisy(necPower.once)) +
+            test::FlipperRaw("Mystery", 38000, mystery) + test::FlipperRaw("Sony_Power", 40000, Noisy(sonyPower.once)));
+
+    const std::string library = dir.Path("lib");
+    test::CopyBundledLibrary(library);
+    const ImportResult result = ImportInto(library, {file});
+    ASSERT_EQ(result.FailedFiles, 0) << Joined(result.Messages);
+    EXPECT_EQ(result.LearnedKeys, 3);
+    EXPECT_EQ(result.RecognisedKeys, 2);
+    EXPECT_EQ(RecognisedSummary(result), "2 of 3 learned keys recognised");
+    const std::string learned = ReadText(library + "/Acme tv (LEARNED 38000).dvc");
+    EXPECT_NE(learned.find("FORMAT=LEARNED 38000\r\n"), std::string::npos) << learned;
+    EXPECT_NE(learned.find("\r\nPower=(NEC1):4,8,1;(NEC1):4,8,1\r\n"), std::string::npos) << learned;
+    const test::Rendered mixed = test::RenderFrom(library, "ACME TV (LEARNED 38000)");
+    EXPECT_TRUE(mixed.messages.empty());
+    EXPECT_EQ(KeyOf(mixed, "Power").once, necPower.once);
+    EXPECT_EQ(KeyOf(mixed, "Power").repeat, necPower.repeat);
+    EXPECT_EQ(KeyOf(mixed, "Mystery").once, (Durations{3000, -1000, 3000, -1000, 3000}));
+    const std::string own = ReadText(library + "/Acme tv (SONY12).dvc");
+    EXPECT_NE(own.find("FORMAT=SONY12\r\n[KEYCODES]\r\nSony_Power=1,21,3;1,21,1\r\n"), std::string::npos) << own;
+    const test::Rendered sonyBack = test::RenderFrom(library, "ACME TV (SONY12)");
+    ASSERT_EQ(sonyBack.codes.size(), 1u);
+    EXPECT_EQ(sonyBack.frequency, 40000);
+    EXPECT_EQ(sonyBack.codes[0].once, sonyPower.once);
+
+    // --keep-raw: the captures as they are, and the same summary's count.
+    const std::string raw = dir.Path("raw");
+    test::CopyBundledLibrary(raw);
+    const auto run = test::RunCorvale("import --keep-raw --library '" + raw + "' '" + file + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "0 of 3 learned keys recognised\n");
+    const test::Rendered kept = test::RenderFrom(raw, "ACME TV (LEARNED 38000)");
+    ASSERT_EQ(kept.codes.size(), 2u);
+    EXPECT_NE(kept.codes[0].once, necPower.once);
+    EXPECT_EQ(kept.codes[0].once.size(), necPower.once.size());
+    EXPECT_TRUE(fs::exists(raw + "/Acme tv (LEARNED 40000).dvc"));
+}
+
+// A lircd.conf remote of raw codes of one protocol is a device of it. LIRC
+// sends a raw code again while the button is held: NEC's whole frame again
+// is NEC2, not NEC1's short repeat frame.
+TEST(Import, ALircdRawRemoteOfOneProtocolIsADeviceOfIt) {
+    const test::Rendered nec = test::RenderFrom(test::BundledLibrary(), "NEC TV");
+    std::string codes;
+    for (const char* key : {"POWER", "MUTE", "VOL+"}) {
+        codes += std::string("    name ") + key + "\n";
+        codes += "        " + Noisy(KeyOf(nec, key).once) + "\n";
+    }
+    test::TempDir dir;
+    const std::string file = dir.Write("lirc/Acme/tv.conf",
+                                       "begin remote\n  name TV\n  flags RAW_CODES\n  eps 30\n  aeps 100\n  gap 40000\n"
+                                       "  begin raw_codes\n" +
+                                           codes + "  end raw_codes\nend remote\n");
+    const std::string library = dir.Path("lib");
+    test::CopyBundledLibrary(library);
+    const ImportResult result = ImportInto(library, {file});
+    ASSERT_EQ(result.FailedFiles, 0) << Joined(result.Messages);
+    EXPECT_EQ(RecognisedSummary(result), "3 of 3 learned keys recognised");
+    ASSERT_EQ(result.Written.size(), 1u);
+    const std::string device = ReadText(result.Written[0]);
+    EXPECT_NE(device.find("FORMAT=NEC2\r\n[KEYCODES]\r\nPOWER=4,8,1;4,8,1\r\n"), std::string::npos) << device;
+    const test::Rendered back = test::RenderFrom(library, fs::path(result.Written[0]).stem().string());
+    ASSERT_EQ(back.codes.size(), 3u);
+    for (const test::RenderedCode& code : back.codes) {
+        SCOPED_TRACE(code.key);
+        EXPECT_EQ(code.once, KeyOf(nec, code.key).once);
+        EXPECT_EQ(code.repeat, KeyOf(nec, code.key).once);
+    }
 }
 
 }  // namespace

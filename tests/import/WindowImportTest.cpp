@@ -68,6 +68,9 @@ TEST_F(WindowImport, AsksTheNamesAndWritesTheDeviceUnderThemAndShowsIt) {
     EXPECT_EQ(state.F.MFG.Text, "SAMSUNG");
     EXPECT_EQ(state.F.Model.Text, "UE40");
     EXPECT_EQ(state.F.status.Text, "1 device and 1 protocol written to the Device Library");
+    // The library holds no protocol that sends the key: it stays learned, and the summary says so.
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_TRUE(host.messages.back().ends_with("\n\n0 of 1 learned key recognised.")) << host.messages.back();
 }
 
 TEST_F(WindowImport, TheNamesGivenAreOfferedAgainForMoreFilesOfTheirFolder) {
