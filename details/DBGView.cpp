@@ -223,6 +223,9 @@ DBGView::DBGView(ProgramState& state, QtHost& host)
 
     place(binding_.MakeLabel(d.ListingBase, "ListingBase"), 3500, 3000, 1500, 240);
     place(binding_.MakeLabel(d.SuffixValue, "SuffixValue"), 5300, 3000, 3000, 240);
+    place(binding_.MakeLabel(d.Label13, "Label13"), 120, 3380, 1400, 240);
+    recognised_ = binding_.MakeLabel(d.Recognised, "Recognised");
+    place(recognised_, 1620, 3380, 1850, 240);
     // Enter goes on to the next code, Escape acts as Finish.
     for (auto [key, click] : {std::pair<Qt::Key, Handler>{Qt::Key_Return, Next_Click},
                               std::pair<Qt::Key, Handler>{Qt::Key_Enter, Next_Click},
@@ -275,6 +278,8 @@ void DBGView::Refresh() {
         (run.Maximum > 0 && run.Value > 0 ? QString(" - code %1 of %2").arg(run.Value).arg(run.Maximum) : QString());
     if (windowTitle() != title) setWindowTitle(title);
     binding_.Refresh();
+    // The alternatives may run past the label's room.
+    if (recognised_->toolTip() != recognised_->text()) recognised_->setToolTip(recognised_->text());
     if (d.Visible && !isVisible()) {
         if (!placed_) {
             move(ToPixels(d.Left, d.Top));

@@ -1,7 +1,10 @@
 #include "details/Details.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "decode/Decode.h"
 #include "defs/Subroutines.h"
 #include "details/Waveform.h"
 #include "shell/Corvale.h"
@@ -20,12 +23,58 @@ std::string Kilohertz(int32_t frequency) {
            std::to_string(part) + " KHZ";
 }
 
+// Problems of a protocol file are told when that protocol is chosen, not
+// while the window names the code on show.
+class QuietHost : public HeadlessHost {
+public:
+    MsgAnswer MsgBox(const std::string&, MsgButtons) override { return MsgAnswer::OK; }
+};
+
+// The decoder of the library in force, made again only when the window
+// opens on another library or another list of protocols.
+const Decoder& Recogniser(ProgramState& state, bool opening) {
+    DBG& dbg = state.DBG;
+    if (dbg.Recogniser && !opening) return *dbg.Recogniser;
+    const std::string& library = state.DeviceLibraryPath;
+    std::vector<std::string> names = state.ProtocolFiles.FirstNames(library);
+    if (!dbg.Recogniser || library != dbg.RecogniserLibrary || names != dbg.RecogniserProtocols) {
+        QuietHost quiet;
+        dbg.Recogniser = std::make_shared<const Decoder>(ReadLibraryProtocols(library, quiet));
+        dbg.RecogniserLibrary = library;
+        dbg.RecogniserProtocols = std::move(names);
+    }
+    return *dbg.Recogniser;
+}
+
 void SetCounterLabels(DBG& dbg, bool visible) {
     dbg.Label11.Visible = dbg.ONC.Visible = dbg.Label2.Visible = dbg.BPC.Visible = visible;
     dbg.HexOPT.Enabled = visible;
 }
 
 }  // namespace
+
+std::string RecognisedText(const DecodeResult& result) {
+    if (result.Matches.empty()) return "not recognised";
+    const DecodeMatch& best = result.Matches.front();
+    std::string text = best.Protocol;
+    if (best.Values.empty()) {
+        text += " D=" + std::to_string(best.Device) + " F=" + std::to_string(best.Function);
+    } else {
+        for (const auto& value : best.Values) text += " " + value.first + "=" + std::to_string(value.second);
+    }
+    for (size_t i = 1; i < result.Matches.size(); ++i)
+        text += (i == 1 ? " (also " : ", ") + result.Matches[i].Protocol + (i + 1 == result.Matches.size() ? ")" : "");
+    return text;
+}
+
+void RecogniseCode(ProgramState& state, bool opening) {
+    const BurstSequence& s = state.CurrentSequence;
+    Capture capture;
+    capture.Frequency = state.ProtocolDef.Frequency;
+    const int length = std::clamp<int>(s.OnceLength + s.RepeatLength, 0, static_cast<int>(s.Durations.size()) - 1);
+    capture.Durations.assign(s.Durations.begin() + 1, s.Durations.begin() + 1 + length);
+    state.DBG.Recognised.Caption = RecognisedText(Recogniser(state, opening).Decode(capture));
+}
 
 void FillBurstList(ProgramState& state) {
     DBG& dbg = state.DBG;
@@ -42,6 +91,7 @@ void ShowCodeDetails(ProgramState& state, Host& host, const std::string& formatN
     DBG& dbg = state.DBG;
     const F& f = state.F;
     const IRCodeRecord& r = state.IRCodeRecord;
+    const bool opening = !dbg.Visible;
     if (!dbg.Created) {
         const ScreenSize screen = host.Screen();
         dbg.Left = (screen.Width - dbg.Width) / 2;
@@ -59,6 +109,7 @@ void ShowCodeDetails(ProgramState& state, Host& host, const std::string& formatN
     dbg.ONC.Caption = std::to_string(r.OnceCounter);
     dbg.RPT.Caption = std::to_string(r.RepeatCounter);
     dbg.LBL.Caption = r.Label;
+    RecogniseCode(state, opening);
     FillBurstList(state);
     dbg.Next.Enabled = true;
     dbg.Visible = true;

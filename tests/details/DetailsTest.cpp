@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "details/Details.h"
 #include "details/Waveform.h"
 #include "tests/support/Library.h"
+#include "tests/support/Render.h"
 
 namespace corvale {
 namespace {
@@ -61,6 +65,49 @@ TEST_F(Details, ShowsTheCodeAndWaitsForTheUser) {
     // Made on first use, centred on the screen.
     EXPECT_EQ(d.Left, (20000 - 8625) / 2);
     EXPECT_EQ(d.Top, (16000 - 5160) / 2);
+}
+
+// The window names the library's protocol that sends the code on show, from
+// the decoder it made when it opened on that library.
+TEST_F(Details, NamesTheRecognisedProtocolOfTheCodeOnShow) {
+    const test::Rendered nec = test::RenderFrom(test::BundledLibrary(), "nec tv");
+    ASSERT_GE(nec.codes.size(), 2u);
+    const std::vector<int32_t> garbage = {9024, -4512, 564, -40000};
+    auto show = [&](const std::vector<int32_t>& durations) {
+        BurstSequence& s = state.CurrentSequence;
+        s = {};
+        std::copy(durations.begin(), durations.end(), s.Durations.begin() + 1);
+        s.Length = s.OnceLength = static_cast<int16_t>(durations.size());
+        Press(Next_Click);
+        ShowCodeDetails(state, host, "NEC1");
+        return state.DBG.Recognised.Caption;
+    };
+    state.ProtocolDef.Frequency = nec.frequency;
+    state.DeviceLibraryPath = test::BundledLibrary();
+    const std::string first = show(nec.codes[0].once);
+    EXPECT_EQ(first.substr(0, 19), "NEC1 D=4 F=8 (also ");
+    EXPECT_NE(first.find("NEC2"), std::string::npos) << first;
+    const DBG& d = state.DBG;
+    const std::shared_ptr<const Decoder> made = d.Recogniser;
+    ASSERT_NE(made, nullptr);
+    // The run's next codes, and a later run on the same library, take the same decoder.
+    EXPECT_EQ(show(nec.codes[1].once).substr(0, 12), "NEC1 D=4 F=9");
+    EXPECT_EQ(show(garbage), "not recognised");
+    EXPECT_EQ(show({}), "not recognised");
+    state.DBG.Visible = false;
+    EXPECT_EQ(show(nec.codes[0].once).substr(0, 12), "NEC1 D=4 F=8");
+    EXPECT_EQ(d.Recogniser, made);
+    // Another library, whose only protocol is RC5, is decoded with its own
+    // protocols once the window opens on it, and again when a protocol is added.
+    state.DeviceLibraryPath = dir.Path("Device Library");
+    std::filesystem::copy_file(test::BundledLibrary() + "/rc5.irp", dir.Path("Device Library/rc5.irp"));
+    state.DBG.Visible = false;
+    EXPECT_EQ(show(nec.codes[0].once), "not recognised");
+    EXPECT_NE(d.Recogniser, made);
+    std::filesystem::copy_file(test::BundledLibrary() + "/nec1.irp", dir.Path("Device Library/nec1.irp"));
+    EXPECT_EQ(show(nec.codes[0].once), "not recognised");  // the window is still open
+    state.DBG.Visible = false;
+    EXPECT_EQ(show(nec.codes[0].once), "NEC1 D=4 F=8");
 }
 
 TEST_F(Details, TheButtonsAnswerTheAdiEncoder) {

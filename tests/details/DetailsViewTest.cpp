@@ -97,11 +97,20 @@ struct DetailsView : ::testing::Test {
 };
 
 TEST_F(DetailsView, EveryCodeStopsInTheWindowUntilNext) {
-    std::vector<QString> labels;
+    std::vector<QString> labels, recognised;
     for (int i = 0; i < 7; ++i)
-        steps.push_back([this, &labels, i] {
+        steps.push_back([this, &labels, &recognised, i] {
             labels.push_back(In<QLabel>(details.get(), "LBL")->text());
+            auto* decoded = In<QLabel>(details.get(), "Recognised");
+            recognised.push_back(decoded->text().section(" (", 0, 0));
             if (i == 0) {
+                // On show, and the alternatives that may not fit in its tip.
+                EXPECT_TRUE(decoded->isVisible());
+                EXPECT_TRUE(details->rect().contains(decoded->geometry()))
+                    << decoded->geometry().x() << "," << decoded->geometry().y() << " " << decoded->width() << "x"
+                    << decoded->height() << " in " << details->width() << "x" << details->height();
+                EXPECT_TRUE(decoded->toolTip().startsWith("NEC1 D=4 F=8 (also ") && decoded->toolTip().contains("NEC2"))
+                    << decoded->toolTip().toStdString();
                 EXPECT_EQ(In<QLabel>(details.get(), "FRQ")->text(), "38.00 KHZ");
                 EXPECT_EQ(In<QLabel>(details.get(), "IRP")->text(), "NEC1");
                 EXPECT_EQ(In<QLabel>(details.get(), "ONC")->text(), "34");
@@ -119,6 +128,8 @@ TEST_F(DetailsView, EveryCodeStopsInTheWindowUntilNext) {
     Run("NEC TV");
     EXPECT_EQ(shown, 7);
     EXPECT_EQ(labels, (std::vector<QString>{"POWER", "MUTE", "VOL+", "VOL-", "CH+", "CH-", "INPUT"}));
+    EXPECT_EQ(recognised, (std::vector<QString>{"NEC1 D=4 F=8", "NEC1 D=4 F=9", "NEC1 D=4 F=2", "NEC1 D=4 F=3",
+                                                "NEC1 D=4 F=0", "NEC1 D=4 F=1", "NEC1 D=4 F=11"}));
     EXPECT_FALSE(details->isVisible());
     EXPECT_TRUE(host.messages.empty()) << host.messages[0];
 }
