@@ -64,6 +64,9 @@ struct DBG {
     Button cmdCopy{{}, "Copy"};
     // The code as the Pronto hex export writes it.
     Button cmdCopyProntoHex{{}, "Copy as Pronto hex"};
+    // Sends the key on show through the LIRC daemon; shown only when one
+    // answers on its socket as the window opens.
+    Button cmdSend{{false, false}, "Send"};
     // Which protocol of the library sends the code on show, and its values.
     Label Label13{{}, "Recognised"}, Recognised{{}, ""};
     Shape Shape1{100, 3980, 8415, 1095};

@@ -220,6 +220,11 @@ DBGView::DBGView(ProgramState& state, QtHost& host)
           ButtonRow{d.cmdCopy, "cmdCopy", cmdCopy_Click, 7500, 3620, 700},
           ButtonRow{d.cmdCopyProntoHex, "cmdCopyProntoHex", cmdCopyProntoHex_Click, 6500, 2660, 2000}})
         place(binding_.MakeButton(b.model, b.name, b.click), b.left, b.top, b.width, 300);
+    place(binding_.MakeButton(d.cmdSend, "cmdSend", cmdSend_Click,
+                              {'d',
+                               "Send the key once through the LIRC daemon, which must have loaded the "
+                               "device's lircd.conf export"}),
+          5500, 2660, 900, 300);
 
     place(binding_.MakeLabel(d.ListingBase, "ListingBase"), 3500, 3000, 1500, 240);
     place(binding_.MakeLabel(d.SuffixValue, "SuffixValue"), 5300, 3000, 3000, 240);

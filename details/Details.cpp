@@ -7,9 +7,12 @@
 #include "decode/Decode.h"
 #include "defs/Subroutines.h"
 #include "details/Waveform.h"
+#include "host/LircdClient.h"
 #include "shell/Corvale.h"
+#include "shell/Generation.h"
 #include "shell/InputSelection.h"
 #include "shell/runs/ExportRun.h"
+#include "shell/runs/SendRun.h"
 
 namespace corvale {
 
@@ -44,6 +47,27 @@ const Decoder& Recogniser(ProgramState& state, bool opening) {
         dbg.RecogniserProtocols = std::move(names);
     }
     return *dbg.Recogniser;
+}
+
+// Tells the window's user what a run of its own finds wrong; asks nothing
+// else and lets no event of the window in meanwhile.
+class ForwardingHost : public HeadlessHost {
+public:
+    explicit ForwardingHost(Host& host) : host_(host) {}
+    MsgAnswer MsgBox(const std::string& text, MsgButtons buttons) override { return host_.MsgBox(text, buttons); }
+
+private:
+    Host& host_;
+};
+
+// Whether a LIRC daemon answers on its socket.
+bool LircdAnswers() {
+    try {
+        LircdConnection lircd(DefaultLircdSocket());
+        return true;
+    } catch (const LircdError&) {
+        return false;
+    }
 }
 
 void SetCounterLabels(DBG& dbg, bool visible) {
@@ -110,6 +134,8 @@ void ShowCodeDetails(ProgramState& state, Host& host, const std::string& formatN
     dbg.RPT.Caption = std::to_string(r.RepeatCounter);
     dbg.LBL.Caption = r.Label;
     RecogniseCode(state, opening);
+    // A daemon that starts or ends during a run is seen at the next run.
+    if (opening) dbg.cmdSend.Visible = dbg.cmdSend.Enabled = LircdAnswers();
     FillBurstList(state);
     dbg.Next.Enabled = true;
     dbg.Visible = true;
@@ -171,6 +197,35 @@ void cmdCopyProntoHex_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         const std::string text = ProntoHexOfCode(state, host);
         if (!text.empty()) host.CopyText(text);
+    });
+}
+
+void cmdSend_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        const int k = state.CodeKey;
+        if (state.F.Autogen.Value || k < 1 || k >= static_cast<int>(state.KeyTable.size())) {
+            host.MsgBox(
+                "Only a key of a device can be sent through lircd: lircd sends the keys of the remotes "
+                "it has loaded");
+            return;
+        }
+        // The key as the device's lircd.conf export names it, found by a run
+        // of its own: this run waits on the window meanwhile.
+        ProgramState device;
+        device.ProgramFolder = state.ProgramFolder;
+        device.DeviceLibraryPath = state.DeviceLibraryPath;
+        device.DeviceNames = state.DeviceNames;
+        device.DeviceFiles = state.DeviceFiles;
+        device.ProtocolFiles.WatchForChanges(false);
+        ListProtocolFiles(device);
+        SelectOutput(device, static_cast<int>(OutputKind::Export));
+        ForwardingHost forward(host);
+        if (!ChooseDevice(device, forward, state.F.Lex.Text())) return;
+        const std::optional<LircdKey> key =
+            LircdKeyOf(device, forward, {}, state.KeyTable[static_cast<size_t>(k)].Label);
+        if (!key) return;
+        LircdConnection lircd(DefaultLircdSocket());
+        SendThroughLircd(lircd, *key, 1);
     });
 }
 

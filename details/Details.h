@@ -30,5 +30,7 @@ void Command1_Click(ProgramState& state, Host& host);
 void cmdSuffixReset_Click(ProgramState& state, Host& host);
 void cmdCopy_Click(ProgramState& state, Host& host);
 void cmdCopyProntoHex_Click(ProgramState& state, Host& host);
+// Sends the key on show once through lircd, as `corvale send` does.
+void cmdSend_Click(ProgramState& state, Host& host);
 
 }  // namespace corvale

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "details/Details.h"
 #include "details/Waveform.h"
 #include "tests/support/Library.h"
+#include "tests/support/Lircd.h"
 #include "tests/support/Render.h"
+#include "tests/support/RunCommand.h"
 
 namespace corvale {
 namespace {
@@ -108,6 +113,87 @@ TEST_F(Details, NamesTheRecognisedProtocolOfTheCodeOnShow) {
     EXPECT_EQ(show(nec.codes[0].once), "not recognised");  // the window is still open
     state.DBG.Visible = false;
     EXPECT_EQ(show(nec.codes[0].once), "NEC1 D=4 F=8");
+}
+
+// lircd's socket for the test's time.
+class SocketPath {
+public:
+    explicit SocketPath(const std::string& path) {
+        if (const char* old = std::getenv("LIRC_SOCKET_PATH")) old_ = old;
+        setenv("LIRC_SOCKET_PATH", path.c_str(), 1);
+    }
+    ~SocketPath() {
+        if (old_)
+            setenv("LIRC_SOCKET_PATH", old_->c_str(), 1);
+        else
+            unsetenv("LIRC_SOCKET_PATH");
+    }
+    SocketPath(const SocketPath&) = delete;
+    SocketPath& operator=(const SocketPath&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+// Send sends the key on show through a real lircd, as `corvale send` does;
+// the button is there only while a daemon answers as the window opens.
+TEST(DetailsSend, SendsTheKeyOnShowThroughLircd) {
+    if (!test::LircdInstalled()) GTEST_SKIP() << "no lircd here (Debian package lirc)";
+    const std::string library = "--library '" + test::BundledLibrary() + "'";
+    const test::Rendered nec = test::RenderFrom(test::BundledLibrary(), "nec tv");
+    ASSERT_FALSE(nec.codes.empty());
+    ASSERT_EQ(nec.codes[0].key, "POWER");
+    const struct {
+        const char* loaded;  // the device whose export lircd has loaded; none: no daemon
+        bool autogen;
+        bool sent;
+        std::string message;
+    } cases[] = {
+        {"nec tv", false, true, ""},
+        {"sony dvd", false, false,
+         "lircd refused SEND_ONCE NEC-DEMO_1 POWER: unknown remote: \"NEC-DEMO_1\" (load the device's lircd.conf "
+         "export, `corvale export --to lircd`, into lircd and restart it)"},
+        {"nec tv", true, false,
+         "Only a key of a device can be sent through lircd: lircd sends the keys of the remotes it has loaded"},
+        {nullptr, false, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loaded ? c.loaded : "no daemon");
+        test::TempDir dir;
+        std::unique_ptr<test::Lircd> lircd;
+        if (c.loaded) {
+            const auto exported = test::RunCorvale("export " + library + " --to lircd '" + c.loaded + "'");
+            ASSERT_EQ(exported.status, 0) << exported.err;
+            dir.Write("device.lircd.conf", exported.out);
+            lircd = std::make_unique<test::Lircd>(dir, dir.Path("device.lircd.conf"));
+            ASSERT_TRUE(lircd->Ready()) << "lircd did not start";
+        }
+        const SocketPath socket(dir.Path("lircd.socket"));
+        ProgramState state;
+        test::ScriptedHost host;
+        state.DeviceLibraryPath = test::BundledLibrary();
+        ASSERT_TRUE(StartProgram(state, host));
+        ASSERT_TRUE(ChooseDevice(state, host, "NEC TV"));
+        state.F.Lex.ListIndex = -1;
+        for (int i = 0; i < state.F.Lex.ListCount(); ++i)
+            if (state.F.Lex.List[i] == "NEC TV") state.F.Lex.ListIndex = i;
+        state.CodeKey = 1;
+        state.F.Autogen.Value = c.autogen;
+        std::copy(nec.codes[0].once.begin(), nec.codes[0].once.end(), state.CurrentSequence.Durations.begin() + 1);
+        state.CurrentSequence.Length = state.CurrentSequence.OnceLength =
+            static_cast<int16_t>(nec.codes[0].once.size());
+        bool shown = false;
+        host.actions.push_back([&] {
+            shown = state.DBG.cmdSend.Visible && state.DBG.cmdSend.Enabled;
+            if (shown) cmdSend_Click(state, host);
+            Next_Click(state, host);
+        });
+        ShowCodeDetails(state, host, "NEC1");
+        EXPECT_EQ(shown, c.loaded != nullptr);
+        if (!lircd) continue;
+        EXPECT_EQ(lircd->Sent(), c.sent ? nec.codes[0].once : std::vector<int32_t>{});
+        EXPECT_EQ(host.messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    }
 }
 
 TEST_F(Details, TheButtonsAnswerTheAdiEncoder) {

@@ -21,9 +21,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "details/DBGView.h"
 #include "shell/FView.h"
+#include "tests/support/Lircd.h"
 #include "tests/support/Render.h"
 #include "tests/support/ScriptedQtHost.h"
 #include "tests/support/TempDir.h"
@@ -196,6 +199,47 @@ TEST_F(DetailsView, APlainRunLeavesTheMainWindowShowingWhatItStored) {
     EXPECT_TRUE(host.messages.empty()) << host.messages[0];
     QApplication::processEvents();
     Screenshot(main.get(), "main-window");
+}
+
+// Send is on show only while a LIRC daemon answers on its socket as the
+// window opens.
+struct DetailsSendView : DetailsView {
+    test::TempDir lircdDir;
+    std::optional<std::string> saved;
+    void SetUp() override {
+        DetailsView::SetUp();
+        if (const char* old = std::getenv("LIRC_SOCKET_PATH")) saved = old;
+        setenv("LIRC_SOCKET_PATH", lircdDir.Path("lircd.socket").c_str(), 1);
+    }
+    void TearDown() override {
+        if (saved)
+            setenv("LIRC_SOCKET_PATH", saved->c_str(), 1);
+        else
+            unsetenv("LIRC_SOCKET_PATH");
+        DetailsView::TearDown();
+    }
+    bool SendShown() {
+        std::optional<bool> shownSend;
+        steps.push_back([this, &shownSend] {
+            auto* send = In<QAbstractButton>(details.get(), "cmdSend");
+            shownSend = send->isVisible() && send->isEnabled();
+            EXPECT_EQ(send->text(), "Sen&d");
+            Click(details.get(), "Finish");
+        });
+        Run("NEC TV");
+        EXPECT_TRUE(shownSend.has_value());
+        return shownSend.value_or(false);
+    }
+};
+
+TEST_F(DetailsSendView, NoSendWithoutALircDaemon) { EXPECT_FALSE(SendShown()); }
+
+TEST_F(DetailsSendView, SendWhereALircDaemonAnswers) {
+    if (!test::LircdInstalled()) GTEST_SKIP() << "no lircd here (Debian package lirc)";
+    lircdDir.Write("empty.lircd.conf", "");
+    test::Lircd lircd(lircdDir, lircdDir.Path("empty.lircd.conf"));
+    ASSERT_TRUE(lircd.Ready()) << "lircd did not start";
+    EXPECT_TRUE(SendShown());
 }
 
 TEST_F(DetailsView, FinishShowsNoFurtherCodes) {
