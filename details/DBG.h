@@ -69,6 +69,7 @@ struct DBG {
     Button cmdSend{{false, false}, "Send"};
     // Which protocol of the library sends the code on show, and its values.
     Label Label13{{}, "Recognised"}, Recognised{{}, ""};
+    std::string RecognisedAlso;  // "Sent the same by NEC2, ...": the tip of Recognised
     Shape Shape1{100, 3980, 8415, 1095};
     Shape Shape2{120, 3960, 8415, 1095};
 

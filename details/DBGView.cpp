@@ -283,8 +283,7 @@ void DBGView::Refresh() {
         (run.Maximum > 0 && run.Value > 0 ? QString(" - code %1 of %2").arg(run.Value).arg(run.Maximum) : QString());
     if (windowTitle() != title) setWindowTitle(title);
     binding_.Refresh();
-    // The alternatives may run past the label's room.
-    if (recognised_->toolTip() != recognised_->text()) recognised_->setToolTip(recognised_->text());
+    if (recognised_->toolTip() != ToQt(d.RecognisedAlso)) recognised_->setToolTip(ToQt(d.RecognisedAlso));
     if (d.Visible && !isVisible()) {
         if (!placed_) {
             move(ToPixels(d.Left, d.Top));

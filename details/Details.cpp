@@ -77,27 +77,26 @@ void SetCounterLabels(DBG& dbg, bool visible) {
 
 }  // namespace
 
-std::string RecognisedText(const DecodeResult& result) {
-    if (result.Matches.empty()) return "not recognised";
-    const DecodeMatch& best = result.Matches.front();
-    std::string text = best.Protocol;
-    if (best.Values.empty()) {
-        text += " D=" + std::to_string(best.Device) + " F=" + std::to_string(best.Function);
-    } else {
-        for (const auto& value : best.Values) text += " " + value.first + "=" + std::to_string(value.second);
-    }
-    for (size_t i = 1; i < result.Matches.size(); ++i)
-        text += (i == 1 ? " (also " : ", ") + result.Matches[i].Protocol + (i + 1 == result.Matches.size() ? ")" : "");
-    return text;
-}
-
 void RecogniseCode(ProgramState& state, bool opening) {
     const BurstSequence& s = state.CurrentSequence;
     Capture capture;
     capture.Frequency = state.ProtocolDef.Frequency;
     const int length = std::clamp<int>(s.OnceLength + s.RepeatLength, 0, static_cast<int>(s.Durations.size()) - 1);
     capture.Durations.assign(s.Durations.begin() + 1, s.Durations.begin() + 1 + length);
-    state.DBG.Recognised.Caption = RecognisedText(Recogniser(state, opening).Decode(capture));
+    const DecodeResult result = Recogniser(state, opening).Decode(capture);
+    DBG& dbg = state.DBG;
+    dbg.RecognisedAlso.clear();
+    if (result.Matches.empty()) {
+        dbg.Recognised.Caption = "not recognised";
+        return;
+    }
+    const DecodeMatch& best = result.Matches.front();
+    std::string& text = dbg.Recognised.Caption;
+    text = best.Protocol;
+    if (best.Values.empty()) text += " D=" + std::to_string(best.Device) + " F=" + std::to_string(best.Function);
+    for (const auto& value : best.Values) text += " " + value.first + "=" + std::to_string(value.second);
+    for (size_t i = 1; i < result.Matches.size(); ++i)
+        dbg.RecognisedAlso += (i == 1 ? "Sent the same by " : ", ") + result.Matches[i].Protocol;
 }
 
 void FillBurstList(ProgramState& state) {

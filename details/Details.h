@@ -6,19 +6,17 @@
 namespace corvale {
 
 class Host;
-struct DecodeResult;
 struct ProgramState;
 
 // Shows the current code and returns when the user has pressed Next, Skip
 // or Finish (or the program is ending).
 void ShowCodeDetails(ProgramState& state, Host& host, const std::string& formatName);
 void FillBurstList(ProgramState& state);
-// Names the protocol of the library that sends the code on show, and its
-// values. The window opening makes the library's decoder again if the
+// Names the protocol of the library that sends the code on show and its
+// values ("NEC1 D=4 F=8", or "not recognised"), and the others that send it
+// the same. The window opening makes the library's decoder again if the
 // library or its protocols are not the ones it was made for.
 void RecogniseCode(ProgramState& state, bool opening);
-// "NEC1 D=4 F=8 (also NEC2)", or "not recognised".
-std::string RecognisedText(const DecodeResult& result);
 
 // Event handlers of DBG.
 void Next_Click(ProgramState& state, Host& host);

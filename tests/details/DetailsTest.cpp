@@ -89,18 +89,19 @@ TEST_F(Details, NamesTheRecognisedProtocolOfTheCodeOnShow) {
     };
     state.ProtocolDef.Frequency = nec.frequency;
     state.DeviceLibraryPath = test::BundledLibrary();
-    const std::string first = show(nec.codes[0].once);
-    EXPECT_EQ(first.substr(0, 19), "NEC1 D=4 F=8 (also ");
-    EXPECT_NE(first.find("NEC2"), std::string::npos) << first;
+    EXPECT_EQ(show(nec.codes[0].once), "NEC1 D=4 F=8");
     const DBG& d = state.DBG;
+    EXPECT_EQ(d.RecognisedAlso.rfind("Sent the same by ", 0), 0u) << d.RecognisedAlso;
+    EXPECT_NE(d.RecognisedAlso.find("NEC2"), std::string::npos) << d.RecognisedAlso;
     const std::shared_ptr<const Decoder> made = d.Recogniser;
     ASSERT_NE(made, nullptr);
     // The run's next codes, and a later run on the same library, take the same decoder.
-    EXPECT_EQ(show(nec.codes[1].once).substr(0, 12), "NEC1 D=4 F=9");
+    EXPECT_EQ(show(nec.codes[1].once), "NEC1 D=4 F=9");
     EXPECT_EQ(show(garbage), "not recognised");
+    EXPECT_EQ(d.RecognisedAlso, "");
     EXPECT_EQ(show({}), "not recognised");
     state.DBG.Visible = false;
-    EXPECT_EQ(show(nec.codes[0].once).substr(0, 12), "NEC1 D=4 F=8");
+    EXPECT_EQ(show(nec.codes[0].once), "NEC1 D=4 F=8");
     EXPECT_EQ(d.Recogniser, made);
     // Another library, whose only protocol is RC5, is decoded with its own
     // protocols once the window opens on it, and again when a protocol is added.

@@ -105,14 +105,14 @@ TEST_F(DetailsView, EveryCodeStopsInTheWindowUntilNext) {
         steps.push_back([this, &labels, &recognised, i] {
             labels.push_back(In<QLabel>(details.get(), "LBL")->text());
             auto* decoded = In<QLabel>(details.get(), "Recognised");
-            recognised.push_back(decoded->text().section(" (", 0, 0));
+            recognised.push_back(decoded->text());
             if (i == 0) {
-                // On show, and the alternatives that may not fit in its tip.
+                // On show, and the other protocols that send the code in its tip.
                 EXPECT_TRUE(decoded->isVisible());
                 EXPECT_TRUE(details->rect().contains(decoded->geometry()))
                     << decoded->geometry().x() << "," << decoded->geometry().y() << " " << decoded->width() << "x"
                     << decoded->height() << " in " << details->width() << "x" << details->height();
-                EXPECT_TRUE(decoded->toolTip().startsWith("NEC1 D=4 F=8 (also ") && decoded->toolTip().contains("NEC2"))
+                EXPECT_TRUE(decoded->toolTip().startsWith("Sent the same by ") && decoded->toolTip().contains("NEC2"))
                     << decoded->toolTip().toStdString();
                 EXPECT_EQ(In<QLabel>(details.get(), "FRQ")->text(), "38.00 KHZ");
                 EXPECT_EQ(In<QLabel>(details.get(), "IRP")->text(), "NEC1");
