@@ -202,7 +202,8 @@ void cmdCopyProntoHex_Click(ProgramState& state, Host& host) {
 void cmdSend_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         const int k = state.CodeKey;
-        if (state.F.Autogen.Value || k < 1 || k >= static_cast<int>(state.KeyTable.size())) {
+        if (state.F.Autogen.Value || state.F.Lex.Text().empty() || k < 1 ||
+            k >= static_cast<int>(state.KeyTable.size())) {
             host.MsgBox(
                 "Only a key of a device can be sent through lircd: lircd sends the keys of the remotes "
                 "it has loaded");

@@ -147,19 +147,23 @@ TEST(DetailsSend, SendsTheKeyOnShowThroughLircd) {
     const struct {
         const char* loaded;  // the device whose export lircd has loaded; none: no daemon
         bool autogen;
+        bool listed;  // the device is the one chosen in the device list
         bool sent;
         std::string message;
     } cases[] = {
-        {"nec tv", false, true, ""},
-        {"sony dvd", false, false,
+        {"nec tv", false, true, true, ""},
+        {"sony dvd", false, true, false,
          "lircd refused SEND_ONCE NEC-DEMO_1 POWER: unknown remote: \"NEC-DEMO_1\" (load the device's lircd.conf "
          "export, `corvale export --to lircd`, into lircd and restart it)"},
-        {"nec tv", true, false,
+        {"nec tv", true, true, false,
          "Only a key of a device can be sent through lircd: lircd sends the keys of the remotes it has loaded"},
-        {nullptr, false, false, ""},
+        {"nec tv", false, false, false,
+         "Only a key of a device can be sent through lircd: lircd sends the keys of the remotes it has loaded"},
+        {nullptr, false, true, false, ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.loaded ? c.loaded : "no daemon");
+        SCOPED_TRACE(std::string(c.loaded ? c.loaded : "no daemon") + (c.autogen ? ", auto generate" : "") +
+                     (c.listed ? "" : ", no device chosen"));
         test::TempDir dir;
         std::unique_ptr<test::Lircd> lircd;
         if (c.loaded) {
@@ -177,7 +181,7 @@ TEST(DetailsSend, SendsTheKeyOnShowThroughLircd) {
         ASSERT_TRUE(ChooseDevice(state, host, "NEC TV"));
         state.F.Lex.ListIndex = -1;
         for (int i = 0; i < state.F.Lex.ListCount(); ++i)
-            if (state.F.Lex.List[i] == "NEC TV") state.F.Lex.ListIndex = i;
+            if (c.listed && state.F.Lex.List[i] == "NEC TV") state.F.Lex.ListIndex = i;
         state.CodeKey = 1;
         state.F.Autogen.Value = c.autogen;
         std::copy(nec.codes[0].once.begin(), nec.codes[0].once.end(), state.CurrentSequence.Durations.begin() + 1);
