@@ -3,11 +3,15 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "shell/Controls.h"
 
 namespace corvale {
+
+class Decoder;
 
 // A straight line of the waveform, in twips of the window's client area.
 struct Segment {
@@ -60,6 +64,12 @@ struct DBG {
     Button cmdCopy{{}, "Copy"};
     // The code as the Pronto hex export writes it.
     Button cmdCopyProntoHex{{}, "Copy as Pronto hex"};
+    // Sends the key on show through the LIRC daemon; shown only when one
+    // answers on its socket as the window opens.
+    Button cmdSend{{false, false}, "Send"};
+    // Which protocol of the library sends the code on show, and its values.
+    Label Label13{{}, "Recognised"}, Recognised{{}, ""};
+    std::string RecognisedAlso;  // "Sent the same by NEC2, ...": the tip of Recognised
     Shape Shape1{100, 3980, 8415, 1095};
     Shape Shape2{120, 3960, 8415, 1095};
 
@@ -67,6 +77,12 @@ struct DBG {
     std::vector<Segment> Waveform;
     std::vector<TimeMark> WaveformTimes;
     double WaveformScale = 0;  // twips per microsecond of what is drawn to scale
+
+    // The decoder of the library's protocols, made when the window opens on
+    // a library (or protocol list) other than the one it was made for.
+    std::shared_ptr<const Decoder> Recogniser;
+    std::string RecogniserLibrary;
+    std::vector<std::string> RecogniserProtocols;
 };
 
 }  // namespace corvale

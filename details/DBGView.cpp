@@ -220,9 +220,17 @@ DBGView::DBGView(ProgramState& state, QtHost& host)
           ButtonRow{d.cmdCopy, "cmdCopy", cmdCopy_Click, 7500, 3620, 700},
           ButtonRow{d.cmdCopyProntoHex, "cmdCopyProntoHex", cmdCopyProntoHex_Click, 6500, 2660, 2000}})
         place(binding_.MakeButton(b.model, b.name, b.click), b.left, b.top, b.width, 300);
+    place(binding_.MakeButton(d.cmdSend, "cmdSend", cmdSend_Click,
+                              {'d',
+                               "Send the key once through the LIRC daemon, which must have loaded the "
+                               "device's lircd.conf export"}),
+          5500, 2660, 900, 300);
 
     place(binding_.MakeLabel(d.ListingBase, "ListingBase"), 3500, 3000, 1500, 240);
     place(binding_.MakeLabel(d.SuffixValue, "SuffixValue"), 5300, 3000, 3000, 240);
+    place(binding_.MakeLabel(d.Label13, "Label13"), 120, 3380, 1400, 240);
+    recognised_ = binding_.MakeLabel(d.Recognised, "Recognised");
+    place(recognised_, 1620, 3380, 1850, 240);
     // Enter goes on to the next code, Escape acts as Finish.
     for (auto [key, click] : {std::pair<Qt::Key, Handler>{Qt::Key_Return, Next_Click},
                               std::pair<Qt::Key, Handler>{Qt::Key_Enter, Next_Click},
@@ -275,6 +283,7 @@ void DBGView::Refresh() {
         (run.Maximum > 0 && run.Value > 0 ? QString(" - code %1 of %2").arg(run.Value).arg(run.Maximum) : QString());
     if (windowTitle() != title) setWindowTitle(title);
     binding_.Refresh();
+    if (recognised_->toolTip() != ToQt(d.RecognisedAlso)) recognised_->setToolTip(ToQt(d.RecognisedAlso));
     if (d.Visible && !isVisible()) {
         if (!placed_) {
             move(ToPixels(d.Left, d.Top));

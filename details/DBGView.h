@@ -3,6 +3,7 @@
 // painted from the model's segments.
 #pragma once
 
+#include <QLabel>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -72,6 +73,7 @@ private:
     bool hiding_ = false;   // the run's end hides the window
     bool waiting_ = false;  // a code waits on the window
     QWidget* list_ = nullptr;
+    QLabel* recognised_ = nullptr;
     WaveformView* waveform_ = nullptr;
 };
 

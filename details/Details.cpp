@@ -1,12 +1,18 @@
 #include "details/Details.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "decode/Decode.h"
 #include "defs/Subroutines.h"
 #include "details/Waveform.h"
+#include "host/LircdClient.h"
 #include "shell/Corvale.h"
+#include "shell/Generation.h"
 #include "shell/InputSelection.h"
 #include "shell/runs/ExportRun.h"
+#include "shell/runs/SendRun.h"
 
 namespace corvale {
 
@@ -20,12 +26,78 @@ std::string Kilohertz(int32_t frequency) {
            std::to_string(part) + " KHZ";
 }
 
+// Problems of a protocol file are told when that protocol is chosen, not
+// while the window names the code on show.
+class QuietHost : public HeadlessHost {
+public:
+    MsgAnswer MsgBox(const std::string&, MsgButtons) override { return MsgAnswer::OK; }
+};
+
+// The decoder of the library in force, made again only when the window
+// opens on another library or another list of protocols.
+const Decoder& Recogniser(ProgramState& state, bool opening) {
+    DBG& dbg = state.DBG;
+    if (dbg.Recogniser && !opening) return *dbg.Recogniser;
+    const std::string& library = state.DeviceLibraryPath;
+    std::vector<std::string> names = state.ProtocolFiles.FirstNames(library);
+    if (!dbg.Recogniser || library != dbg.RecogniserLibrary || names != dbg.RecogniserProtocols) {
+        QuietHost quiet;
+        dbg.Recogniser = std::make_shared<const Decoder>(ReadLibraryProtocols(library, quiet));
+        dbg.RecogniserLibrary = library;
+        dbg.RecogniserProtocols = std::move(names);
+    }
+    return *dbg.Recogniser;
+}
+
+// Tells the window's user what a run of its own finds wrong; asks nothing
+// else and lets no event of the window in meanwhile.
+class ForwardingHost : public HeadlessHost {
+public:
+    explicit ForwardingHost(Host& host) : host_(host) {}
+    MsgAnswer MsgBox(const std::string& text, MsgButtons buttons) override { return host_.MsgBox(text, buttons); }
+
+private:
+    Host& host_;
+};
+
+// Whether a LIRC daemon answers on its socket.
+bool LircdAnswers() {
+    try {
+        LircdConnection lircd(DefaultLircdSocket());
+        return true;
+    } catch (const LircdError&) {
+        return false;
+    }
+}
+
 void SetCounterLabels(DBG& dbg, bool visible) {
     dbg.Label11.Visible = dbg.ONC.Visible = dbg.Label2.Visible = dbg.BPC.Visible = visible;
     dbg.HexOPT.Enabled = visible;
 }
 
 }  // namespace
+
+void RecogniseCode(ProgramState& state, bool opening) {
+    const BurstSequence& s = state.CurrentSequence;
+    Capture capture;
+    capture.Frequency = state.ProtocolDef.Frequency;
+    const int length = std::clamp<int>(s.OnceLength + s.RepeatLength, 0, static_cast<int>(s.Durations.size()) - 1);
+    capture.Durations.assign(s.Durations.begin() + 1, s.Durations.begin() + 1 + length);
+    const DecodeResult result = Recogniser(state, opening).Decode(capture);
+    DBG& dbg = state.DBG;
+    dbg.RecognisedAlso.clear();
+    if (result.Matches.empty()) {
+        dbg.Recognised.Caption = "not recognised";
+        return;
+    }
+    const DecodeMatch& best = result.Matches.front();
+    std::string& text = dbg.Recognised.Caption;
+    text = best.Protocol;
+    if (best.Values.empty()) text += " D=" + std::to_string(best.Device) + " F=" + std::to_string(best.Function);
+    for (const auto& value : best.Values) text += " " + value.first + "=" + std::to_string(value.second);
+    for (size_t i = 1; i < result.Matches.size(); ++i)
+        dbg.RecognisedAlso += (i == 1 ? "Sent the same by " : ", ") + result.Matches[i].Protocol;
+}
 
 void FillBurstList(ProgramState& state) {
     DBG& dbg = state.DBG;
@@ -42,6 +114,7 @@ void ShowCodeDetails(ProgramState& state, Host& host, const std::string& formatN
     DBG& dbg = state.DBG;
     const F& f = state.F;
     const IRCodeRecord& r = state.IRCodeRecord;
+    const bool opening = !dbg.Visible;
     if (!dbg.Created) {
         const ScreenSize screen = host.Screen();
         dbg.Left = (screen.Width - dbg.Width) / 2;
@@ -59,6 +132,9 @@ void ShowCodeDetails(ProgramState& state, Host& host, const std::string& formatN
     dbg.ONC.Caption = std::to_string(r.OnceCounter);
     dbg.RPT.Caption = std::to_string(r.RepeatCounter);
     dbg.LBL.Caption = r.Label;
+    RecogniseCode(state, opening);
+    // A daemon that starts or ends during a run is seen at the next run.
+    if (opening) dbg.cmdSend.Visible = dbg.cmdSend.Enabled = LircdAnswers();
     FillBurstList(state);
     dbg.Next.Enabled = true;
     dbg.Visible = true;
@@ -120,6 +196,36 @@ void cmdCopyProntoHex_Click(ProgramState& state, Host& host) {
     Guarded(host, [&] {
         const std::string text = ProntoHexOfCode(state, host);
         if (!text.empty()) host.CopyText(text);
+    });
+}
+
+void cmdSend_Click(ProgramState& state, Host& host) {
+    Guarded(host, [&] {
+        const int k = state.CodeKey;
+        if (state.F.Autogen.Value || state.F.Lex.Text().empty() || k < 1 ||
+            k >= static_cast<int>(state.KeyTable.size())) {
+            host.MsgBox(
+                "Only a key of a device can be sent through lircd: lircd sends the keys of the remotes "
+                "it has loaded");
+            return;
+        }
+        // The key as the device's lircd.conf export names it, found by a run
+        // of its own: this run waits on the window meanwhile.
+        ProgramState device;
+        device.ProgramFolder = state.ProgramFolder;
+        device.DeviceLibraryPath = state.DeviceLibraryPath;
+        device.DeviceNames = state.DeviceNames;
+        device.DeviceFiles = state.DeviceFiles;
+        device.ProtocolFiles.WatchForChanges(false);
+        ListProtocolFiles(device);
+        SelectOutput(device, static_cast<int>(OutputKind::Export));
+        ForwardingHost forward(host);
+        if (!ChooseDevice(device, forward, state.F.Lex.Text())) return;
+        const std::optional<LircdKey> key =
+            LircdKeyOf(device, forward, {}, state.KeyTable[static_cast<size_t>(k)].Label);
+        if (!key) return;
+        LircdConnection lircd(DefaultLircdSocket());
+        SendThroughLircd(lircd, *key, 1);
     });
 }
 

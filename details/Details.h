@@ -12,6 +12,11 @@ struct ProgramState;
 // or Finish (or the program is ending).
 void ShowCodeDetails(ProgramState& state, Host& host, const std::string& formatName);
 void FillBurstList(ProgramState& state);
+// Names the protocol of the library that sends the code on show and its
+// values ("NEC1 D=4 F=8", or "not recognised"), and the others that send it
+// the same. The window opening makes the library's decoder again if the
+// library or its protocols are not the ones it was made for.
+void RecogniseCode(ProgramState& state, bool opening);
 
 // Event handlers of DBG.
 void Next_Click(ProgramState& state, Host& host);
@@ -23,5 +28,7 @@ void Command1_Click(ProgramState& state, Host& host);
 void cmdSuffixReset_Click(ProgramState& state, Host& host);
 void cmdCopy_Click(ProgramState& state, Host& host);
 void cmdCopyProntoHex_Click(ProgramState& state, Host& host);
+// Sends the key on show once through lircd, as `corvale send` does.
+void cmdSend_Click(ProgramState& state, Host& host);
 
 }  // namespace corvale

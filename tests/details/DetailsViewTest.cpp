@@ -21,9 +21,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "details/DBGView.h"
 #include "shell/FView.h"
+#include "tests/support/Lircd.h"
 #include "tests/support/Render.h"
 #include "tests/support/ScriptedQtHost.h"
 #include "tests/support/TempDir.h"
@@ -97,11 +100,20 @@ struct DetailsView : ::testing::Test {
 };
 
 TEST_F(DetailsView, EveryCodeStopsInTheWindowUntilNext) {
-    std::vector<QString> labels;
+    std::vector<QString> labels, recognised;
     for (int i = 0; i < 7; ++i)
-        steps.push_back([this, &labels, i] {
+        steps.push_back([this, &labels, &recognised, i] {
             labels.push_back(In<QLabel>(details.get(), "LBL")->text());
+            auto* decoded = In<QLabel>(details.get(), "Recognised");
+            recognised.push_back(decoded->text());
             if (i == 0) {
+                // On show, and the other protocols that send the code in its tip.
+                EXPECT_TRUE(decoded->isVisible());
+                EXPECT_TRUE(details->rect().contains(decoded->geometry()))
+                    << decoded->geometry().x() << "," << decoded->geometry().y() << " " << decoded->width() << "x"
+                    << decoded->height() << " in " << details->width() << "x" << details->height();
+                EXPECT_TRUE(decoded->toolTip().startsWith("Sent the same by ") && decoded->toolTip().contains("NEC2"))
+                    << decoded->toolTip().toStdString();
                 EXPECT_EQ(In<QLabel>(details.get(), "FRQ")->text(), "38.00 KHZ");
                 EXPECT_EQ(In<QLabel>(details.get(), "IRP")->text(), "NEC1");
                 EXPECT_EQ(In<QLabel>(details.get(), "ONC")->text(), "34");
@@ -119,6 +131,8 @@ TEST_F(DetailsView, EveryCodeStopsInTheWindowUntilNext) {
     Run("NEC TV");
     EXPECT_EQ(shown, 7);
     EXPECT_EQ(labels, (std::vector<QString>{"POWER", "MUTE", "VOL+", "VOL-", "CH+", "CH-", "INPUT"}));
+    EXPECT_EQ(recognised, (std::vector<QString>{"NEC1 D=4 F=8", "NEC1 D=4 F=9", "NEC1 D=4 F=2", "NEC1 D=4 F=3",
+                                                "NEC1 D=4 F=0", "NEC1 D=4 F=1", "NEC1 D=4 F=11"}));
     EXPECT_FALSE(details->isVisible());
     EXPECT_TRUE(host.messages.empty()) << host.messages[0];
 }
@@ -185,6 +199,47 @@ TEST_F(DetailsView, APlainRunLeavesTheMainWindowShowingWhatItStored) {
     EXPECT_TRUE(host.messages.empty()) << host.messages[0];
     QApplication::processEvents();
     Screenshot(main.get(), "main-window");
+}
+
+// Send is on show only while a LIRC daemon answers on its socket as the
+// window opens.
+struct DetailsSendView : DetailsView {
+    test::TempDir lircdDir;
+    std::optional<std::string> saved;
+    void SetUp() override {
+        DetailsView::SetUp();
+        if (const char* old = std::getenv("LIRC_SOCKET_PATH")) saved = old;
+        setenv("LIRC_SOCKET_PATH", lircdDir.Path("lircd.socket").c_str(), 1);
+    }
+    void TearDown() override {
+        if (saved)
+            setenv("LIRC_SOCKET_PATH", saved->c_str(), 1);
+        else
+            unsetenv("LIRC_SOCKET_PATH");
+        DetailsView::TearDown();
+    }
+    bool SendShown() {
+        std::optional<bool> shownSend;
+        steps.push_back([this, &shownSend] {
+            auto* send = In<QAbstractButton>(details.get(), "cmdSend");
+            shownSend = send->isVisible() && send->isEnabled();
+            EXPECT_EQ(send->text(), "Sen&d");
+            Click(details.get(), "Finish");
+        });
+        Run("NEC TV");
+        EXPECT_TRUE(shownSend.has_value());
+        return shownSend.value_or(false);
+    }
+};
+
+TEST_F(DetailsSendView, NoSendWithoutALircDaemon) { EXPECT_FALSE(SendShown()); }
+
+TEST_F(DetailsSendView, SendWhereALircDaemonAnswers) {
+    if (!test::LircdInstalled()) GTEST_SKIP() << "no lircd here (Debian package lirc)";
+    lircdDir.Write("empty.lircd.conf", "");
+    test::Lircd lircd(lircdDir, lircdDir.Path("empty.lircd.conf"));
+    ASSERT_TRUE(lircd.Ready()) << "lircd did not start";
+    EXPECT_TRUE(SendShown());
 }
 
 TEST_F(DetailsView, FinishShowsNoFurtherCodes) {
