@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "defs/Defines.h"
 
@@ -11,6 +12,13 @@ namespace corvale {
 
 class Host;
 class ProtocolIndex;
+
+// A line `DOMAIN F=0..127`: the values a label may take. A code outside it
+// is refused rather than cut to the bits of its field.
+struct ParameterDomain {
+    std::string Label;  // upper case
+    int64_t First = 0, Last = 0;
+};
 
 struct ProtocolDef {
     std::string Modulation;
@@ -23,7 +31,11 @@ struct ProtocolDef {
     int16_t TimeBase = 0;                                    // microseconds; at least 1 after a load
     int32_t OneOn = 0, OneOff = 0, ZeroOn = 0, ZeroOff = 0;  // microseconds
     DefinesTable Defines = DefinesTable(1);
+    std::vector<ParameterDomain> Domains;  // none: every value is taken, cut to its field
 };
+
+// "F=0..127"
+std::string DomainText(const ParameterDomain& domain);
 
 // ONE and ZERO as written, in time-base units, until the end of a read.
 struct PulseFactors {

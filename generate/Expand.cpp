@@ -181,6 +181,11 @@ void ExpandCode(Expansion& x, Host& host, Code& result, const KeyCode& code, boo
 
     auto expand = [&] {
         const ProtocolDef& p = x.Protocol;
+        if (!p.Domains.empty()) {
+            RefreshCodeLabels(x.Protocol.Defines, x.Codes);
+            const std::string problem = DomainProblem(p, x.Codes, host);
+            if (!problem.empty()) throw CapacityError(problem);
+        }
         const std::string& form = !repeat ? p.OnceForm : (p.RepeatForm.empty() ? p.OnceForm : p.RepeatForm);
         BurstSequence& work = x.Work;
         const int16_t length = ExpandInto(x, host, form, work, code.Count);
@@ -201,6 +206,41 @@ void ExpandCode(Expansion& x, Host& host, Code& result, const KeyCode& code, boo
 }
 
 }  // namespace
+
+std::string DomainProblem(const ProtocolDef& protocol, const CurrentCodes& codes, Host& host, bool codesOnly) {
+    for (const ParameterDomain& domain : protocol.Domains) {
+        const int at = FindDefine(protocol.Defines, domain.Label);
+        if (at == 0) continue;
+        const DefineEntry& entry = protocol.Defines[at];
+        std::string what = "value of " + domain.Label;
+        int64_t value;
+        if (entry.Type == Variable && EqualsUpperCase(entry.Text, "DEVICE")) {
+            what = "device code";
+            value = codes.CurrentDevice;
+        } else if (entry.Type == Variable && EqualsUpperCase(entry.Text, "FUNCTION")) {
+            what = "function code";
+            value = codes.CurrentFunction;
+        } else if (entry.Type == Variable && EqualsUpperCase(entry.Text, "EXTENSION")) {
+            what = "extension code";
+            value = codes.CurrentExtension;
+        } else {
+            if (codesOnly) continue;
+            value = EvaluateLabel(protocol.Defines, codes, host, domain.Label);
+        }
+        if (value < domain.First || value > domain.Last)
+            return "The " + what + " " + std::to_string(value) + " is outside the domain " + DomainText(domain) +
+                   " of " + protocol.ProtocolName;
+    }
+    return {};
+}
+
+std::string CodeLabel(const ProtocolDef& protocol, const std::string& word) {
+    for (size_t i = 1; i < protocol.Defines.size(); ++i) {
+        const DefineEntry& entry = protocol.Defines[i];
+        if (entry.Type == Variable && EqualsUpperCase(entry.Text, word)) return entry.Label;
+    }
+    return {};
+}
 
 void RefreshCodeLabels(DefinesTable& table, const CurrentCodes& codes) {
     for (size_t i = 1; i < table.size(); ++i) {

@@ -118,6 +118,18 @@ TEST_F(Protocols, ReportsEveryProblemInItsOwnWords) {
         {"extent without number",
          {"PROTOCOL=P", "FORM=D:8", "DEFINE E = ^"},
          {"The extent of label E has no number after \"^\" in line 3 of p.irp: DEFINE E = ^"}},
+        {"domain without a range",
+         {"PROTOCOL=P", "FORM=D:8", "DOMAIN D=255"},
+         {"A domain is written DOMAIN label=first..last, as DOMAIN F=0..127 in line 3 of p.irp: DOMAIN D=255"}},
+        {"domain without a label",
+         {"PROTOCOL=P", "FORM=D:8", "DOMAIN =0..3"},
+         {"A domain is written DOMAIN label=first..last, as DOMAIN F=0..127 in line 3 of p.irp: DOMAIN =0..3"}},
+        {"domain of no number",
+         {"PROTOCOL=P", "FORM=D:8", "DOMAIN D=0..0xFF"},
+         {"A domain is written DOMAIN label=first..last, as DOMAIN F=0..127 in line 3 of p.irp: DOMAIN D=0..0xFF"}},
+        {"domain ending below its start",
+         {"PROTOCOL=P", "FORM=D:8", "DOMAIN D=5..4"},
+         {"The domain D=5..4 ends below its start in line 3 of p.irp: DOMAIN D=5..4"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,6 +141,23 @@ TEST_F(Protocols, ReportsEveryProblemInItsOwnWords) {
         EXPECT_EQ(host.messages, c.messages);
     }
     EXPECT_EQ(state.ProtocolDef.Modulation, "PWM");
+}
+
+TEST_F(Protocols, DomainsAreReadPerLabel) {
+    File("p.irp", {"PROTOCOL=P", "FORM=D:8,S:8,F:8", "DOMAIN d = 0..255", "DOMAIN F=-3..+40", "DOMAIN D=1..2",
+                   "DOMAIN S=0..4294967295"});
+    ASSERT_TRUE(LoadProtocol(state, host, "P"));
+    EXPECT_TRUE(host.messages.empty());
+    const std::vector<ParameterDomain>& d = state.ProtocolDef.Domains;
+    ASSERT_EQ(d.size(), 3u);
+    // A second line for a label replaces the first.
+    EXPECT_EQ(DomainText(d[0]), "D=1..2");
+    EXPECT_EQ(DomainText(d[1]), "F=-3..40");
+    EXPECT_EQ(DomainText(d[2]), "S=0..4294967295");
+    // Without a line the protocol has no domain.
+    File("q.irp", {"PROTOCOL=Q", "FORM=D:8"});
+    ASSERT_TRUE(LoadProtocol(state, host, "Q"));
+    EXPECT_TRUE(state.ProtocolDef.Domains.empty());
 }
 
 TEST_F(Protocols, TimeBaseScalesTheBitTimes) {
