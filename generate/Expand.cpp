@@ -65,6 +65,7 @@ void AppendRaw(FormRun& run, int32_t value) {
 // Appends a field's bits, least significant first unless the protocol is
 // MSB first.
 void FormRun::Field(int32_t value, const FormItem& item) {
+    if (item.Shift != 0) value = static_cast<int32_t>(ShiftedField(value, item.Shift));
     const double count = item.Count;
     const bool complement = item.Complement;
     const int16_t n = ToInteger(count);
@@ -76,7 +77,7 @@ void FormRun::Field(int32_t value, const FormItem& item) {
     const BurstPair zero = BitBurst(p.ZeroOn, p.ZeroOff);
     // Compared as views, the sizes first: a string would measure the name
     // and compare the characters for every field.
-    const bool msbFirst = std::string_view(p.BitOrder) == "MSB";
+    const bool msbFirst = (std::string_view(p.BitOrder) == "MSB") != item.Reversed;
     const bool whole = count == n;
     if (whole && index + 2 * n <= kMaxDurations && one.Mark != INT32_MIN && one.Space != INT32_MIN &&
         zero.Mark != INT32_MIN && zero.Space != INT32_MIN) {

@@ -18,6 +18,14 @@ namespace corvale {
 
 class Host;
 
+// The highest bit a field may start at: values are 64 bits wide.
+constexpr int kMaxShift = 63;
+
+// `value` with its bits from `shift` up moved down to bit 0.
+inline int64_t ShiftedField(int64_t value, int shift) {
+    return shift == 0 ? value : static_cast<int64_t>(static_cast<uint64_t>(value) >> shift);
+}
+
 // A word of raw data: an extent, a number or a label name.
 struct RawWord {
     enum Kind : uint8_t { ExtentWord, NumberWord, NameWord } Kind = NumberWord;
@@ -34,8 +42,13 @@ struct FormItem {
     bool CountIsNumber = false;  // the count text reads as a number
     double Number = 0;           // a number item's value
     double Count = 0;            // the count text's leading number
-    std::string Name;            // a label item's name
-    std::vector<RawWord> Raw;    // a raw item's words
+    // F:6:2 takes six bits of F from bit 2 up; F:-8 sends its eight bits in
+    // the order opposite to the protocol's.
+    int16_t Shift = 0;
+    bool Reversed = false;
+    bool Sliced = false;       // written with a start or reversed: its bits are cut from the value
+    std::string Name;          // a label item's name
+    std::vector<RawWord> Raw;  // a raw item's words
 };
 
 // Forms and raw texts split into items once, by their text.

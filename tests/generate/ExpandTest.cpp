@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "generate/Expand.h"
+#include "generate/FormBits.h"
 #include "shell/Generation.h"
 #include "tests/support/Library.h"
 
@@ -75,6 +76,47 @@ TEST_F(Expansion, FieldsInBothBitOrders) {
     EXPECT_EQ(Form("D:8,F:8,-F:8", 4, 21), Bits("00000100"
                                                 "00010101"
                                                 "11101010"));
+}
+
+// F:6:2 takes bits 2 to 7 of F, F:-8 sends them against the protocol's
+// order; the signal and the CDJ form's bit strings agree.
+TEST_F(Expansion, FieldsWithAShiftAndAReversedOrder) {
+    const struct {
+        const char* order;
+        const char* form;
+        int32_t function;
+        const char* bits;  // in the order sent
+    } cases[] = {
+        {"LSB", "F:6:2", 0xB4, "101101"},          // 0xB4 >> 2 = 45
+        {"MSB", "F:6:2", 0xB4, "101101"},          // 45, most significant first
+        {"LSB", "F:-8", 0x01, "00000001"},         // reversed: the top bit first
+        {"MSB", "F:-8", 0x01, "10000000"},         // reversed: the low bit first
+        {"MSB", "F:-4:4", 0x3C, "1100"},           // 3, low bit first
+        {"LSB", "~F:4:4", 0x3C, "0011"},           // the four bits taken, complemented: 12
+        {"LSB", "F:4:40", -1, "1111"},             // a negative value has ones above its top bit
+        {"LSB", "F:8:0", 0x81, "10000001"},        // a shift of 0 is the field as written
+        {"LSB", "F:4:0,F:4:4", 0x5A, "01011010"},  // the low nibble, then the high one
+        {"MSB", "F:4:4,~F:-4", 0x5A, "01011010"},  // the high nibble, then the low one complemented, reversed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.order) + " " + c.form);
+        Protocol(c.form, {std::string("BITORDER=") + c.order});
+        EXPECT_EQ(Form(c.form, 0, c.function), Bits(c.bits));
+        state.Codes.CurrentFunction = c.function;
+        const ProtocolLibrary library = LibraryOf(state);
+        corvale::Expansion x{state.ProtocolDef, state.Codes, library, ExpansionOptionsFor(state), ""};
+        std::string strings;
+        EXPECT_EQ(FormBitFields(x, host, c.form, [&](const std::string& bits) { strings += bits; }), BitFormEnd::Whole);
+        EXPECT_EQ(strings, c.bits);
+    }
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(Expansion, AFieldStartingPastSixtyThreeBitsIsRefused) {
+    Protocol("F:4:64");
+    EXPECT_THROW(Form("F:4:64", 0, 1), CapacityError);
+    Protocol("F:4:1.5");
+    EXPECT_THROW(Form("F:4:1.5", 0, 1), CapacityError);
 }
 
 TEST_F(Expansion, NumbersLabelsAndCounts) {
