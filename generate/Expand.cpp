@@ -14,7 +14,7 @@ namespace corvale {
 
 namespace {
 
-constexpr int kMaxFieldBits = 31;  // the mask of a 32nd bit does not fit a Long
+constexpr int kMaxFieldBits = 64;  // values are 64 bits wide
 
 // One form's expansion into one target: the sink of the walk that makes
 // durations.
@@ -29,7 +29,8 @@ struct FormRun {
     void StartPass() { elapsed = 0; }
     static constexpr bool Stopped() { return false; }
     void Raw(const std::vector<RawWord>& words, ItemPlace);
-    void Field(int32_t value, const FormItem& item);
+    void Field(int32_t value, const FormItem& item) { WideField(value, item); }
+    void WideField(int64_t value, const FormItem& item);
     void RawLabel(const std::vector<RawWord>& words, const FormItem&, ItemPlace place) { Raw(words, place); }
     void ExtentLabel(double extent, const FormItem&, ItemPlace);
     void Unresolved(const FormItem&, ItemPlace) {}
@@ -64,8 +65,8 @@ void AppendRaw(FormRun& run, int32_t value) {
 
 // Appends a field's bits, least significant first unless the protocol is
 // MSB first.
-void FormRun::Field(int32_t value, const FormItem& item) {
-    if (item.Shift != 0) value = static_cast<int32_t>(ShiftedField(value, item.Shift));
+void FormRun::WideField(int64_t value, const FormItem& item) {
+    if (item.Shift != 0) value = ShiftedField(value, item.Shift);
     const double count = item.Count;
     const bool complement = item.Complement;
     const int16_t n = ToInteger(count);
@@ -85,7 +86,7 @@ void FormRun::Field(int32_t value, const FormItem& item) {
         // added is positive, the sum overflows at the end if it does at all.
         int32_t* d = &target.Durations[index + 1];
         int64_t sum = elapsed;
-        const uint32_t bits = static_cast<uint32_t>(complement ? ~value : value);
+        const uint64_t bits = static_cast<uint64_t>(complement ? ~value : value);
         const int64_t oneTime = Magnitude(one.Mark) + Magnitude(one.Space);
         const int64_t zeroTime = Magnitude(zero.Mark) + Magnitude(zero.Space);
         for (int i = 0; i < n; ++i) {
@@ -103,8 +104,9 @@ void FormRun::Field(int32_t value, const FormItem& item) {
     for (int i = 1; i <= n; ++i) {
         // Powers of two of whole exponents are exact shifts.
         const int exponent = msbFirst ? n - i : i - 1;
-        const int32_t mask = whole || !msbFirst ? int32_t{1} << exponent : ToLong(std::pow(2.0, count - i));
-        const bool bit = (value & mask) != 0;
+        const uint64_t mask =
+            whole || !msbFirst ? uint64_t{1} << exponent : static_cast<uint64_t>(WideValue(std::pow(2.0, count - i)));
+        const bool bit = (static_cast<uint64_t>(value) & mask) != 0;
         AppendBurstPair(target, index, bit != complement ? one : zero, elapsed);
     }
 }
@@ -226,7 +228,7 @@ std::string DomainProblem(const ProtocolDef& protocol, const CurrentCodes& codes
             value = codes.CurrentExtension;
         } else {
             if (codesOnly) continue;
-            value = EvaluateLabel(protocol.Defines, codes, host, domain.Label);
+            value = EvaluateWideLabel(protocol.Defines, codes, host, domain.Label);
         }
         if (value < domain.First || value > domain.Last)
             return "The " + what + " " + std::to_string(value) + " is outside the domain " + DomainText(domain) +

@@ -88,6 +88,21 @@ struct ItemPlace {
     bool Last = false;
 };
 
+// Hands `sink` a field's value: whole to a sink that takes 64 bits
+// (WideField), else to Field when it fits 32 bits; refused when it does not.
+template <typename Sink>
+void GiveField(Sink& sink, int64_t value, const FormItem& item) {
+    if constexpr (requires { sink.WideField(value, item); }) {
+        sink.WideField(value, item);
+    } else {
+        if (value < INT32_MIN || value > INT32_MAX)
+            throw CapacityError("The value " + std::to_string(value) + " of the field " +
+                                (item.Name.empty() ? std::string("written as a number") : item.Name) +
+                                " does not fit the 32 bits this output takes");
+        sink.Field(static_cast<int32_t>(value), item);
+    }
+}
+
 // Hands `sink` a label item as the label's definition in force makes it.
 template <typename Sink>
 void WalkLabel(const FormWalk& walk, const FormItem& item, ItemPlace place, Sink& sink) {
@@ -108,12 +123,12 @@ void WalkLabel(const FormWalk& walk, const FormItem& item, ItemPlace place, Sink
             else if (EqualsUpperCase(entry.Text, "EXTENSION"))
                 sink.Field(walk.Codes.CurrentExtension, item);
             else
-                sink.Field(EvaluateLabel(table, walk.Codes, walk.host, item.Name), item);
+                GiveField(sink, EvaluateWideLabel(table, walk.Codes, walk.host, item.Name), item);
             break;
         case Number:
         case Expression:
         case VariableExpression:
-            sink.Field(EvaluateLabel(table, walk.Codes, walk.host, item.Name), item);
+            GiveField(sink, EvaluateWideLabel(table, walk.Codes, walk.host, item.Name), item);
             break;
         case RawData:
             sink.RawLabel(ParsedOnce(walk.Parsed.Raw, entry.Text, ParseRawText), item, place);
@@ -130,6 +145,7 @@ void WalkLabel(const FormWalk& walk, const FormItem& item, ItemPlace place, Sink
 // Walks `items` `passes` times. A sink takes, for each item in order:
 //   Raw(words, place)                  a raw item;
 //   Field(value, item)                 a number, or a label with a value;
+//     (or WideField(value, item) with the value's 64 bits, where the sink has it)
 //   RawLabel(words, item, place)       a label of raw data;
 //   ExtentLabel(extent, item, place)   a label of an extent;
 //   Unresolved(item, place)            a label not defined, or of no kind above;
@@ -148,7 +164,7 @@ void WalkForm(const FormWalk& walk, const std::vector<FormItem>& items, int pass
                     sink.Raw(item.Raw, place);
                     break;
                 case FormItem::NumberItem:
-                    sink.Field(ToLong(item.Number), item);
+                    GiveField(sink, WideValue(item.Number), item);
                     break;
                 case FormItem::BlankItem:
                     if constexpr (Sink::BlankIsLabel) WalkLabel(walk, item, place, sink);

@@ -112,6 +112,44 @@ TEST_F(Expansion, FieldsWithAShiftAndAReversedOrder) {
     EXPECT_TRUE(host.messages.empty());
 }
 
+// Fields take up to 64 bits of a value; the CDJ form's bit strings, which
+// hold 32, refuse a wider value by name.
+TEST_F(Expansion, FieldsOfUpToSixtyFourBits) {
+    auto bits = [](uint64_t value, int n, bool msbFirst) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += ((value >> (msbFirst ? n - 1 - i : i)) & 1) ? '1' : '0';
+        return out;
+    };
+    const struct {
+        const char* order;
+        const char* form;
+        std::string sent;
+    } cases[] = {
+        {"LSB", "X:48", bits(0x123456789ABC, 48, false)},
+        {"MSB", "X:48", bits(0x123456789ABC, 48, true)},
+        {"MSB", "~X:48", bits(~uint64_t{0x123456789ABC} & 0xFFFFFFFFFFFF, 48, true)},
+        {"LSB", "X:16:32", bits(0x1234, 16, false)},
+        {"LSB", "Z:64", std::string(64, '1')},  // ~0, all 64 bits
+        {"MSB", "Y:64", "1" + std::string(63, '0')},
+        {"LSB", "D:40", bits(uint64_t{0xFFFFFFFF} << 8 | 0xFF, 40, false)},  // a negative code's ones
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.order) + " " + c.form);
+        Protocol(c.form, {std::string("BITORDER=") + c.order, "DEFINE X = 0X123456789ABC", "DEFINE Z = ~0-2",
+                          "DEFINE Y = 0-9223372036854775807-1"});
+        EXPECT_EQ(Form(c.form, -1, 0), Bits(c.sent));
+    }
+    EXPECT_TRUE(host.messages.empty());
+    const ProtocolLibrary library = LibraryOf(state);
+    corvale::Expansion x{state.ProtocolDef, state.Codes, library, ExpansionOptionsFor(state), ""};
+    try {
+        FormBitFields(x, host, "X:48", [](const std::string&) {});
+        FAIL() << "no error";
+    } catch (const CapacityError& e) {
+        EXPECT_STREQ(e.what(), "The value 20015998343868 of the field X does not fit the 32 bits this output takes");
+    }
+}
+
 TEST_F(Expansion, AFieldStartingPastSixtyThreeBitsIsRefused) {
     Protocol("F:4:64");
     EXPECT_THROW(Form("F:4:64", 0, 1), CapacityError);
@@ -395,13 +433,13 @@ TEST_F(Expansion, ASignalThatDoesNotFitStopsTheRun) {
     } catch (const CapacityError& e) {
         EXPECT_STREQ(e.what(), "The signal would pass 1000 durations for the key BIG; the run stops");
     }
-    Protocol("D:32");
+    Protocol("D:65");
     Keys({"WIDE = 1"});
     try {
         GenerateCodes(state, host, "T", 0, 0, 0);
         FAIL() << "no error";
     } catch (const CapacityError& e) {
-        EXPECT_STREQ(e.what(), "A field of 32 bits is more than 31 for the key WIDE; the run stops");
+        EXPECT_STREQ(e.what(), "A field of 65 bits is more than 64 for the key WIDE; the run stops");
     }
     EXPECT_TRUE(state.F.Lex.Enabled);  // the controls are back
     EXPECT_TRUE(state.F.xqtcmd.Enabled);
