@@ -196,6 +196,7 @@ int64_t EvaluateWideLabel(const DefinesTable& table, const CurrentCodes& codes, 
     if (EqualsUpperCase(text, "DEVICE")) return codes.CurrentDevice;
     if (EqualsUpperCase(text, "FUNCTION")) return codes.CurrentFunction;
     if (EqualsUpperCase(text, "EXTENSION")) return codes.CurrentExtension;
+    if (EqualsUpperCase(text, "TOGGLE")) return codes.CurrentToggle;
     try {
         int64_t exact = 0;
         if (ExactDigits(text, exact)) return exact;

@@ -16,6 +16,9 @@ struct CurrentCodes {
     int32_t CurrentDevice = 0;
     int32_t CurrentFunction = 0;
     int32_t CurrentExtension = 0;  // nothing sets it
+    // A label AS TOGGLE: 0 for a key's first press, 1 for its second, and so
+    // on alternately; the repeats of a held key keep their press's.
+    int32_t CurrentToggle = 0;
 };
 
 // The value of the label `name` now, 64 bits wide: expressions compute in

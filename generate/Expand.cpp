@@ -226,6 +226,8 @@ std::string DomainProblem(const ProtocolDef& protocol, const CurrentCodes& codes
         } else if (entry.Type == Variable && EqualsUpperCase(entry.Text, "EXTENSION")) {
             what = "extension code";
             value = codes.CurrentExtension;
+        } else if (entry.Type == Variable && EqualsUpperCase(entry.Text, "TOGGLE")) {
+            continue;  // 0 or 1, whatever the domain
         } else {
             if (codesOnly) continue;
             value = EvaluateWideLabel(protocol.Defines, codes, host, domain.Label);
@@ -256,6 +258,8 @@ void RefreshCodeLabels(DefinesTable& table, const CurrentCodes& codes) {
             entry.Value = codes.CurrentFunction;
         else if (EqualsUpperCase(entry.Text, "EXTENSION"))
             entry.Value = codes.CurrentExtension;
+        else if (EqualsUpperCase(entry.Text, "TOGGLE"))
+            entry.Value = codes.CurrentToggle;
     }
 }
 
@@ -286,10 +290,13 @@ Code ExpandKey(Expansion& x, KeyEntry& key, Host& host) {
 
     const bool onePass = x.Options.OnePass;
     const std::span<KeyCode> once = key.OnceCodes(), repeat = key.RepeatCodes();
+    // Each once code is a press of its own; what a held key adds repeats the last press.
     for (size_t i = 0; i < once.size(); ++i) {
         if (onePass) once[i].Count = 1;
+        x.Codes.CurrentToggle = static_cast<int32_t>(i % 2);
         if (once[i].Count > 0) ExpandCode(x, host, result, once[i], i == 0, false);
     }
+    x.Codes.CurrentToggle = once.empty() ? 0 : static_cast<int32_t>((once.size() - 1) % 2);
     if (!repeat.empty()) {
         for (size_t i = 0; i < repeat.size(); ++i) {
             if (onePass) repeat[i].Count = 1;

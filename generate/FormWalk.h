@@ -122,6 +122,8 @@ void WalkLabel(const FormWalk& walk, const FormItem& item, ItemPlace place, Sink
                 sink.Field(walk.Codes.CurrentFunction, item);
             else if (EqualsUpperCase(entry.Text, "EXTENSION"))
                 sink.Field(walk.Codes.CurrentExtension, item);
+            else if (EqualsUpperCase(entry.Text, "TOGGLE"))
+                sink.Field(walk.Codes.CurrentToggle, item);
             else
                 GiveField(sink, EvaluateWideLabel(table, walk.Codes, walk.host, item.Name), item);
             break;

@@ -101,6 +101,7 @@ Code AutoGenerateCode(RunInput& run, Host& host, int k) {
     code.Label = FunctionLabel(k);
     x.Codes.CurrentFunction = k;
     x.Codes.CurrentDevice = deviceCode;
+    x.Codes.CurrentToggle = 0;  // each code a first press
     code.FunctionID = k;
     code.ButtonID = deviceCode;
     if (!x.Protocol.Domains.empty()) {

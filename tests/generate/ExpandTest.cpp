@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "generate/Expand.h"
 #include "generate/FormBits.h"
 #include "shell/Generation.h"
 #include "tests/support/Library.h"
+#include "tests/support/Render.h"
 
 namespace corvale {
 namespace {
@@ -155,6 +159,45 @@ TEST_F(Expansion, AFieldStartingPastSixtyThreeBitsIsRefused) {
     EXPECT_THROW(Form("F:4:64", 0, 1), CapacityError);
     Protocol("F:4:1.5");
     EXPECT_THROW(Form("F:4:1.5", 0, 1), CapacityError);
+}
+
+// A key of several codes is several presses: RC5's toggle changes from one
+// to the next, starting at 0; what a held key repeats keeps its press's.
+TEST_F(Expansion, TwoPressesDifferInTheToggleAHeldKeyDoesNot) {
+    std::ifstream in(test::BundledLibrary() + "/rc5.irp", std::ios::binary);
+    dir.Write("Device Library/rc5.irp", std::string(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_TRUE(LoadProtocol(state, host, "RC5"));
+    // The frame with the toggle written as a number.
+    auto frame = [&](const char* toggle) { return Form(std::string("[1],1:1,") + toggle + ":1,D:5,F:6,[0],E", 5, 2); };
+    const Durations up = frame("0"), down = frame("1");
+    ASSERT_NE(up, down);
+    Keys({"ONE=5,2", "TWICE=5,2/5,2", "HELD=5,2;5,2", "THRICE=5,2/5,2/5,2;5,2,2", "TWO PROTOCOLS=(NEC1):1,1/5,2"},
+         {"DEVICECODE=5"});
+    dir.Write("Device Library/nec1.irp", "PROTOCOL=NEC1\r\nONE=1,3\r\nZERO=1,1\r\nFORM=D:2\r\n");
+    const struct {
+        int key;
+        Durations once, repeat;
+    } cases[] = {
+        {1, up, up},  // the protocol's repeat form: the press held
+        {2, Join({up, down}), down},
+        {3, up, up},
+        {4, Join({up, down, up}), Join({up, up})},
+        {5, Join({Bits("10"), down}), down},  // a code of another protocol is a press too
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(state.KeyTable[c.key].Label);
+        Key(c.key);
+        EXPECT_EQ(Once(state.CurrentSequence), c.once);
+        EXPECT_EQ(Repeat(state.CurrentSequence), c.repeat);
+    }
+    EXPECT_TRUE(host.messages.empty());
+    // An Auto Generate code is a first press, whatever the code before it.
+    Key(2);
+    state.F.Autogen.Value = true;
+    Durations generated;
+    GenerateCodes(state, host, "RC5", 5, 2, 2,
+                  [&](ProgramState& s, Host&, int, const std::string&) { generated = Once(s.CurrentSequence); });
+    EXPECT_EQ(generated, up);
 }
 
 TEST_F(Expansion, NumbersLabelsAndCounts) {
