@@ -48,6 +48,29 @@ void ReadDomain(ProtocolDef& protocol, std::string value) {
     protocol.Domains.push_back(domain);
 }
 
+// "1,-1|1,-3|2,-1|2,-3": pairs of durations, a power of two of them.
+void ReadSymbols(PulseFactors& factors, const std::string& value) {
+    std::vector<float> symbols;
+    std::string_view rest = value;
+    bool good = true;
+    while (good && !rest.empty()) {
+        std::string pair = GetToken(rest, "|");
+        const std::string first = Trim(GetToken(pair, ","));
+        const std::string second = Trim(pair);
+        good = IsNumberText(first) && IsNumberText(second) && second.find(',') == std::string::npos;
+        if (good) {
+            symbols.push_back(static_cast<float>(LeadingValue(first)));
+            symbols.push_back(static_cast<float>(LeadingValue(second)));
+        }
+    }
+    const size_t count = symbols.size() / 2;
+    if (!good || count < 2 || count > 256 || (count & (count - 1)) != 0)
+        throw DefinitionError(
+            "SYMBOLS is written as 2, 4, 8 ... up to 256 pairs of durations between \"|\", as "
+            "SYMBOLS=1,-1|1,-3|1,-5|1,-7");
+    factors.Symbols = std::move(symbols);
+}
+
 // The keywords only a protocol file has; false for any other.
 bool ParseProtocolLine(ProtocolDef& protocol, Host& host, const std::string& keyword, std::string& value,
                        PulseFactors& factors) {
@@ -60,6 +83,10 @@ bool ParseProtocolLine(ProtocolDef& protocol, Host& host, const std::string& key
     }
     if (keyword == "DOMAIN") {
         ReadDomain(protocol, value);
+        return true;
+    }
+    if (keyword == "SYMBOLS") {
+        ReadSymbols(factors, value);
         return true;
     }
     return ParseProtocolKeyword(protocol, host, keyword, value, factors, false);
@@ -176,6 +203,8 @@ void ApplyTimeBase(ProtocolDef& protocol, const PulseFactors& factors) {
     protocol.OneOff = PulseDuration(factors.OneOff, protocol.TimeBase);
     protocol.ZeroOn = PulseDuration(factors.ZeroOn, protocol.TimeBase);
     protocol.ZeroOff = PulseDuration(factors.ZeroOff, protocol.TimeBase);
+    protocol.Symbols.clear();
+    for (const float factor : factors.Symbols) protocol.Symbols.push_back(PulseDuration(factor, protocol.TimeBase));
 }
 
 namespace {

@@ -32,6 +32,9 @@ struct ProtocolDef {
     int32_t OneOn = 0, OneOff = 0, ZeroOn = 0, ZeroOff = 0;  // microseconds
     DefinesTable Defines = DefinesTable(1);
     std::vector<ParameterDomain> Domains;  // none: every value is taken, cut to its field
+    // SYMBOLS=1,-1|1,-3|...: 2^n bit symbols of n bits each, two durations
+    // each in microseconds as written (first, second); empty: ONE and ZERO.
+    std::vector<int32_t> Symbols;
 };
 
 // "F=0..127"
@@ -40,6 +43,7 @@ std::string DomainText(const ParameterDomain& domain);
 // ONE and ZERO as written, in time-base units, until the end of a read.
 struct PulseFactors {
     float OneOn = 0, OneOff = 0, ZeroOn = 0, ZeroOff = 0;
+    std::vector<float> Symbols;
 };
 
 // The protocol of a file's text; every problem is reported through `host`

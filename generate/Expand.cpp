@@ -31,6 +31,7 @@ struct FormRun {
     void Raw(const std::vector<RawWord>& words, ItemPlace);
     void Field(int32_t value, const FormItem& item) { WideField(value, item); }
     void WideField(int64_t value, const FormItem& item);
+    void SymbolField(int64_t value, const FormItem& item, int n);
     void RawLabel(const std::vector<RawWord>& words, const FormItem&, ItemPlace place) { Raw(words, place); }
     void ExtentLabel(double extent, const FormItem&, ItemPlace);
     void Unresolved(const FormItem&, ItemPlace) {}
@@ -74,6 +75,10 @@ void FormRun::WideField(int64_t value, const FormItem& item) {
     if (n > kMaxFieldBits)
         throw CapacityError("A field of " + std::to_string(n) + " bits is more than " + std::to_string(kMaxFieldBits));
     const ProtocolDef& p = x.Protocol;
+    if (!p.Symbols.empty()) {
+        SymbolField(value, item, n);
+        return;
+    }
     const BurstPair one = BitBurst(p.OneOn, p.OneOff);
     const BurstPair zero = BitBurst(p.ZeroOn, p.ZeroOff);
     // Compared as views, the sizes first: a string would measure the name
@@ -108,6 +113,26 @@ void FormRun::WideField(int64_t value, const FormItem& item) {
             whole || !msbFirst ? uint64_t{1} << exponent : static_cast<uint64_t>(WideValue(std::pow(2.0, count - i)));
         const bool bit = (static_cast<uint64_t>(value) & mask) != 0;
         AppendBurstPair(target, index, bit != complement ? one : zero, elapsed);
+    }
+}
+
+// A field of a protocol of 2^b symbols: its bits b at a time, each group the
+// number of its symbol, in the protocol's bit order (the groups, not their bits).
+void FormRun::SymbolField(int64_t value, const FormItem& item, int n) {
+    const std::vector<int32_t>& symbols = x.Protocol.Symbols;
+    const int count = static_cast<int>(symbols.size() / 2);
+    int b = 0;
+    while ((1 << b) < count) ++b;
+    if (n % b != 0)
+        throw CapacityError("A field of " + std::to_string(n) + " bits does not divide into symbols of " +
+                            std::to_string(b) + " bits");
+    const bool msbFirst = (std::string_view(x.Protocol.BitOrder) == "MSB") != item.Reversed;
+    const uint64_t bits = static_cast<uint64_t>(item.Complement ? ~value : value);
+    const int groups = n / b;
+    for (int i = 0; i < groups; ++i) {
+        const int shift = (msbFirst ? groups - 1 - i : i) * b;
+        const size_t symbol = static_cast<size_t>((bits >> shift) & static_cast<uint64_t>(count - 1));
+        AppendBurstPair(target, index, BitBurst(symbols[2 * symbol], symbols[2 * symbol + 1]), elapsed);
     }
 }
 

@@ -81,6 +81,10 @@ std::string FieldBits(int32_t value, int16_t count, bool msbFirst) {
 BitFormEnd FormBitFields(Expansion& x, Host& host, const std::string& form,
                          const std::function<void(const std::string&)>& field) {
     ProtocolDef& protocol = x.Protocol;
+    // The form states the timing of a one and a zero only.
+    if (!protocol.Symbols.empty())
+        throw CapacityError("The CDJ form has two bit symbols; " + protocol.ProtocolName + " has " +
+                            std::to_string(protocol.Symbols.size() / 2));
     RefreshCodeLabels(protocol.Defines, x.Codes);
     BitRun run{protocol.BitOrder == "MSB", field};
     const std::vector<FormItem>& items = ParsedOnce(x.Parsed.Forms, form, ParseForm);

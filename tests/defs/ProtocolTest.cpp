@@ -127,6 +127,14 @@ TEST_F(Protocols, ReportsEveryProblemInItsOwnWords) {
         {"domain of no number",
          {"PROTOCOL=P", "FORM=D:8", "DOMAIN D=0..0xFF"},
          {"A domain is written DOMAIN label=first..last, as DOMAIN F=0..127 in line 3 of p.irp: DOMAIN D=0..0xFF"}},
+        {"three symbols",
+         {"PROTOCOL=P", "FORM=D:8", "SYMBOLS=1,-1|1,-2|1,-3"},
+         {"SYMBOLS is written as 2, 4, 8 ... up to 256 pairs of durations between \"|\", as "
+          "SYMBOLS=1,-1|1,-3|1,-5|1,-7 in line 3 of p.irp: SYMBOLS=1,-1|1,-2|1,-3"}},
+        {"a symbol of three durations",
+         {"PROTOCOL=P", "FORM=D:8", "SYMBOLS=1,-1|1,-2,3"},
+         {"SYMBOLS is written as 2, 4, 8 ... up to 256 pairs of durations between \"|\", as "
+          "SYMBOLS=1,-1|1,-3|1,-5|1,-7 in line 3 of p.irp: SYMBOLS=1,-1|1,-2,3"}},
         {"domain ending below its start",
          {"PROTOCOL=P", "FORM=D:8", "DOMAIN D=5..4"},
          {"The domain D=5..4 ends below its start in line 3 of p.irp: DOMAIN D=5..4"}},
@@ -158,6 +166,13 @@ TEST_F(Protocols, DomainsAreReadPerLabel) {
     File("q.irp", {"PROTOCOL=Q", "FORM=D:8"});
     ASSERT_TRUE(LoadProtocol(state, host, "Q"));
     EXPECT_TRUE(state.ProtocolDef.Domains.empty());
+}
+
+TEST_F(Protocols, SymbolsScaleByTheTimeBase) {
+    File("p.irp", {"PROTOCOL=P", "TIMEBASE=100", "FORM=D:8", "SYMBOLS = 1,-1 | 1,3 | 250,-2 | -2,2"});
+    ASSERT_TRUE(LoadProtocol(state, host, "P"));
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(state.ProtocolDef.Symbols, (std::vector<int32_t>{100, -100, 100, 300, 250, -200, -200, 200}));
 }
 
 TEST_F(Protocols, TimeBaseScalesTheBitTimes) {

@@ -154,6 +154,52 @@ TEST_F(Expansion, FieldsOfUpToSixtyFourBits) {
     }
 }
 
+// A protocol of four symbols sends its fields two bits a symbol, the groups
+// in its bit order; the CDJ form, which has two symbols, refuses it.
+TEST_F(Expansion, FieldsOfMultiBitSymbols) {
+    // Symbol k is a mark of 1 and a space of k + 1.
+    auto symbols = [](std::initializer_list<int> numbers) {
+        Durations out;
+        for (int k : numbers) {
+            out.push_back(1);
+            out.push_back(-(k + 1));
+        }
+        return out;
+    };
+    const struct {
+        const char* order;
+        const char* form;
+        Durations sent;
+    } cases[] = {
+        {"MSB", "F:8", symbols({2, 3, 0, 1})},                                           // 0xB1 = 10 11 00 01
+        {"LSB", "F:8", symbols({1, 0, 3, 2})},  {"MSB", "~F:8", symbols({1, 0, 3, 2})},  // 0x4E
+        {"MSB", "F:-8", symbols({1, 0, 3, 2})},                                          // the groups reversed
+        {"MSB", "F:4:4", symbols({2, 3})},                                               // 0xB
+        {"MSB", "F:2,3:2", symbols({1, 3})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.order) + " " + c.form);
+        Protocol(c.form, {std::string("BITORDER=") + c.order, "SYMBOLS=1,-1|1,-2|1,-3|1,-4"});
+        EXPECT_EQ(Form(c.form, 0, 0xB1), c.sent);
+    }
+    EXPECT_TRUE(host.messages.empty());
+    Protocol("F:3", {"SYMBOLS=1,-1|1,-2|1,-3|1,-4"});
+    try {
+        Form("F:3", 0, 1);
+        FAIL() << "no error";
+    } catch (const CapacityError& e) {
+        EXPECT_STREQ(e.what(), "A field of 3 bits does not divide into symbols of 2 bits");
+    }
+    const ProtocolLibrary library = LibraryOf(state);
+    corvale::Expansion x{state.ProtocolDef, state.Codes, library, ExpansionOptionsFor(state), ""};
+    try {
+        FormBitFields(x, host, "F:4", [](const std::string&) {});
+        FAIL() << "no error";
+    } catch (const CapacityError& e) {
+        EXPECT_STREQ(e.what(), "The CDJ form has two bit symbols; T has 4");
+    }
+}
+
 TEST_F(Expansion, AFieldStartingPastSixtyThreeBitsIsRefused) {
     Protocol("F:4:64");
     EXPECT_THROW(Form("F:4:64", 0, 1), CapacityError);
