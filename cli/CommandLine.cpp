@@ -308,7 +308,9 @@ int Render(const Input& input, const std::string& target) {
     }
     ProtocolDef protocol = std::move(*chosen);
     AutoGenerateRange range;
-    if (!ReadAutoGenerateRange(fields, host, range)) return 1;
+    if (!ReadAutoGenerateRange(fields, host, range) ||
+        (!protocol.Domains.empty() && !FunctionRangeFits(protocol, range, host)))
+        return 1;
 
     const std::shared_ptr<CodeTarget> output = RunTarget(state);
     CurrentCodes codes;

@@ -44,7 +44,7 @@ void AddDefine(DefinesTable& table, int16_t timeBase, std::string text, bool ove
 
 int16_t ClassifyDefine(const DefinesTable& table, DefineEntry& entry, int16_t timeBase) {
     const std::string upper = UpperCase(entry.Text);
-    if (upper == "DEVICE" || upper == "FUNCTION" || upper == "EXTENSION") return Variable;
+    if (upper == "DEVICE" || upper == "FUNCTION" || upper == "EXTENSION" || upper == "TOGGLE") return Variable;
     if (IsNumberText(entry.Text)) {
         entry.Value = LeadingValue(entry.Text);
         return Number;

@@ -12,7 +12,64 @@ namespace corvale {
 
 std::string SplitKeyword(std::string& line, const char* separator) { return Normalize(GetToken(line, separator)); }
 
+std::string DomainText(const ParameterDomain& domain) {
+    return domain.Label + "=" + std::to_string(domain.First) + ".." + std::to_string(domain.Last);
+}
+
 namespace {
+
+// A bound of a domain: a whole decimal number, a sign allowed.
+bool ReadBound(std::string text, int64_t& bound) {
+    text = Trim(text);
+    size_t start = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (start == text.size() || text.size() - start > 18) return false;
+    for (size_t i = start; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    bound = std::stoll(text);
+    return true;
+}
+
+// "F=0..127"; a second line for a label replaces the first.
+void ReadDomain(ProtocolDef& protocol, std::string value) {
+    const size_t equals = value.find('=');
+    const size_t dots = value.find("..");
+    ParameterDomain domain;
+    if (equals != std::string::npos) domain.Label = UpperCase(Trim(value.substr(0, equals)));
+    if (equals == std::string::npos || dots == std::string::npos || dots < equals || domain.Label.empty() ||
+        !ReadBound(value.substr(equals + 1, dots - equals - 1), domain.First) ||
+        !ReadBound(value.substr(dots + 2), domain.Last))
+        throw DefinitionError("A domain is written DOMAIN label=first..last, as DOMAIN F=0..127");
+    if (domain.Last < domain.First) throw DefinitionError("The domain " + DomainText(domain) + " ends below its start");
+    for (ParameterDomain& d : protocol.Domains)
+        if (d.Label == domain.Label) {
+            d = domain;
+            return;
+        }
+    protocol.Domains.push_back(domain);
+}
+
+// "1,-1|1,-3|2,-1|2,-3": pairs of durations, a power of two of them.
+void ReadSymbols(PulseFactors& factors, const std::string& value) {
+    std::vector<float> symbols;
+    std::string_view rest = value;
+    bool good = true;
+    while (good && !rest.empty()) {
+        std::string pair = GetToken(rest, "|");
+        const std::string first = Trim(GetToken(pair, ","));
+        const std::string second = Trim(pair);
+        good = IsNumberText(first) && IsNumberText(second) && second.find(',') == std::string::npos;
+        if (good) {
+            symbols.push_back(static_cast<float>(LeadingValue(first)));
+            symbols.push_back(static_cast<float>(LeadingValue(second)));
+        }
+    }
+    const size_t count = symbols.size() / 2;
+    if (!good || count < 2 || count > 256 || (count & (count - 1)) != 0)
+        throw DefinitionError(
+            "SYMBOLS is written as 2, 4, 8 ... up to 256 pairs of durations between \"|\", as "
+            "SYMBOLS=1,-1|1,-3|1,-5|1,-7");
+    factors.Symbols = std::move(symbols);
+}
 
 // The keywords only a protocol file has; false for any other.
 bool ParseProtocolLine(ProtocolDef& protocol, Host& host, const std::string& keyword, std::string& value,
@@ -26,6 +83,14 @@ bool ParseProtocolLine(ProtocolDef& protocol, Host& host, const std::string& key
     }
     if (keyword == "PREFERENCE") {
         protocol.Preference = ToInteger(LeadingValue(value));
+        return true;
+    }
+    if (keyword == "DOMAIN") {
+        ReadDomain(protocol, value);
+        return true;
+    }
+    if (keyword == "SYMBOLS") {
+        ReadSymbols(factors, value);
         return true;
     }
     return ParseProtocolKeyword(protocol, host, keyword, value, factors, false);
@@ -142,6 +207,8 @@ void ApplyTimeBase(ProtocolDef& protocol, const PulseFactors& factors) {
     protocol.OneOff = PulseDuration(factors.OneOff, protocol.TimeBase);
     protocol.ZeroOn = PulseDuration(factors.ZeroOn, protocol.TimeBase);
     protocol.ZeroOff = PulseDuration(factors.ZeroOff, protocol.TimeBase);
+    protocol.Symbols.clear();
+    for (const float factor : factors.Symbols) protocol.Symbols.push_back(PulseDuration(factor, protocol.TimeBase));
 }
 
 namespace {

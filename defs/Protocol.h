@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "defs/Defines.h"
 
@@ -11,6 +12,13 @@ namespace corvale {
 
 class Host;
 class ProtocolIndex;
+
+// A line `DOMAIN F=0..127`: the values a label may take. A code outside it
+// is refused rather than cut to the bits of its field.
+struct ParameterDomain {
+    std::string Label;  // upper case
+    int64_t First = 0, Last = 0;
+};
 
 struct ProtocolDef {
     std::string Modulation;
@@ -25,11 +33,19 @@ struct ProtocolDef {
     DefinesTable Defines = DefinesTable(1);
     // PREFERENCE: which of twins of one timing the decoder names first (higher first).
     int16_t Preference = 0;
+    std::vector<ParameterDomain> Domains;  // none: every value is taken, cut to its field
+    // SYMBOLS=1,-1|1,-3|...: 2^n bit symbols of n bits each, two durations
+    // each in microseconds as written (first, second); empty: ONE and ZERO.
+    std::vector<int32_t> Symbols;
 };
+
+// "F=0..127"
+std::string DomainText(const ParameterDomain& domain);
 
 // ONE and ZERO as written, in time-base units, until the end of a read.
 struct PulseFactors {
     float OneOn = 0, OneOff = 0, ZeroOn = 0, ZeroOff = 0;
+    std::vector<float> Symbols;
 };
 
 // The protocol of a file's text; every problem is reported through `host`

@@ -15,24 +15,110 @@ public:
     using CorvaleError::CorvaleError;
 };
 
-int16_t Checked16(int32_t value) {
-    if (value < -32768 || value > 32767) throw EvaluationError("Arithmetic overflow");
-    return static_cast<int16_t>(value);
+// Values are 64-bit: an operation whose result leaves that range fails.
+[[noreturn]] void Overflow() { throw EvaluationError("Arithmetic overflow"); }
+int64_t Add(int64_t a, int64_t b) {
+    int64_t r = 0;
+    if (__builtin_add_overflow(a, b, &r)) Overflow();
+    return r;
+}
+int64_t Subtract(int64_t a, int64_t b) {
+    int64_t r = 0;
+    if (__builtin_sub_overflow(a, b, &r)) Overflow();
+    return r;
+}
+int64_t Multiply(int64_t a, int64_t b) {
+    int64_t r = 0;
+    if (__builtin_mul_overflow(a, b, &r)) Overflow();
+    return r;
 }
 
-int16_t Operand(double value) {
-    try {
-        return ToInteger(value);
-    } catch (const OverflowError&) {
-        throw EvaluationError("Arithmetic overflow: an operand does not fit 16 bits");
+// left@right as the nearest whole number, ties to even, as a power of
+// doubles rounded would give where a double holds it exactly.
+int64_t Power(int64_t left, int64_t right) {
+    if (right < 0) {
+        if (left == 0) Overflow();
+        if (left == 1) return 1;
+        if (left == -1) return right % 2 == 0 ? 1 : -1;
+        return 0;  // a half or less, which rounds to 0
     }
+    if (left == 0 || left == 1) return right == 0 ? 1 : left;
+    if (left == -1) return right % 2 == 0 ? 1 : -1;
+    int64_t result = 1;
+    for (int64_t i = 0; i < right; ++i) result = Multiply(result, left);  // |left| >= 2: at most 63 turns
+    return result;
+}
+
+int64_t Operand(double value) {
+    try {
+        return WideValue(value);
+    } catch (const OverflowError&) {
+        throw EvaluationError("Arithmetic overflow: an operand does not fit 64 bits");
+    }
+}
+
+// A number written with digits alone, read exactly: a double holds only 53 bits.
+bool ExactDigits(const std::string& text, int64_t& value) {
+    const std::string t = Trim(text);
+    if (t.empty() || t.size() > 19) return false;
+    for (const char c : t)
+        if (c < '0' || c > '9') return false;
+    value = 0;
+    for (const char c : t) value = Add(Multiply(value, 10), c - '0');
+    return true;
+}
+
+// A label's value as an operand: a number label's digits exactly.
+int64_t LabelOperand(const DefineEntry& entry) {
+    int64_t value = 0;
+    if (entry.Type == Number && ExactDigits(entry.Text, value)) return value;
+    return Operand(entry.Value);
 }
 
 bool IsOperator(char c) { return std::string_view("~@*/+-&^|").find(c) != std::string_view::npos; }
 bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
-double Evaluate(const DefinesTable& table, std::string text) {
-    std::vector<double> values{0.0};
+void ApplyTop(std::vector<std::string>& operators, std::vector<int64_t>& values) {
+    if (operators.empty()) throw EvaluationError("An operator is missing");
+    const std::string op = operators.back();
+    if (values.empty()) throw EvaluationError("An operand is missing");
+    if (op == "~") {
+        // The magnitude of the complement, as the 16-bit files have it (~5 = 6).
+        const int64_t v = ~values.back();
+        if (v == INT64_MIN) Overflow();
+        values.back() = v < 0 ? -v : v;
+    } else {
+        // The bottom marker counts as a value; popping it fails.
+        if (values.size() < 2) throw EvaluationError("An operand is missing");
+        const int64_t right = values.back();
+        values.pop_back();
+        const int64_t left = values.back();
+        int64_t& result = values.back();
+        if (op == "+")
+            result = Add(left, right);
+        else if (op == "-")
+            result = Subtract(left, right);
+        else if (op == "*")
+            result = Multiply(left, right);
+        else if (op == "/") {
+            if (right == 0) throw EvaluationError("Division by zero");
+            if (left == INT64_MIN && right == -1) Overflow();
+            result = left / right;
+        } else if (op == "@")
+            result = Power(left, right);
+        else if (op == "^")
+            result = left ^ right;
+        else if (op == "&")
+            result = left & right;
+        else if (op == "|")
+            result = left | right;
+        // Anything else ("(" of an unclosed group) drops the right value.
+    }
+    operators.pop_back();
+}
+
+int64_t Evaluate(const DefinesTable& table, std::string text) {
+    std::vector<int64_t> values{0};
     std::vector<std::string> operators{""};
     auto operatorsEmpty = [&] { return operators.size() <= 1; };
     size_t i = 0;
@@ -42,7 +128,7 @@ double Evaluate(const DefinesTable& table, std::string text) {
             const std::string op(1, c);
             if (!operatorsEmpty() && operators.back() != "(") {
                 while (!operatorsEmpty() && OperatorPrecedence(op) <= OperatorPrecedence(operators.back()))
-                    ApplyTopOperator(operators, values);
+                    ApplyTop(operators, values);
             }
             operators.push_back(op);
         } else if (c == '(') {
@@ -53,27 +139,27 @@ double Evaluate(const DefinesTable& table, std::string text) {
             while (true) {
                 if (operators.empty()) throw EvaluationError("A \")\" has no matching \"(\"");
                 if (operators.back() == "(") break;
-                ApplyTopOperator(operators, values);
+                ApplyTop(operators, values);
             }
             operators.pop_back();
         } else if (c >= '0' && c <= '9') {
-            int32_t accumulator = 0;
+            int64_t accumulator = 0;
             if (c == '0' && i < text.size() && text[i] == 'X') {
                 ++i;
                 while (i < text.size() && IsHex(text[i]))
-                    accumulator = Checked16(Checked16(accumulator * 16) + HexDigitValue(std::string(1, text[i++])));
+                    accumulator = Add(Multiply(accumulator, 16), HexDigitValue(std::string(1, text[i++])));
             } else {
                 accumulator = c - '0';
                 while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-                    accumulator = Checked16(Checked16(accumulator * 10) + (text[i++] - '0'));
+                    accumulator = Add(Multiply(accumulator, 10), text[i++] - '0');
             }
             values.push_back(accumulator);
         } else if (c >= 'A' && c <= 'Z') {
             const int index = FindDefine(table, std::string(1, c));
-            values.push_back(index != 0 ? table[index].Value : 0.0);
+            values.push_back(index != 0 ? LabelOperand(table[index]) : 0);
         }
     }
-    while (!operatorsEmpty()) ApplyTopOperator(operators, values);
+    while (!operatorsEmpty()) ApplyTop(operators, values);
     if (values.size() < 2) throw EvaluationError("The expression gives no value");
     return values[1];
 }
@@ -90,62 +176,45 @@ int16_t OperatorPrecedence(const std::string& op) {
 }
 
 void ApplyTopOperator(std::vector<std::string>& operators, std::vector<double>& values) {
-    if (operators.empty()) throw EvaluationError("An operator is missing");
-    const std::string op = operators.back();
-    if (values.empty()) throw EvaluationError("An operand is missing");
-    if (op == "~") {
-        int32_t v;
-        try {
-            v = ToLong(values.back());
-        } catch (const OverflowError&) {
-            throw EvaluationError("Arithmetic overflow: an operand does not fit 32 bits");
-        }
-        values.back() = std::abs(static_cast<double>(~v));
-    } else {
-        // The bottom marker counts as a value; popping it fails.
-        if (values.size() < 2) throw EvaluationError("An operand is missing");
-        const int32_t right = Operand(values.back());
-        values.pop_back();
-        const int32_t left = Operand(values.back());
-        double& result = values.back();
-        if (op == "+")
-            result = Checked16(left + right);
-        else if (op == "-")
-            result = Checked16(left - right);
-        else if (op == "*")
-            result = Checked16(left * right);
-        else if (op == "/") {
-            if (right == 0) throw EvaluationError("Division by zero");
-            result = Checked16(left / right);
-        } else if (op == "@") {
-            const double power = std::nearbyint(std::pow(static_cast<double>(left), static_cast<double>(right)));
-            if (!(power >= -32768.0 && power <= 32767.0)) throw EvaluationError("Arithmetic overflow");
-            result = power;
-        } else if (op == "^")
-            result = static_cast<int16_t>(left ^ right);
-        else if (op == "&")
-            result = static_cast<int16_t>(left & right);
-        else if (op == "|")
-            result = static_cast<int16_t>(left | right);
-        // Anything else ("(" of an unclosed group) drops the right value.
-    }
-    operators.pop_back();
+    std::vector<int64_t> wide;
+    wide.reserve(values.size());
+    for (const double v : values) wide.push_back(Operand(v));
+    ApplyTop(operators, wide);
+    values.assign(wide.begin(), wide.end());
 }
 
-int32_t EvaluateLabel(const DefinesTable& table, const CurrentCodes& codes, Host& host, const std::string& name) {
+int64_t WideValue(double value) {
+    const double r = std::nearbyint(value);
+    if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) throw OverflowError();
+    return static_cast<int64_t>(r);
+}
+
+int64_t EvaluateWideLabel(const DefinesTable& table, const CurrentCodes& codes, Host& host, const std::string& name) {
     const int index = FindDefine(table, name);
     if (index == 0) return 0;
     const std::string& text = table[index].Text;
     if (EqualsUpperCase(text, "DEVICE")) return codes.CurrentDevice;
     if (EqualsUpperCase(text, "FUNCTION")) return codes.CurrentFunction;
     if (EqualsUpperCase(text, "EXTENSION")) return codes.CurrentExtension;
+    if (EqualsUpperCase(text, "TOGGLE")) return codes.CurrentToggle;
     try {
-        if (IsNumberText(text)) return ToLong(LeadingValue(text));
-        return ToLong(Evaluate(table, UpperCase(text)));
+        int64_t exact = 0;
+        if (ExactDigits(text, exact)) return exact;
+        if (IsNumberText(text)) return WideValue(LeadingValue(text));
+        return Evaluate(table, UpperCase(text));
     } catch (const CorvaleError& e) {
         host.MsgBox(std::string(e.what()) + " in the label " + table[index].Label + " = " + text);
         return 0;
     }
+}
+
+int32_t EvaluateLabel(const DefinesTable& table, const CurrentCodes& codes, Host& host, const std::string& name) {
+    const int64_t value = EvaluateWideLabel(table, codes, host, name);
+    if (value >= INT32_MIN && value <= INT32_MAX) return static_cast<int32_t>(value);
+    const int index = FindDefine(table, name);
+    host.MsgBox(std::string(OverflowError().what()) + " in the label " + table[index].Label + " = " +
+                table[index].Text);
+    return 0;
 }
 
 }  // namespace corvale

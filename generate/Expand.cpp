@@ -14,7 +14,7 @@ namespace corvale {
 
 namespace {
 
-constexpr int kMaxFieldBits = 31;  // the mask of a 32nd bit does not fit a Long
+constexpr int kMaxFieldBits = 64;  // values are 64 bits wide
 
 // One form's expansion into one target: the sink of the walk that makes
 // durations.
@@ -29,7 +29,9 @@ struct FormRun {
     void StartPass() { elapsed = 0; }
     static constexpr bool Stopped() { return false; }
     void Raw(const std::vector<RawWord>& words, ItemPlace);
-    void Field(int32_t value, const FormItem& item);
+    void Field(int32_t value, const FormItem& item) { WideField(value, item); }
+    void WideField(int64_t value, const FormItem& item);
+    void SymbolField(int64_t value, const FormItem& item, int n);
     void RawLabel(const std::vector<RawWord>& words, const FormItem&, ItemPlace place) { Raw(words, place); }
     void ExtentLabel(double extent, const FormItem&, ItemPlace);
     void Unresolved(const FormItem&, ItemPlace) {}
@@ -64,7 +66,8 @@ void AppendRaw(FormRun& run, int32_t value) {
 
 // Appends a field's bits, least significant first unless the protocol is
 // MSB first.
-void FormRun::Field(int32_t value, const FormItem& item) {
+void FormRun::WideField(int64_t value, const FormItem& item) {
+    if (item.Shift != 0) value = ShiftedField(value, item.Shift);
     const double count = item.Count;
     const bool complement = item.Complement;
     const int16_t n = ToInteger(count);
@@ -72,11 +75,15 @@ void FormRun::Field(int32_t value, const FormItem& item) {
     if (n > kMaxFieldBits)
         throw CapacityError("A field of " + std::to_string(n) + " bits is more than " + std::to_string(kMaxFieldBits));
     const ProtocolDef& p = x.Protocol;
+    if (!p.Symbols.empty()) {
+        SymbolField(value, item, n);
+        return;
+    }
     const BurstPair one = BitBurst(p.OneOn, p.OneOff);
     const BurstPair zero = BitBurst(p.ZeroOn, p.ZeroOff);
     // Compared as views, the sizes first: a string would measure the name
     // and compare the characters for every field.
-    const bool msbFirst = std::string_view(p.BitOrder) == "MSB";
+    const bool msbFirst = (std::string_view(p.BitOrder) == "MSB") != item.Reversed;
     const bool whole = count == n;
     if (whole && index + 2 * n <= kMaxDurations && one.Mark != INT32_MIN && one.Space != INT32_MIN &&
         zero.Mark != INT32_MIN && zero.Space != INT32_MIN) {
@@ -84,7 +91,7 @@ void FormRun::Field(int32_t value, const FormItem& item) {
         // added is positive, the sum overflows at the end if it does at all.
         int32_t* d = &target.Durations[index + 1];
         int64_t sum = elapsed;
-        const uint32_t bits = static_cast<uint32_t>(complement ? ~value : value);
+        const uint64_t bits = static_cast<uint64_t>(complement ? ~value : value);
         const int64_t oneTime = Magnitude(one.Mark) + Magnitude(one.Space);
         const int64_t zeroTime = Magnitude(zero.Mark) + Magnitude(zero.Space);
         for (int i = 0; i < n; ++i) {
@@ -102,9 +109,30 @@ void FormRun::Field(int32_t value, const FormItem& item) {
     for (int i = 1; i <= n; ++i) {
         // Powers of two of whole exponents are exact shifts.
         const int exponent = msbFirst ? n - i : i - 1;
-        const int32_t mask = whole || !msbFirst ? int32_t{1} << exponent : ToLong(std::pow(2.0, count - i));
-        const bool bit = (value & mask) != 0;
+        const uint64_t mask =
+            whole || !msbFirst ? uint64_t{1} << exponent : static_cast<uint64_t>(WideValue(std::pow(2.0, count - i)));
+        const bool bit = (static_cast<uint64_t>(value) & mask) != 0;
         AppendBurstPair(target, index, bit != complement ? one : zero, elapsed);
+    }
+}
+
+// A field of a protocol of 2^b symbols: its bits b at a time, each group the
+// number of its symbol, in the protocol's bit order (the groups, not their bits).
+void FormRun::SymbolField(int64_t value, const FormItem& item, int n) {
+    const std::vector<int32_t>& symbols = x.Protocol.Symbols;
+    const int count = static_cast<int>(symbols.size() / 2);
+    int b = 0;
+    while ((1 << b) < count) ++b;
+    if (n % b != 0)
+        throw CapacityError("A field of " + std::to_string(n) + " bits does not divide into symbols of " +
+                            std::to_string(b) + " bits");
+    const bool msbFirst = (std::string_view(x.Protocol.BitOrder) == "MSB") != item.Reversed;
+    const uint64_t bits = static_cast<uint64_t>(item.Complement ? ~value : value);
+    const int groups = n / b;
+    for (int i = 0; i < groups; ++i) {
+        const int shift = (msbFirst ? groups - 1 - i : i) * b;
+        const size_t symbol = static_cast<size_t>((bits >> shift) & static_cast<uint64_t>(count - 1));
+        AppendBurstPair(target, index, BitBurst(symbols[2 * symbol], symbols[2 * symbol + 1]), elapsed);
     }
 }
 
@@ -181,6 +209,11 @@ void ExpandCode(Expansion& x, Host& host, Code& result, const KeyCode& code, boo
 
     auto expand = [&] {
         const ProtocolDef& p = x.Protocol;
+        if (!p.Domains.empty()) {
+            RefreshCodeLabels(x.Protocol.Defines, x.Codes);
+            const std::string problem = DomainProblem(p, x.Codes, host);
+            if (!problem.empty()) throw CapacityError(problem);
+        }
         const std::string& form = !repeat ? p.OnceForm : (p.RepeatForm.empty() ? p.OnceForm : p.RepeatForm);
         BurstSequence& work = x.Work;
         const int16_t length = ExpandInto(x, host, form, work, code.Count);
@@ -202,6 +235,43 @@ void ExpandCode(Expansion& x, Host& host, Code& result, const KeyCode& code, boo
 
 }  // namespace
 
+std::string DomainProblem(const ProtocolDef& protocol, const CurrentCodes& codes, Host& host, bool codesOnly) {
+    for (const ParameterDomain& domain : protocol.Domains) {
+        const int at = FindDefine(protocol.Defines, domain.Label);
+        if (at == 0) continue;
+        const DefineEntry& entry = protocol.Defines[at];
+        std::string what = "value of " + domain.Label;
+        int64_t value;
+        if (entry.Type == Variable && EqualsUpperCase(entry.Text, "DEVICE")) {
+            what = "device code";
+            value = codes.CurrentDevice;
+        } else if (entry.Type == Variable && EqualsUpperCase(entry.Text, "FUNCTION")) {
+            what = "function code";
+            value = codes.CurrentFunction;
+        } else if (entry.Type == Variable && EqualsUpperCase(entry.Text, "EXTENSION")) {
+            what = "extension code";
+            value = codes.CurrentExtension;
+        } else if (entry.Type == Variable && EqualsUpperCase(entry.Text, "TOGGLE")) {
+            continue;  // 0 or 1, whatever the domain
+        } else {
+            if (codesOnly) continue;
+            value = EvaluateWideLabel(protocol.Defines, codes, host, domain.Label);
+        }
+        if (value < domain.First || value > domain.Last)
+            return "The " + what + " " + std::to_string(value) + " is outside the domain " + DomainText(domain) +
+                   " of " + protocol.ProtocolName;
+    }
+    return {};
+}
+
+std::string CodeLabel(const ProtocolDef& protocol, const std::string& word) {
+    for (size_t i = 1; i < protocol.Defines.size(); ++i) {
+        const DefineEntry& entry = protocol.Defines[i];
+        if (entry.Type == Variable && EqualsUpperCase(entry.Text, word)) return entry.Label;
+    }
+    return {};
+}
+
 void RefreshCodeLabels(DefinesTable& table, const CurrentCodes& codes) {
     for (size_t i = 1; i < table.size(); ++i) {
         DefineEntry& entry = table[i];
@@ -213,6 +283,8 @@ void RefreshCodeLabels(DefinesTable& table, const CurrentCodes& codes) {
             entry.Value = codes.CurrentFunction;
         else if (EqualsUpperCase(entry.Text, "EXTENSION"))
             entry.Value = codes.CurrentExtension;
+        else if (EqualsUpperCase(entry.Text, "TOGGLE"))
+            entry.Value = codes.CurrentToggle;
     }
 }
 
@@ -243,10 +315,13 @@ Code ExpandKey(Expansion& x, KeyEntry& key, Host& host) {
 
     const bool onePass = x.Options.OnePass;
     const std::span<KeyCode> once = key.OnceCodes(), repeat = key.RepeatCodes();
+    // Each once code is a press of its own; what a held key adds repeats the last press.
     for (size_t i = 0; i < once.size(); ++i) {
         if (onePass) once[i].Count = 1;
+        x.Codes.CurrentToggle = static_cast<int32_t>(i % 2);
         if (once[i].Count > 0) ExpandCode(x, host, result, once[i], i == 0, false);
     }
+    x.Codes.CurrentToggle = once.empty() ? 0 : static_cast<int32_t>((once.size() - 1) % 2);
     if (!repeat.empty()) {
         for (size_t i = 0; i < repeat.size(); ++i) {
             if (onePass) repeat[i].Count = 1;

@@ -53,6 +53,14 @@ Code ExpandKey(Expansion& x, KeyEntry& key, Host& host);
 // returns its length.
 int16_t ExpandForm(Expansion& x, Host& host, const std::string& form, BurstSequence& target, int16_t passes);
 
+// What is wrong with the codes for the domains of `protocol` ("The function
+// code 300 is outside the domain F=0..255 of NEC1"); empty when they fit.
+// With `codesOnly` only the domains of labels standing for a code count.
+std::string DomainProblem(const ProtocolDef& protocol, const CurrentCodes& codes, Host& host, bool codesOnly = false);
+
+// The label of `protocol` that stands for `word` (DEVICE, FUNCTION), or empty.
+std::string CodeLabel(const ProtocolDef& protocol, const std::string& word);
+
 // Gives the labels that stand for DEVICE, FUNCTION and EXTENSION the
 // current codes' values.
 void RefreshCodeLabels(DefinesTable& table, const CurrentCodes& codes);

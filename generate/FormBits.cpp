@@ -42,9 +42,19 @@ struct BitRun {
     void Unresolved(const FormItem& item, ItemPlace) { Emit(item); }
 
     void Emit(const FormItem& item) {
-        if (item.Complement) value = ToLong(std::pow(2.0, item.Count) - 1 - value);
         const int16_t count = item.CountIsNumber ? ToInteger(item.Count) : int16_t{0};
-        field(FieldBits(value, count, msbFirst));
+        const bool order = msbFirst != item.Reversed;
+        if (item.Sliced) {
+            // The bits cut from the value as the signal cuts them; the value
+            // carried over stays whole.
+            const uint64_t mask = count >= 31 ? uint64_t{0x7FFFFFFF} : (uint64_t{1} << count) - 1;
+            uint64_t bits = static_cast<uint64_t>(ShiftedField(value, item.Shift)) & mask;
+            if (item.Complement) bits = mask - bits;
+            field(FieldBits(static_cast<int32_t>(bits), count, order));
+            return;
+        }
+        if (item.Complement) value = ToLong(std::pow(2.0, item.Count) - 1 - value);
+        field(FieldBits(value, count, order));
     }
 };
 
@@ -71,6 +81,10 @@ std::string FieldBits(int32_t value, int16_t count, bool msbFirst) {
 BitFormEnd FormBitFields(Expansion& x, Host& host, const std::string& form,
                          const std::function<void(const std::string&)>& field) {
     ProtocolDef& protocol = x.Protocol;
+    // The form states the timing of a one and a zero only.
+    if (!protocol.Symbols.empty())
+        throw CapacityError("The CDJ form has two bit symbols; " + protocol.ProtocolName + " has " +
+                            std::to_string(protocol.Symbols.size() / 2));
     RefreshCodeLabels(protocol.Defines, x.Codes);
     BitRun run{protocol.BitOrder == "MSB", field};
     const std::vector<FormItem>& items = ParsedOnce(x.Parsed.Forms, form, ParseForm);

@@ -1,5 +1,6 @@
 #include "generate/FormWalk.h"
 
+#include <cmath>
 #include <utility>
 
 namespace corvale {
@@ -37,6 +38,21 @@ std::vector<FormItem> ParseForm(std::string_view items) {
         result.Complement = item[0] == '-' || item[0] == '~';
         if (result.Complement) item.erase(0, 1);
         std::string name = GetToken(item, ":");
+        const size_t colon = item.find(':');
+        if (colon != std::string::npos && IsNumberText(item.substr(colon + 1))) {
+            const double shift = LeadingValue(item.substr(colon + 1));
+            if (shift < 0 || shift > kMaxShift || shift != std::floor(shift))
+                throw CapacityError("The field " + name + ":" + item + " starts at bit " + item.substr(colon + 1) +
+                                    "; a field starts at a whole bit from 0 to " + std::to_string(kMaxShift));
+            result.Shift = static_cast<int16_t>(shift);
+            result.Sliced = true;
+            item.erase(colon);
+        }
+        const std::string trimmed = Trim(item);
+        if (trimmed.size() > 1 && trimmed[0] == '-' && IsNumberText(trimmed.substr(1))) {
+            result.Reversed = result.Sliced = true;
+            item = trimmed.substr(1);
+        }
         result.Count = LeadingValue(item);
         result.CountIsNumber = IsNumberText(item);
         if (IsNumberText(name)) {

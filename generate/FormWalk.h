@@ -18,6 +18,14 @@ namespace corvale {
 
 class Host;
 
+// The highest bit a field may start at: values are 64 bits wide.
+constexpr int kMaxShift = 63;
+
+// `value` with its bits from `shift` up moved down to bit 0.
+inline int64_t ShiftedField(int64_t value, int shift) {
+    return shift == 0 ? value : static_cast<int64_t>(static_cast<uint64_t>(value) >> shift);
+}
+
 // A word of raw data: an extent, a number or a label name.
 struct RawWord {
     enum Kind : uint8_t { ExtentWord, NumberWord, NameWord } Kind = NumberWord;
@@ -34,8 +42,13 @@ struct FormItem {
     bool CountIsNumber = false;  // the count text reads as a number
     double Number = 0;           // a number item's value
     double Count = 0;            // the count text's leading number
-    std::string Name;            // a label item's name
-    std::vector<RawWord> Raw;    // a raw item's words
+    // F:6:2 takes six bits of F from bit 2 up; F:-8 sends its eight bits in
+    // the order opposite to the protocol's.
+    int16_t Shift = 0;
+    bool Reversed = false;
+    bool Sliced = false;       // written with a start or reversed: its bits are cut from the value
+    std::string Name;          // a label item's name
+    std::vector<RawWord> Raw;  // a raw item's words
 };
 
 // Forms and raw texts split into items once, by their text.
@@ -75,6 +88,21 @@ struct ItemPlace {
     bool Last = false;
 };
 
+// Hands `sink` a field's value: whole to a sink that takes 64 bits
+// (WideField), else to Field when it fits 32 bits; refused when it does not.
+template <typename Sink>
+void GiveField(Sink& sink, int64_t value, const FormItem& item) {
+    if constexpr (requires { sink.WideField(value, item); }) {
+        sink.WideField(value, item);
+    } else {
+        if (value < INT32_MIN || value > INT32_MAX)
+            throw CapacityError("The value " + std::to_string(value) + " of the field " +
+                                (item.Name.empty() ? std::string("written as a number") : item.Name) +
+                                " does not fit the 32 bits this output takes");
+        sink.Field(static_cast<int32_t>(value), item);
+    }
+}
+
 // Hands `sink` a label item as the label's definition in force makes it.
 template <typename Sink>
 void WalkLabel(const FormWalk& walk, const FormItem& item, ItemPlace place, Sink& sink) {
@@ -94,13 +122,15 @@ void WalkLabel(const FormWalk& walk, const FormItem& item, ItemPlace place, Sink
                 sink.Field(walk.Codes.CurrentFunction, item);
             else if (EqualsUpperCase(entry.Text, "EXTENSION"))
                 sink.Field(walk.Codes.CurrentExtension, item);
+            else if (EqualsUpperCase(entry.Text, "TOGGLE"))
+                sink.Field(walk.Codes.CurrentToggle, item);
             else
-                sink.Field(EvaluateLabel(table, walk.Codes, walk.host, item.Name), item);
+                GiveField(sink, EvaluateWideLabel(table, walk.Codes, walk.host, item.Name), item);
             break;
         case Number:
         case Expression:
         case VariableExpression:
-            sink.Field(EvaluateLabel(table, walk.Codes, walk.host, item.Name), item);
+            GiveField(sink, EvaluateWideLabel(table, walk.Codes, walk.host, item.Name), item);
             break;
         case RawData:
             sink.RawLabel(ParsedOnce(walk.Parsed.Raw, entry.Text, ParseRawText), item, place);
@@ -117,6 +147,7 @@ void WalkLabel(const FormWalk& walk, const FormItem& item, ItemPlace place, Sink
 // Walks `items` `passes` times. A sink takes, for each item in order:
 //   Raw(words, place)                  a raw item;
 //   Field(value, item)                 a number, or a label with a value;
+//     (or WideField(value, item) with the value's 64 bits, where the sink has it)
 //   RawLabel(words, item, place)       a label of raw data;
 //   ExtentLabel(extent, item, place)   a label of an extent;
 //   Unresolved(item, place)            a label not defined, or of no kind above;
@@ -135,7 +166,7 @@ void WalkForm(const FormWalk& walk, const std::vector<FormItem>& items, int pass
                     sink.Raw(item.Raw, place);
                     break;
                 case FormItem::NumberItem:
-                    sink.Field(ToLong(item.Number), item);
+                    GiveField(sink, WideValue(item.Number), item);
                     break;
                 case FormItem::BlankItem:
                     if constexpr (Sink::BlankIsLabel) WalkLabel(walk, item, place, sink);

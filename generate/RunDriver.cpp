@@ -58,6 +58,19 @@ bool GenerateCodes(RunInput& run, Host& host, const CodeReceiver& receive) {
     return !run.Stop;
 }
 
+std::string KeyDomainProblem(const ProtocolDef& protocol, const KeyTable& keys, Host& host) {
+    if (protocol.Domains.empty()) return {};
+    for (size_t k = 1; k < keys.size(); ++k) {
+        const KeyEntry& key = keys[k];
+        for (const KeyCode& code : key.Codes) {
+            if (!EqualsUpperCase(code.Protocol, protocol.ProtocolName)) continue;
+            const std::string problem = DomainProblem(protocol, {code.DeviceCode, code.FunctionCode, 0}, host, true);
+            if (!problem.empty()) return problem + " for the key " + key.Label;
+        }
+    }
+    return {};
+}
+
 bool LoadRawKey(const RunInput& run, Host& host, int k, Code& code) {
     if (!run.RawAllowed) {
         host.MsgBox("Raw format only permitted for Slink Option, not for Pronto or ADI");
@@ -88,8 +101,14 @@ Code AutoGenerateCode(RunInput& run, Host& host, int k) {
     code.Label = FunctionLabel(k);
     x.Codes.CurrentFunction = k;
     x.Codes.CurrentDevice = deviceCode;
+    x.Codes.CurrentToggle = 0;  // each code a first press
     code.FunctionID = k;
     code.ButtonID = deviceCode;
+    if (!x.Protocol.Domains.empty()) {
+        RefreshCodeLabels(x.Protocol.Defines, x.Codes);
+        const std::string problem = DomainProblem(x.Protocol, x.Codes, host);
+        if (!problem.empty()) throw CapacityError(problem);
+    }
     BurstSequence& sequence = code.Sequence;
     sequence.OnceLength = ExpandForm(x, host, x.Protocol.OnceForm, sequence, 1);
     if (run.RepeatPart) {

@@ -41,6 +41,12 @@ using CodeReceiver = std::function<void(int, Code&)>;
 // a raw key was refused.
 bool GenerateCodes(RunInput& run, Host& host, const CodeReceiver& receive);
 
+// The first code of a key of `protocol` outside the protocol's domains,
+// told before a run starts ("... for the key POWER"); empty when all fit.
+// Codes of other protocols and labels set by the keys are checked as each
+// code is made.
+std::string KeyDomainProblem(const ProtocolDef& protocol, const KeyTable& keys, Host& host);
+
 // Reads raw key k's durations as written into `code`; false, with a message,
 // when the run takes no raw keys or the device has no key k.
 bool LoadRawKey(const RunInput& run, Host& host, int k, Code& code);

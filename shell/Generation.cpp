@@ -131,11 +131,44 @@ int FunctionFieldWidth(const ProtocolDef& protocol) {
     return width;
 }
 
+namespace {
+
+// The domain declared for the label that stands for `word`, if any.
+const ParameterDomain* CodeDomain(const ProtocolDef& protocol, const std::string& word) {
+    const std::string label = CodeLabel(protocol, word);
+    for (const ParameterDomain& domain : protocol.Domains)
+        if (!label.empty() && domain.Label == label) return &domain;
+    return nullptr;
+}
+
+// The Auto Generate fields against the protocol's domains of its codes.
+bool RangeInDomains(const ProtocolDef& protocol, const AutoGenerateRange& range, Host& host) {
+    const struct {
+        const char* field;
+        const char* word;
+        int32_t value;
+    } checks[] = {{"Device Code", "DEVICE", range.DeviceCode},
+                  {"First Function Code", "FUNCTION", range.First},
+                  {"Last Function Code", "FUNCTION", range.Last}};
+    for (const auto& c : checks) {
+        const ParameterDomain* domain = CodeDomain(protocol, c.word);
+        if (domain == nullptr || (c.value >= domain->First && c.value <= domain->Last)) continue;
+        host.MsgBox(std::string("The ") + c.field + " " + std::to_string(c.value) + " is outside the domain " +
+                    DomainText(*domain) + " of " + protocol.ProtocolName + "; the run does not start");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool FunctionRangeFits(const ProtocolDef& protocol, const AutoGenerateRange& range, Host& host) {
     const int width = FunctionFieldWidth(protocol);
-    if (width == 0 || width >= 15) return true;
-    const int largest = (1 << width) - 1;
-    if (range.Last <= largest) return true;
+    const int largest = width == 0 || width >= 15 ? 32767 : (1 << width) - 1;
+    // A domain wider than the field says the field takes the value's low bits.
+    const ParameterDomain* domain = CodeDomain(protocol, "FUNCTION");
+    if (range.Last <= largest || (domain != nullptr && domain->Last > largest))
+        return RangeInDomains(protocol, range, host);
     host.MsgBox("The Last Function Code " + std::to_string(range.Last) + " does not fit the " + std::to_string(width) +
                 "-bit function field of " + protocol.ProtocolName + ": the largest is " + std::to_string(largest) +
                 "; the run does not start");
@@ -189,6 +222,14 @@ void Walk(ProgramState& state, Host& host, const std::string& formatName, int32_
         !DeviceFormatFound(state, host)) {
         f.status.Text = "The run did not start";
         return;
+    }
+    if (!autogen && f.format.Text != "RAW") {
+        const std::string problem = KeyDomainProblem(state.ProtocolDef, state.KeyTable, host);
+        if (!problem.empty()) {
+            host.MsgBox(problem + "; the run does not start");
+            f.status.Text = "The run did not start";
+            return;
+        }
     }
     const ProtocolLibrary library = LibraryOf(state);
     // One target takes the whole run, however the state's changes meanwhile.

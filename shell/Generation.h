@@ -52,7 +52,8 @@ bool ReadAutoGenerateRange(const AutoGenerateFields& fields, Host& host, AutoGen
 // cannot be told (no F field, an offset or an expression).
 int FunctionFieldWidth(const ProtocolDef& protocol);
 // False, after a message naming the field and the largest value, when the
-// range runs past what the function field holds.
+// range runs past what the function field holds, or naming the field and
+// the domain when a field is outside a domain the protocol declares.
 bool FunctionRangeFits(const ProtocolDef& protocol, const AutoGenerateRange& range, Host& host);
 
 // Makes ready for a run of the window: no stop asked, nothing written yet.

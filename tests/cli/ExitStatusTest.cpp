@@ -27,7 +27,7 @@ struct ExitStatus : ::testing::Test {
         std::string longForm = "F:31";
         for (int i = 0; i < 16; ++i) longForm += ",F:31";  // 1054 durations
         Protocol("long", longForm);
-        Protocol("wide", "F:40");
+        Protocol("wide", "F:65");
         // W's value is for fields; raw data gives it no meaning.
         dir.Write("lib/meaningless.irp",
                   "PROTOCOL=MEANINGLESS\r\nFREQUENCY=38000\r\nDEFINE W = 2+3\r\nFORM=[16 W -8]\r\n");
@@ -67,7 +67,7 @@ const Case kStops[] = {
     {"a number that does not fit", "--format NEC1 --device-code 1 --functions 1-40000",
      "The Last Function Code 40000 is above 32767, the largest function code; the run does not start"},
     {"more than 1000 durations", "long", "The signal would pass 1000 durations for the key ON; the run stops"},
-    {"a field too wide", "wide", "A field of 40 bits is more than 31 for the key ON; the run stops"},
+    {"a field too wide", "wide", "A field of 65 bits is more than 64 for the key ON; the run stops"},
     {"a raw label of no meaning", "meaningless",
      "Name W type=2 has no defined meaning in raw data of protocol MEANINGLESS for the key ON; the run stops"},
     {"a raw device", "raw", "Raw format only permitted for Slink Option, not for Pronto or ADI"},

@@ -118,6 +118,26 @@ TEST_F(Protocols, ReportsEveryProblemInItsOwnWords) {
         {"extent without number",
          {"PROTOCOL=P", "FORM=D:8", "DEFINE E = ^"},
          {"The extent of label E has no number after \"^\" in line 3 of p.irp: DEFINE E = ^"}},
+        {"domain without a range",
+         {"PROTOCOL=P", "FORM=D:8", "DOMAIN D=255"},
+         {"A domain is written DOMAIN label=first..last, as DOMAIN F=0..127 in line 3 of p.irp: DOMAIN D=255"}},
+        {"domain without a label",
+         {"PROTOCOL=P", "FORM=D:8", "DOMAIN =0..3"},
+         {"A domain is written DOMAIN label=first..last, as DOMAIN F=0..127 in line 3 of p.irp: DOMAIN =0..3"}},
+        {"domain of no number",
+         {"PROTOCOL=P", "FORM=D:8", "DOMAIN D=0..0xFF"},
+         {"A domain is written DOMAIN label=first..last, as DOMAIN F=0..127 in line 3 of p.irp: DOMAIN D=0..0xFF"}},
+        {"three symbols",
+         {"PROTOCOL=P", "FORM=D:8", "SYMBOLS=1,-1|1,-2|1,-3"},
+         {"SYMBOLS is written as 2, 4, 8 ... up to 256 pairs of durations between \"|\", as "
+          "SYMBOLS=1,-1|1,-3|1,-5|1,-7 in line 3 of p.irp: SYMBOLS=1,-1|1,-2|1,-3"}},
+        {"a symbol of three durations",
+         {"PROTOCOL=P", "FORM=D:8", "SYMBOLS=1,-1|1,-2,3"},
+         {"SYMBOLS is written as 2, 4, 8 ... up to 256 pairs of durations between \"|\", as "
+          "SYMBOLS=1,-1|1,-3|1,-5|1,-7 in line 3 of p.irp: SYMBOLS=1,-1|1,-2,3"}},
+        {"domain ending below its start",
+         {"PROTOCOL=P", "FORM=D:8", "DOMAIN D=5..4"},
+         {"The domain D=5..4 ends below its start in line 3 of p.irp: DOMAIN D=5..4"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,6 +149,30 @@ TEST_F(Protocols, ReportsEveryProblemInItsOwnWords) {
         EXPECT_EQ(host.messages, c.messages);
     }
     EXPECT_EQ(state.ProtocolDef.Modulation, "PWM");
+}
+
+TEST_F(Protocols, DomainsAreReadPerLabel) {
+    File("p.irp", {"PROTOCOL=P", "FORM=D:8,S:8,F:8", "DOMAIN d = 0..255", "DOMAIN F=-3..+40", "DOMAIN D=1..2",
+                   "DOMAIN S=0..4294967295"});
+    ASSERT_TRUE(LoadProtocol(state, host, "P"));
+    EXPECT_TRUE(host.messages.empty());
+    const std::vector<ParameterDomain>& d = state.ProtocolDef.Domains;
+    ASSERT_EQ(d.size(), 3u);
+    // A second line for a label replaces the first.
+    EXPECT_EQ(DomainText(d[0]), "D=1..2");
+    EXPECT_EQ(DomainText(d[1]), "F=-3..40");
+    EXPECT_EQ(DomainText(d[2]), "S=0..4294967295");
+    // Without a line the protocol has no domain.
+    File("q.irp", {"PROTOCOL=Q", "FORM=D:8"});
+    ASSERT_TRUE(LoadProtocol(state, host, "Q"));
+    EXPECT_TRUE(state.ProtocolDef.Domains.empty());
+}
+
+TEST_F(Protocols, SymbolsScaleByTheTimeBase) {
+    File("p.irp", {"PROTOCOL=P", "TIMEBASE=100", "FORM=D:8", "SYMBOLS = 1,-1 | 1,3 | 250,-2 | -2,2"});
+    ASSERT_TRUE(LoadProtocol(state, host, "P"));
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(state.ProtocolDef.Symbols, (std::vector<int32_t>{100, -100, 100, 300, 250, -200, -200, 200}));
 }
 
 TEST_F(Protocols, TimeBaseScalesTheBitTimes) {

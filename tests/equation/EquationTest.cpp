@@ -50,13 +50,54 @@ TEST_F(Evaluator, ComputesExpressionsAsTheAlgorithmReads) {
 
 TEST_F(Evaluator, FailuresShowAMessageAndGiveZero) {
     Define("B", "40000", 40000, Number);
-    for (const char* text : {"-7/2", "0X8000", "40000+1", "", "1/0", "-32768/-1", "200*200", "2@15", "B+1", "1)", "+",
-                             "(", "~", "(1+2", "-7/2+5", "2@-1"}) {
+    for (const char* text :
+         {"-7/2", "", "1/0", "-32768/-1", "1)", "+", "(", "~", "(1+2", "-7/2+5", "2@-1", "0@-1", "0X8000000000000000",
+          "9223372036854775807+1", "0-9223372036854775807-2", "3037000500*3037000500", "2@63", "B*B*B*B*B"}) {
         SCOPED_TRACE(text);
         host.messages.clear();
         EXPECT_EQ(Eval(text), 0);
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_NE(host.messages[0].find("UNDER TEST"), std::string::npos);
+    }
+}
+
+// Values are 64 bits wide; a label read by a 32-bit output fails beyond 32.
+TEST_F(Evaluator, ValuesAreSixtyFourBitsWide) {
+    Define("B", "40000", 40000, Number);
+    Define("D", "DEVICE", 4, Variable);
+    Define("M", "9223372036854775807", 9223372036854775807.0, Number);
+    const struct {
+        const char* text;
+        int64_t value;
+    } cases[] = {
+        {"0X8000", 32768},
+        {"40000+1", 40001},
+        {"200*200", 40000},
+        {"2@15", 32768},
+        {"B+1", 40001},
+        {"2@62", int64_t{1} << 62},
+        {"0XFFFFFFFFFFFF", 0xFFFFFFFFFFFF},                       // 48 bits
+        {"D*65536*65536*65536+0X123456789ABC", 0x4123456789ABC},  // a 51-bit field of the device code
+        {"0XFFFFFFFFFFFF^0X0F0F0F0F0F0F", 0xF0F0F0F0F0F0},
+        {"9223372036854775807", INT64_MAX},
+        {"M-1", INT64_MAX - 1},       // a number label's digits read exactly
+        {"~2147483648", 2147483649},  // the magnitude of the complement, as for 16 bits
+        {"7/0-2", 0},                 // shown as a failure below
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        host.messages.clear();
+        table.push_back(DefineEntry{"WIDE", c.text, 0, Expression});
+        EXPECT_EQ(EvaluateWideLabel(table, codes, host, "WIDE"), c.value);
+        EXPECT_EQ(host.messages.size(), c.value == 0 ? 1u : 0u);
+        // Read as 32 bits, a value beyond them fails.
+        host.messages.clear();
+        const bool fits = c.value >= INT32_MIN && c.value <= INT32_MAX;
+        EXPECT_EQ(EvaluateLabel(table, codes, host, "WIDE"), fits ? c.value : 0);
+        if (!fits) {
+            EXPECT_EQ(host.messages, std::vector<std::string>{std::string("Overflow in the label WIDE = ") + c.text});
+        }
+        table.pop_back();
     }
 }
 

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "generate/Expand.h"
+#include "generate/FormBits.h"
 #include "shell/Generation.h"
 #include "tests/support/Library.h"
+#include "tests/support/Render.h"
 
 namespace corvale {
 namespace {
@@ -75,6 +80,170 @@ TEST_F(Expansion, FieldsInBothBitOrders) {
     EXPECT_EQ(Form("D:8,F:8,-F:8", 4, 21), Bits("00000100"
                                                 "00010101"
                                                 "11101010"));
+}
+
+// F:6:2 takes bits 2 to 7 of F, F:-8 sends them against the protocol's
+// order; the signal and the CDJ form's bit strings agree.
+TEST_F(Expansion, FieldsWithAShiftAndAReversedOrder) {
+    const struct {
+        const char* order;
+        const char* form;
+        int32_t function;
+        const char* bits;  // in the order sent
+    } cases[] = {
+        {"LSB", "F:6:2", 0xB4, "101101"},          // 0xB4 >> 2 = 45
+        {"MSB", "F:6:2", 0xB4, "101101"},          // 45, most significant first
+        {"LSB", "F:-8", 0x01, "00000001"},         // reversed: the top bit first
+        {"MSB", "F:-8", 0x01, "10000000"},         // reversed: the low bit first
+        {"MSB", "F:-4:4", 0x3C, "1100"},           // 3, low bit first
+        {"LSB", "~F:4:4", 0x3C, "0011"},           // the four bits taken, complemented: 12
+        {"LSB", "F:4:40", -1, "1111"},             // a negative value has ones above its top bit
+        {"LSB", "F:8:0", 0x81, "10000001"},        // a shift of 0 is the field as written
+        {"LSB", "F:4:0,F:4:4", 0x5A, "01011010"},  // the low nibble, then the high one
+        {"MSB", "F:4:4,~F:-4", 0x5A, "01011010"},  // the high nibble, then the low one complemented, reversed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.order) + " " + c.form);
+        Protocol(c.form, {std::string("BITORDER=") + c.order});
+        EXPECT_EQ(Form(c.form, 0, c.function), Bits(c.bits));
+        state.Codes.CurrentFunction = c.function;
+        const ProtocolLibrary library = LibraryOf(state);
+        corvale::Expansion x{state.ProtocolDef, state.Codes, library, ExpansionOptionsFor(state), ""};
+        std::string strings;
+        EXPECT_EQ(FormBitFields(x, host, c.form, [&](const std::string& bits) { strings += bits; }), BitFormEnd::Whole);
+        EXPECT_EQ(strings, c.bits);
+    }
+    EXPECT_TRUE(host.messages.empty());
+}
+
+// Fields take up to 64 bits of a value; the CDJ form's bit strings, which
+// hold 32, refuse a wider value by name.
+TEST_F(Expansion, FieldsOfUpToSixtyFourBits) {
+    auto bits = [](uint64_t value, int n, bool msbFirst) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += ((value >> (msbFirst ? n - 1 - i : i)) & 1) ? '1' : '0';
+        return out;
+    };
+    const struct {
+        const char* order;
+        const char* form;
+        std::string sent;
+    } cases[] = {
+        {"LSB", "X:48", bits(0x123456789ABC, 48, false)},
+        {"MSB", "X:48", bits(0x123456789ABC, 48, true)},
+        {"MSB", "~X:48", bits(~uint64_t{0x123456789ABC} & 0xFFFFFFFFFFFF, 48, true)},
+        {"LSB", "X:16:32", bits(0x1234, 16, false)},
+        {"LSB", "Z:64", std::string(64, '1')},  // ~0, all 64 bits
+        {"MSB", "Y:64", "1" + std::string(63, '0')},
+        {"LSB", "D:40", bits(uint64_t{0xFFFFFFFF} << 8 | 0xFF, 40, false)},  // a negative code's ones
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.order) + " " + c.form);
+        Protocol(c.form, {std::string("BITORDER=") + c.order, "DEFINE X = 0X123456789ABC", "DEFINE Z = ~0-2",
+                          "DEFINE Y = 0-9223372036854775807-1"});
+        EXPECT_EQ(Form(c.form, -1, 0), Bits(c.sent));
+    }
+    EXPECT_TRUE(host.messages.empty());
+    const ProtocolLibrary library = LibraryOf(state);
+    corvale::Expansion x{state.ProtocolDef, state.Codes, library, ExpansionOptionsFor(state), ""};
+    try {
+        FormBitFields(x, host, "X:48", [](const std::string&) {});
+        FAIL() << "no error";
+    } catch (const CapacityError& e) {
+        EXPECT_STREQ(e.what(), "The value 20015998343868 of the field X does not fit the 32 bits this output takes");
+    }
+}
+
+// A protocol of four symbols sends its fields two bits a symbol, the groups
+// in its bit order; the CDJ form, which has two symbols, refuses it.
+TEST_F(Expansion, FieldsOfMultiBitSymbols) {
+    // Symbol k is a mark of 1 and a space of k + 1.
+    auto symbols = [](std::initializer_list<int> numbers) {
+        Durations out;
+        for (int k : numbers) {
+            out.push_back(1);
+            out.push_back(-(k + 1));
+        }
+        return out;
+    };
+    const struct {
+        const char* order;
+        const char* form;
+        Durations sent;
+    } cases[] = {
+        {"MSB", "F:8", symbols({2, 3, 0, 1})},                                           // 0xB1 = 10 11 00 01
+        {"LSB", "F:8", symbols({1, 0, 3, 2})},  {"MSB", "~F:8", symbols({1, 0, 3, 2})},  // 0x4E
+        {"MSB", "F:-8", symbols({1, 0, 3, 2})},                                          // the groups reversed
+        {"MSB", "F:4:4", symbols({2, 3})},                                               // 0xB
+        {"MSB", "F:2,3:2", symbols({1, 3})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.order) + " " + c.form);
+        Protocol(c.form, {std::string("BITORDER=") + c.order, "SYMBOLS=1,-1|1,-2|1,-3|1,-4"});
+        EXPECT_EQ(Form(c.form, 0, 0xB1), c.sent);
+    }
+    EXPECT_TRUE(host.messages.empty());
+    Protocol("F:3", {"SYMBOLS=1,-1|1,-2|1,-3|1,-4"});
+    try {
+        Form("F:3", 0, 1);
+        FAIL() << "no error";
+    } catch (const CapacityError& e) {
+        EXPECT_STREQ(e.what(), "A field of 3 bits does not divide into symbols of 2 bits");
+    }
+    const ProtocolLibrary library = LibraryOf(state);
+    corvale::Expansion x{state.ProtocolDef, state.Codes, library, ExpansionOptionsFor(state), ""};
+    try {
+        FormBitFields(x, host, "F:4", [](const std::string&) {});
+        FAIL() << "no error";
+    } catch (const CapacityError& e) {
+        EXPECT_STREQ(e.what(), "The CDJ form has two bit symbols; T has 4");
+    }
+}
+
+TEST_F(Expansion, AFieldStartingPastSixtyThreeBitsIsRefused) {
+    Protocol("F:4:64");
+    EXPECT_THROW(Form("F:4:64", 0, 1), CapacityError);
+    Protocol("F:4:1.5");
+    EXPECT_THROW(Form("F:4:1.5", 0, 1), CapacityError);
+}
+
+// A key of several codes is several presses: RC5's toggle changes from one
+// to the next, starting at 0; what a held key repeats keeps its press's.
+TEST_F(Expansion, TwoPressesDifferInTheToggleAHeldKeyDoesNot) {
+    std::ifstream in(test::BundledLibrary() + "/rc5.irp", std::ios::binary);
+    dir.Write("Device Library/rc5.irp", std::string(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_TRUE(LoadProtocol(state, host, "RC5"));
+    // The frame with the toggle written as a number.
+    auto frame = [&](const char* toggle) { return Form(std::string("[1],1:1,") + toggle + ":1,D:5,F:6,[0],E", 5, 2); };
+    const Durations up = frame("0"), down = frame("1");
+    ASSERT_NE(up, down);
+    Keys({"ONE=5,2", "TWICE=5,2/5,2", "HELD=5,2;5,2", "THRICE=5,2/5,2/5,2;5,2,2", "TWO PROTOCOLS=(NEC1):1,1/5,2"},
+         {"DEVICECODE=5"});
+    dir.Write("Device Library/nec1.irp", "PROTOCOL=NEC1\r\nONE=1,3\r\nZERO=1,1\r\nFORM=D:2\r\n");
+    const struct {
+        int key;
+        Durations once, repeat;
+    } cases[] = {
+        {1, up, up},  // the protocol's repeat form: the press held
+        {2, Join({up, down}), down},
+        {3, up, up},
+        {4, Join({up, down, up}), Join({up, up})},
+        {5, Join({Bits("10"), down}), down},  // a code of another protocol is a press too
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(state.KeyTable[c.key].Label);
+        Key(c.key);
+        EXPECT_EQ(Once(state.CurrentSequence), c.once);
+        EXPECT_EQ(Repeat(state.CurrentSequence), c.repeat);
+    }
+    EXPECT_TRUE(host.messages.empty());
+    // An Auto Generate code is a first press, whatever the code before it.
+    Key(2);
+    state.F.Autogen.Value = true;
+    Durations generated;
+    GenerateCodes(state, host, "RC5", 5, 2, 2,
+                  [&](ProgramState& s, Host&, int, const std::string&) { generated = Once(s.CurrentSequence); });
+    EXPECT_EQ(generated, up);
 }
 
 TEST_F(Expansion, NumbersLabelsAndCounts) {
@@ -353,13 +522,13 @@ TEST_F(Expansion, ASignalThatDoesNotFitStopsTheRun) {
     } catch (const CapacityError& e) {
         EXPECT_STREQ(e.what(), "The signal would pass 1000 durations for the key BIG; the run stops");
     }
-    Protocol("D:32");
+    Protocol("D:65");
     Keys({"WIDE = 1"});
     try {
         GenerateCodes(state, host, "T", 0, 0, 0);
         FAIL() << "no error";
     } catch (const CapacityError& e) {
-        EXPECT_STREQ(e.what(), "A field of 32 bits is more than 31 for the key WIDE; the run stops");
+        EXPECT_STREQ(e.what(), "A field of 65 bits is more than 64 for the key WIDE; the run stops");
     }
     EXPECT_TRUE(state.F.Lex.Enabled);  // the controls are back
     EXPECT_TRUE(state.F.xqtcmd.Enabled);
