@@ -102,6 +102,9 @@ void AddField(Frame& frame, const FormItem& item, Element e) {
     e.Kind = Element::Bits;
     e.Count = static_cast<int16_t>(n);
     e.Complement = item.Complement;
+    // Bits cut from the middle of a value, or sent in the other order, bind
+    // nothing: they are taken as they come and proved by the render.
+    if (item.Sliced) e.Field = Element::Computed;
     frame.Elements.push_back(e);
 }
 
@@ -121,6 +124,12 @@ int LabelSlot(const std::string& label, int code, std::vector<std::string>& labe
 // `labels` holds the label of each slot, shared by the forms of a protocol.
 Frame MakeFrame(const ProtocolDef& p, const std::string& form, std::vector<std::string>& labels) {
     Frame frame;
+    // Symbols of more than one bit are not matched (yet): such a protocol is
+    // left out, as one with fields too wide.
+    if (!p.Symbols.empty()) {
+        frame.Usable = false;
+        return frame;
+    }
     const int16_t timeBase = ExpansionTimeBase(p.TimeBase);
     try {
         for (const FormItem& item : ParseForm(form)) {
@@ -601,6 +610,8 @@ DecodeResult Decoder::Decode(const Capture& capture) const {
             // A stray duration or two after the code leaves it exact.
             match.Exact = signal.size() - used <= 2;
             match.Error = error;
+            if (capture.Frequency > 0 && p.Frequency > 0)
+                match.CarrierError = std::abs(static_cast<double>(capture.Frequency - p.Frequency)) / p.Frequency;
             match.Preference = p.Preference;
             result.Matches.push_back(std::move(match));
             break;
@@ -612,6 +623,10 @@ DecodeResult Decoder::Decode(const Capture& capture) const {
         if (a.Exact != b.Exact) return a.Exact;
         const int ea = static_cast<int>(a.Error * 100), eb = static_cast<int>(b.Error * 100);
         if (ea != eb) return ea < eb;
+        // Carriers within 2 % of each other are taken as equal too (NEC2's
+        // 38 kHz and Pioneer's 40 kHz are not).
+        const int ca = static_cast<int>(a.CarrierError * 50), cb = static_cast<int>(b.CarrierError * 50);
+        if (ca != cb) return ca < cb;
         if (a.Preference != b.Preference) return a.Preference > b.Preference;
         return a.Error < b.Error;
     });

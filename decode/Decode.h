@@ -46,15 +46,16 @@ struct DecodeMatch {
     int32_t Device = 0, Function = 0;
     // The labels of the form with their values (D, F and the others).
     std::vector<std::pair<std::string, int32_t>> Values;
-    int Repeats = 0;     // frames of the repeat part after the first frame
-    bool Exact = false;  // every frame of the capture was one of the protocol's
-    double Error = 0;    // mean relative difference of the strict durations
-    int Preference = 0;  // the protocol file's PREFERENCE
+    int Repeats = 0;          // frames of the repeat part after the first frame
+    bool Exact = false;       // every frame of the capture was one of the protocol's
+    double Error = 0;         // mean relative difference of the strict durations
+    double CarrierError = 0;  // relative difference of the carriers; 0 without the capture's
+    int Preference = 0;       // the protocol file's PREFERENCE
 };
 
 struct DecodeResult {
     // Best first: exact structure, then the smaller timing error, then the
-    // higher preference.
+    // nearer carrier, then the higher preference.
     std::vector<DecodeMatch> Matches;
     std::string Reason;    // why nothing matched, or why the capture was refused
     bool Refused = false;  // the capture is no signal (empty, zeros, too long)

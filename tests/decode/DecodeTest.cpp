@@ -284,6 +284,10 @@ TEST(DecodeTest, TheLibraryNamesTheProtocolThatSentTheCode) {
         {"SONY12", 2, "SONY12", {"SONY15", "SONY20"}},
         {"SONY15", 2, "SONY15", {"SONY12", "SONY20"}},
         {"SONY20", 2, "SONY20", {"SONY12", "SONY15"}},
+        // NEC2's frame at 40 kHz: the nearer carrier names it.
+        {"PIONEER", 1, "PIONEER", {"NEC1"}},
+        {"NEC1-RNC", 1, "NEC1-RNC", {"NEC2"}},
+        {"NEC1-F16", 1, "NEC1-F16", {"NEC2"}},
     };
     for (const Case& c : cases) {
         const ProtocolDef& p = Find(protocols, c.sent);
