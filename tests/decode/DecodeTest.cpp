@@ -84,12 +84,26 @@ const std::map<std::string, Domain> kDomains = {
     {"XANTECH", {8, 8}},
 };
 
+// Under the address sanitizer every decode costs some thirty times as much:
+// there the memory is checked on a sample, the whole domains in the other builds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kWholeDomainBits = 12;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kWholeDomainBits = 12;
+#else
+constexpr int kWholeDomainBits = 16;
+#endif
+#else
+constexpr int kWholeDomainBits = 16;
+#endif
+
 // The codes of a domain to try: all of them up to 16 bits, else a sample of
 // 4096 with a fixed seed (the corners included).
 std::vector<std::pair<int32_t, int32_t>> CodesOf(Domain domain) {
     std::vector<std::pair<int32_t, int32_t>> codes;
     const int32_t devices = 1 << domain.deviceBits, functions = 1 << domain.functionBits;
-    if (domain.deviceBits + domain.functionBits <= 16) {
+    if (domain.deviceBits + domain.functionBits <= kWholeDomainBits) {
         for (int32_t d = 0; d < devices; ++d)
             for (int32_t f = 0; f < functions; ++f) codes.emplace_back(d, f);
         return codes;

@@ -358,6 +358,9 @@ TEST_F(DetailsView, TheWaveformZoomsScrollsAndGrowsWithoutChangingThePlot) {
         Wheel(waveform, at, {0, 480});
         EXPECT_LT(roundSteps(), wholeStep);
         // The keyboard does as the wheel and the mouse do.
+        // Focus comes with an active window, which the platform gives in its own time.
+        waveform->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(waveform->window()));
         waveform->setFocus();
         EXPECT_TRUE(waveform->hasFocus());
         const double keyZoom = waveform->Zoom();
