@@ -51,6 +51,7 @@ struct Item {
     Expr expr;  // Field; Assignment's value
     std::string name;
     std::shared_ptr<Stream> group;
+    std::shared_ptr<std::vector<std::vector<Item>>> variants;  // [first][repeats][last]
 };
 
 struct Stream {
@@ -167,6 +168,7 @@ private:
                 ++pos_;
             }
             if (digits == 0) Fail("a number expected");
+            whole_ = v;
             return static_cast<double>(v);
         }
         while (pos_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[pos_])) ||
@@ -175,6 +177,11 @@ private:
         if (pos_ - start > 20) Fail("a number too long");
         const std::string text = s_.substr(start, pos_ - start);
         if (text.empty() || text == "." || std::count(text.begin(), text.end(), '.') > 1) Fail("a number expected");
+        // Whole numbers exactly, beyond the 53 bits of a double.
+        whole_.reset();
+        if (text.find('.') == std::string::npos && text.size() <= 19) whole_ = std::stoull(text);
+        if (text.find('.') == std::string::npos && text.size() == 20 && text <= "18446744073709551615")
+            whole_ = std::stoull(text);
         return std::stod(text);
     }
     char UnitSuffix() {
@@ -266,10 +273,15 @@ private:
         Item item;
         if (Peek('[')) {
             item.kind = Item::Variation;
-            while (pos_ < s_.size() && s_[pos_] != ']') ++pos_;
-            Expect(']');
-            while (Peek('[')) {
-                while (pos_ < s_.size() && s_[pos_] != ']') ++pos_;
+            item.variants = std::make_shared<std::vector<std::vector<Item>>>();
+            while (Take('[')) {
+                if (item.variants->size() == 3) Fail("a variation of more than three parts");
+                auto& part = item.variants->emplace_back();
+                if (!Peek(']'))
+                    for (;;) {
+                        part.push_back(ItemOf(depth + 1));
+                        if (!Take(',')) break;
+                    }
                 Expect(']');
             }
             return item;
@@ -376,8 +388,9 @@ private:
         }
         if (AtNumber()) {
             const double n = Number();
-            if (n != std::floor(n) || n > 9.2e18) Fail("a number that is not a whole one");
-            e.value = static_cast<int64_t>(n);
+            if (n != std::floor(n)) Fail("a number that is not a whole one");
+            if (!whole_ || *whole_ > static_cast<uint64_t>(INT64_MAX)) Fail("a number beyond the 64 bits of values");
+            e.value = static_cast<int64_t>(*whole_);
             return e;
         }
         if (AtName()) {
@@ -484,13 +497,15 @@ private:
             if (it == kWords.end()) Fail("a bound \"" + word + "\"");
             return it->second;
         }
-        const double n = Number();
-        if (n > 9.2e18) Fail("a bound too large");
-        return static_cast<int64_t>(n);
+        Number();
+        if (!whole_ || *whole_ > static_cast<uint64_t>(INT64_MAX))
+            Fail("a bound that is not a whole number of 63 bits");
+        return static_cast<int64_t>(*whole_);
     }
 
     const std::string& s_;
     size_t pos_ = 0;
+    std::optional<uint64_t> whole_;  // the last number, when it is a whole one
 };
 
 // ---- the library's language -------------------------------------------------
@@ -512,11 +527,17 @@ public:
             used_.insert(p.name);
         }
         for (const auto& [n, e] : irp_.definitions) used_.insert(n);
+        // A parameter of a longer name is a one-letter label of the language.
+        std::vector<std::string> comments = {"Read from IRP notation: " + Flat(irpText_)};
+        for (const Parameter& p : irp_.parameters)
+            if (p.name.size() != 1 || !std::isupper(static_cast<unsigned char>(p.name[0]))) {
+                aliases_[p.name] = NewLabel();
+                comments.push_back("The parameter " + p.name + " is the label " + aliases_[p.name] + ".");
+            }
         FindToggles();
         Symbols();
         timeBase_ = 1;
         Form();
-        std::vector<std::string> comments = {"Read from IRP notation: " + Flat(irpText_)};
         for (const Parameter& p : irp_.parameters)
             if (p.memory && toggles_.count(p.name) == 0)
                 comments.push_back("The toggle " + p.name + " stays " + std::to_string(Default(p)) +
@@ -541,7 +562,8 @@ public:
         std::string body = ProtocolBodyText(lines), domains;
         for (const Parameter& p : irp_.parameters)
             if (!p.memory)
-                domains += "DOMAIN " + p.name + "=" + std::to_string(p.min) + ".." + std::to_string(p.max) + "\r\n";
+                domains +=
+                    "DOMAIN " + Alias(p.name) + "=" + std::to_string(p.min) + ".." + std::to_string(p.max) + "\r\n";
         body.insert(body.rfind("FORM="), domains);
         return ProtocolFileText(MendName(name_), body);
     }
@@ -663,6 +685,11 @@ private:
         return false;
     }
 
+    std::string Alias(const std::string& name) const {
+        const auto a = aliases_.find(name);
+        return a == aliases_.end() ? name : a->second;
+    }
+
     int64_t Default(const Parameter& p) const {
         if (!p.initial) return 0;
         const auto v = Constant(*p.initial, 0);
@@ -676,6 +703,7 @@ private:
             case Expr::Number:
                 return e.value;
             case Expr::Name: {
+                if (const auto a = assigned_.find(e.name); a != assigned_.end()) return a->second;
                 if (const auto d = irp_.definitions.find(e.name); d != irp_.definitions.end())
                     return Constant(d->second, depth + 1);
                 if (const auto p = parameters_.find(e.name);
@@ -762,12 +790,9 @@ private:
                 const auto p = parameters_.find(e.name);
                 if (p == parameters_.end())
                     throw IrpRefusal("the name " + e.name + " is neither a parameter nor defined");
-                if (e.name.size() != 1 || !std::isupper(static_cast<unsigned char>(e.name[0])))
-                    throw IrpRefusal("the name " + e.name +
-                                     " in an expression: the language's expressions name one-letter labels");
                 if (e.name != "D" && e.name != "F" && p->second->initial && !Constant(*p->second->initial, depth + 1))
                     return "(" + ExprText(*p->second->initial, depth + 1) + ")";
-                return e.name;
+                return Alias(e.name);
             }
             case Expr::Unary:
                 if (e.op == "-") return "(0-" + ExprText(e.args[0], depth + 1) + ")";
@@ -1004,15 +1029,19 @@ private:
         Expr plain = e;
         plain.complement = false;
         if (const auto c = Constant(plain, 0)) {
-            // The field's own bits of a value that does not change.
-            f.items.push_back(sign + std::to_string(*c) + ":" + std::to_string(*w));
+            // The field's own bits of a value that does not change; a form's
+            // number holds 32 bits, a label's 64.
+            std::string value = std::to_string(*c);
+            if (*c < INT32_MIN || *c > INT32_MAX)
+                value = LabelFor(*c >= 0 ? value : "((0-" + std::to_string(-(*c + 1)) + ")-1)");
+            f.items.push_back(sign + value + ":" + std::to_string(*w));
             return;
         }
         const Expr& v = e.args[0];
         // A parameter is a label of its own (its default written in it);
         // anything else is computed by a label of its own.
         const bool label = v.kind == Expr::Name && parameters_.count(v.name) != 0;
-        f.items.push_back(sign + (label ? v.name : LabelFor(ExprText(v, 0))) + bits);
+        f.items.push_back(sign + (label ? Alias(v.name) : LabelFor(ExprText(v, 0))) + bits);
     }
     void PlaceField(FormText& f) {
         Flush(f);
@@ -1063,12 +1092,27 @@ private:
                 case Item::Field:
                     AddField(f, item.expr);
                     break;
-                case Item::Variation:
-                    throw IrpRefusal(
-                        "variations [..][..] (frames that differ between the first, the repeats and the last)");
+                case Item::Variation: {
+                    if (variant_ < 0 || depth > 0)
+                        throw IrpRefusal(
+                            "variations [..][..] (frames that differ between the first, the repeats and the last) "
+                            "inside a part of the frame");
+                    if (static_cast<size_t>(variant_) >= item.variants->size()) break;
+                    inVariation_ = true;
+                    AddItems(f, (*item.variants)[static_cast<size_t>(variant_)], depth, budget);
+                    inVariation_ = false;
+                    break;
+                }
                 case Item::Assignment: {
                     const auto p = parameters_.find(item.name);
                     if (p != parameters_.end() && p->second->memory) break;  // the toggle stays
+                    // A name a variation gives a value: that value in this form.
+                    if (inVariation_ && p == parameters_.end() && irp_.definitions.count(item.name) == 0) {
+                        const auto v = Constant(item.expr, 0);
+                        if (!v) throw IrpRefusal("a variation's assignment of a value that changes with the codes");
+                        assigned_[item.name] = *v;
+                        break;
+                    }
                     throw IrpRefusal("an assignment in the stream (" + item.name + "=...)");
                 }
                 case Item::Group: {
@@ -1110,6 +1154,7 @@ private:
         lastWasField_ = false;
         pending_.clear();
         pendingBits_ = 0;
+        assigned_.clear();
         AddItems(f, items, 0, budget);
         CheckNoPending();
         Flush(f);
@@ -1125,13 +1170,13 @@ private:
             if (p.name == "F") defines_.push_back("F AS FUNCTION");
         }
         for (const Parameter& p : irp_.parameters)
-            if (toggles_.count(p.name) != 0) defines_.push_back(p.name + " AS TOGGLE");
+            if (toggles_.count(p.name) != 0) defines_.push_back(Alias(p.name) + " AS TOGGLE");
         for (const Parameter& p : irp_.parameters) {
             if (p.name == "D" || p.name == "F" || toggles_.count(p.name) != 0) continue;
             if (p.initial && !Constant(*p.initial, 0))
-                defines_.push_back(p.name + " = " + ExprText(*p.initial, 0));
+                defines_.push_back(Alias(p.name) + " = " + ExprText(*p.initial, 0));
             else
-                defines_.push_back(p.name + " = " + std::to_string(Default(p)));
+                defines_.push_back(Alias(p.name) + " = " + std::to_string(Default(p)));
         }
         const Stream& top = irp_.stream;
         std::vector<Item> items;
@@ -1144,7 +1189,22 @@ private:
             return i.kind == Item::Group && i.group->bitspec.empty() &&
                    (i.group->repeat == '*' || i.group->repeat == '+');
         };
-        if (top.repeat == '*' || top.repeat == '+') {
+        const auto variation =
+            std::find_if(items.begin(), items.end(), [](const Item& i) { return i.kind == Item::Variation; });
+        if (variation != items.end()) {
+            // The first frame, then the frame of the repeats, sent while held.
+            const auto& parts = *variation->variants;
+            if (top.repeat == 'n') throw IrpRefusal("variations [..][..] in a frame sent a counted number of times");
+            if (parts.size() == 3 && !parts[2].empty())
+                throw IrpRefusal("variations [..][..][..] whose last part (the frame after the repeats) is not empty");
+            for (const Item& i : items)
+                if (repeated(i)) throw IrpRefusal("variations [..][..] and a repeated part");
+            variant_ = 0;
+            once_ = FormOf(items);
+            variant_ = 1;
+            repeat_ = FormOf(items);
+            variant_ = -1;
+        } else if (top.repeat == '*' || top.repeat == '+') {
             once_ = FormOf(items);
             repeat_ = once_;
             repeatCount_ = top.count;
@@ -1175,7 +1235,11 @@ private:
     std::vector<std::vector<double>> symbols_;       // each a flash and a gap
     std::vector<std::pair<Expr, int64_t>> pending_;  // fields that share symbols
     int64_t pendingBits_ = 0;
-    std::set<std::string> toggles_;  // labels AS TOGGLE
+    std::set<std::string> toggles_;               // labels AS TOGGLE
+    std::map<std::string, std::string> aliases_;  // a parameter's one-letter label
+    int variant_ = -1;                            // the variation's part of this form
+    bool inVariation_ = false;
+    std::map<std::string, int64_t> assigned_;  // names a variation's part sets
     std::map<std::string, const Parameter*> parameters_;
     std::set<std::string> used_;
     std::vector<std::string> defines_;

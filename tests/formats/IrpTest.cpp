@@ -260,6 +260,71 @@ TEST(Irp, SymbolsOfMoreThanOneBit) {
     EXPECT_TRUE(host.messages.empty()) << host.messages.front();
 }
 
+// Variations [first][repeats] as the once and the repeat form, symbols of
+// four bits, a longer parameter name as a label of one letter (XMP-2), and
+// the DirecTV lead-in that differs between the first frame and the repeats.
+TEST(Irp, VariationsAsTheFirstFrameAndTheRepeats) {
+    test::ScriptedHost host;
+    const IrpTranslation xmp = ProtocolFromIrp(
+        "XMP-2",
+        "{38k,136,msb}<210u,-760u|210u,-896u|210u,-1032u|210u,-1168u|210u,-1304u|210u,-1449u|210u,-1576u|210u,-1712u|"
+        "210u,-1848u|210u,-1984u|210u,-2120u|210u,-2256u|210u,-2392u|210u,-2528u|210u,-2664u|210u,-2800u>([T=0][T=8],"
+        "S:4:4,C1:4,S:4,15:4,OEM:8,D:8,210u,-13.8m,S:4:4,C2:4,T:4,S:4,F:16,210u,-80.4m){ C1=-(S+S::4+15+OEM+OEM::4+D+"
+        "D::4),C2=-(S+S::4+T+F+F::4+F::8+F::12) }[D:0..255, S:0..255, F:0..255, OEM:0..255=68]");
+    ASSERT_EQ(xmp.Problem, "");
+    EXPECT_NE(xmp.Text.find("' The parameter OEM is the label A.\r\n"), std::string::npos) << xmp.Text;
+    EXPECT_NE(xmp.Text.find("DOMAIN A=0..255\r\n"), std::string::npos) << xmp.Text;
+    const ProtocolDef protocol = ReadProtocol(xmp.Text, "xmp-2.irp", host);
+    const int gaps[16] = {760, 896, 1032, 1168, 1304, 1449, 1576, 1712, 1848, 1984, 2120, 2256, 2392, 2528, 2664, 2800};
+    auto frame = [&](std::vector<int> first, std::vector<int> second) {
+        Durations out;
+        for (const int n : first) out.insert(out.end(), {210, -gaps[n]});
+        out.insert(out.end(), {210, -13800});
+        for (const int n : second) out.insert(out.end(), {210, -gaps[n]});
+        out.insert(out.end(), {210, -80400});
+        return out;
+    };
+    // D=0x21, S=0x35, F=0x1234, OEM=68: C1 = -(0x35+3+15+68+4+0x21+2) & 15 = 14;
+    // C2 = -(0x35+3+T+0x1234+0x123+0x12+1) & 15 is 14 for T=0 and 6 for T=8.
+    const Signal s = Render(protocol, 0x21, 0x1234, {"S AS 53"}, host);
+    EXPECT_EQ(s.once, frame({3, 14, 5, 15, 4, 4, 2, 1}, {3, 14, 0, 5, 1, 2, 3, 4}));
+    EXPECT_EQ(s.repeat, frame({3, 14, 5, 15, 4, 4, 2, 1}, {3, 6, 8, 5, 1, 2, 3, 4}));
+
+    const IrpTranslation directv = ProtocolFromIrp(
+        "DirecTV",
+        "{38k,600,msb}<1,-1|1,-2|2,-1|2,-2>([10][5],-2,D:4,F:8,C:4,1,-50){C=7*(F:2:6)+5*(F:2:4)+3*(F:2:2)+(F:2)}"
+        "[D:0..15,F:0..255]");
+    ASSERT_EQ(directv.Problem, "");
+    // D=6: 1 2; F=0x9C: 2 1 3 0; C = (7*2+5*1+3*3+0) & 15 = 12: 3 0.
+    const Signal d = Render(ReadProtocol(directv.Text, "directv.irp", host), 6, 0x9C, {}, host);
+    const Durations body = {600,   -1200, 1200, -600, 1200,  -600, 600,  -1200, 1200,
+                            -1200, 600,   -600, 1200, -1200, 600,  -600, 600,   -30000};
+    Durations once = {6000, -1200}, repeat = {3000, -1200};
+    once.insert(once.end(), body.begin(), body.end());
+    repeat.insert(repeat.end(), body.begin(), body.end());
+    EXPECT_EQ(d.once, once);
+    EXPECT_EQ(d.repeat, repeat);
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+}
+
+// Values beyond 32 bits: a constant (written through a label, as a form's
+// numbers hold 32 bits) and arithmetic of 64 bits, sent whole.
+TEST(Irp, SendsValuesOfSixtyFourBits) {
+    test::ScriptedHost host;
+    const IrpTranslation t = ProtocolFromIrp("W", "{38k,100}<1,-1|1,-3>(0x8000000001:40,(F<<36):40,1,-1m)[F:0..15]");
+    ASSERT_EQ(t.Problem, "");
+    const Durations once = Render(ReadProtocol(t.Text, "w.irp", host), 0, 9, {}, host).once;
+    Durations expected;
+    for (int i = 0; i < 80; ++i) {
+        // Bits 0 and 39 of the constant, then F=9 in bits 36 and 39 of the second field.
+        const bool one = i == 0 || i == 39 || i == 40 + 36 || i == 40 + 39;
+        expected.insert(expected.end(), {100, one ? -300 : -100});
+    }
+    expected.insert(expected.end(), {100, -1000});
+    EXPECT_EQ(once, expected) << t.Text;
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+}
+
 // What IRP means, worked out by hand, against what the protocol written sends.
 TEST(Irp, SendsWhatTheNotationMeans) {
     const struct {
@@ -320,10 +385,13 @@ TEST(Irp, RefusesWhatTheLanguageCannotSayAndSaysWhy) {
         {"a reversed field that splits a symbol",
          "{36k,1p,msb}<6,-10|6,-16|6,-22|6,-28>(15,-10,D:-3,F:5,6,^100m)*[D:0..7,F:0..31]",
          "a field in reversed bit order that splits a symbol"},
-        {"variations (DirecTV)",
-         "{38k,600,msb}<1,-1|1,-2|2,-1|2,-2>([10][5],-2,D:4,F:8,C:4,1,-50){C=7*(F:2:6)+5*(F:2:4)+3*(F:2:2)+(F:2)}"
-         "[D:0..15,F:0..255]",
-         "variations [..][..]"},
+        {"a variation's frame after the repeats (XMPff)",
+         "{38k,136,msb}<210u,-760u|210u,-896u|210u,-1032u|210u,-1168u|210u,-1304u|210u,-1449u|210u,-1576u|210u,-1712u|"
+         "210u,-1848u|210u,-1984u|210u,-2120u|210u,-2256u|210u,-2392u|210u,-2528u|210u,-2664u|210u,-2800u>([T=0][T=8]"
+         "[T=9],S:4:4,C1:4,S:4,15:4,OEM:8,D:8,210u,-13.8m,S:4:4,C2:4,T:4,S:4,F:16,210u,[-80.4m][-80.4m][-13.8m]){ "
+         "C1=-(S+S::4+15+OEM+OEM::4+D+D::4),C2=-(S+S::4+T+F+F::4+F::8+F::12) }[F:0..65535,D:0..255,S:0..255,OEM:0.."
+         "255=68]",
+         "whose last part (the frame after the repeats) is not empty"},
         {"bit count (Apple)",
          "{38.4k,564}<1,-1|1,-3>(16,-8,D:8,S:8,C:1,F:7,PairID:8,1,^108m,(16,-4,1,^108m)*){C=1-(#F+#PairID)%2,S=135}"
          "[D:0..255=238,F:0..127,PairID:0..255]",
@@ -334,16 +402,14 @@ TEST(Irp, RefusesWhatTheLanguageCannotSayAndSaysWhy) {
          "a field in reversed bit order"},
         {"65-bit field", "{38k,750,msb}<1,-1|1,-3>(0:1,4,-4,F:65,1,-50m)[F:0..0xFFFFFFFF]",
          "a field of 65 bits: the language's fields hold 64"},
-        {"variations (RCA(Old))", "{58k,460,msb}<1,-2|1,-4>([40][8],-8,D:4,F:8,~D:4,~F:8,2,-16)[D:0..15,F:0..255]",
-         "variations [..][..]"},
+        {"variations inside a part", "{38k,500}<1,-1|1,-3>(1,-5,(F:8,[1][2],-30m)+)[F:0..255]",
+         "variations [..][..] (frames that differ between the first, the repeats and the last) inside a part"},
         {"a part after the repeats (Blaupunkt)",
          "{30.3k,512}<-1,1|1,-1>(1,-5,1023:10,-44,(1,-5,1:1,F:6,D:3,-236)+,1,-5,1023:10,-44)[F:0..63,D:0..7]",
          "a part sent after the repeats end"},
         {"an assignment that is no toggle (CanalSat)",
          "{55.5k,250,msb}<-1,1|1,-1>(T=0,(1,-1,D:7,S:6,T:1,0:1,F:7,-89m,T=1)+)[D:0..127,S:0..63,F:0..127]",
          "an assignment in the stream (T=...)"},
-        {"a long name in an expression", "{36k,444}<-1,1|1,-1>(6,-2,(OEM1^D):8,-100m)[OEM1:0..255,D:0..255]",
-         "the name OEM1 in an expression: the language's expressions name one-letter labels"},
         {"a name never given", "{38k,500}<1,-1|1,-3>(X:8,1,-30m)[F:0..255]", "the name X is neither a parameter"},
         {"durations named by variables (B&O)",
          "{455k,3125,msb}<200u,-zeroGap,zeroGap=2,oneGap=3|200u,-oneGap,zeroGap=1,oneGap=2>(200u,-1,D:9,F:8,200u,-"
