@@ -1,7 +1,8 @@
 // IRP notation read by recursive descent into a small tree, then said in the
-// library's protocol language: durations in microseconds, the two bit
-// symbols as ONE and ZERO, fields as form items, expressions as labels the
-// evaluator computes, definitions and defaults written into them.
+// library's protocol language: durations in microseconds, two bit symbols
+// as ONE and ZERO and more as SYMBOLS, fields as form items, expressions as
+// labels the evaluator computes, definitions and defaults written into them,
+// parameter specs as DOMAIN lines and a turned-over toggle as TOGGLE.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -26,9 +27,8 @@ struct IrpRefusal : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-constexpr int kMaxDepth = 40;          // nesting of streams and expressions
-constexpr int kMaxFieldBits = 31;      // the language's widest field
-constexpr int64_t kMaxNumber = 32767;  // the evaluator's numbers
+constexpr int kMaxDepth = 40;      // nesting of streams and expressions
+constexpr int kMaxFieldBits = 64;  // the language's widest field
 
 struct Expr {
     enum Kind { Number, Name, Unary, Binary, Field } kind = Number;
@@ -51,6 +51,7 @@ struct Item {
     Expr expr;  // Field; Assignment's value
     std::string name;
     std::shared_ptr<Stream> group;
+    std::shared_ptr<std::vector<std::vector<Item>>> variants;  // [first][repeats][last]
 };
 
 struct Stream {
@@ -167,6 +168,7 @@ private:
                 ++pos_;
             }
             if (digits == 0) Fail("a number expected");
+            whole_ = v;
             return static_cast<double>(v);
         }
         while (pos_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[pos_])) ||
@@ -175,6 +177,11 @@ private:
         if (pos_ - start > 20) Fail("a number too long");
         const std::string text = s_.substr(start, pos_ - start);
         if (text.empty() || text == "." || std::count(text.begin(), text.end(), '.') > 1) Fail("a number expected");
+        // Whole numbers exactly, beyond the 53 bits of a double.
+        whole_.reset();
+        if (text.find('.') == std::string::npos && text.size() <= 19) whole_ = std::stoull(text);
+        if (text.find('.') == std::string::npos && text.size() == 20 && text <= "18446744073709551615")
+            whole_ = std::stoull(text);
         return std::stod(text);
     }
     char UnitSuffix() {
@@ -266,10 +273,15 @@ private:
         Item item;
         if (Peek('[')) {
             item.kind = Item::Variation;
-            while (pos_ < s_.size() && s_[pos_] != ']') ++pos_;
-            Expect(']');
-            while (Peek('[')) {
-                while (pos_ < s_.size() && s_[pos_] != ']') ++pos_;
+            item.variants = std::make_shared<std::vector<std::vector<Item>>>();
+            while (Take('[')) {
+                if (item.variants->size() == 3) Fail("a variation of more than three parts");
+                auto& part = item.variants->emplace_back();
+                if (!Peek(']'))
+                    for (;;) {
+                        part.push_back(ItemOf(depth + 1));
+                        if (!Take(',')) break;
+                    }
                 Expect(']');
             }
             return item;
@@ -376,8 +388,9 @@ private:
         }
         if (AtNumber()) {
             const double n = Number();
-            if (n != std::floor(n) || n > 9.2e18) Fail("a number that is not a whole one");
-            e.value = static_cast<int64_t>(n);
+            if (n != std::floor(n)) Fail("a number that is not a whole one");
+            if (!whole_ || *whole_ > static_cast<uint64_t>(INT64_MAX)) Fail("a number beyond the 64 bits of values");
+            e.value = static_cast<int64_t>(*whole_);
             return e;
         }
         if (AtName()) {
@@ -484,13 +497,15 @@ private:
             if (it == kWords.end()) Fail("a bound \"" + word + "\"");
             return it->second;
         }
-        const double n = Number();
-        if (n > 9.2e18) Fail("a bound too large");
-        return static_cast<int64_t>(n);
+        Number();
+        if (!whole_ || *whole_ > static_cast<uint64_t>(INT64_MAX))
+            Fail("a bound that is not a whole number of 63 bits");
+        return static_cast<int64_t>(*whole_);
     }
 
     const std::string& s_;
     size_t pos_ = 0;
+    std::optional<uint64_t> whole_;  // the last number, when it is a whole one
 };
 
 // ---- the library's language -------------------------------------------------
@@ -512,31 +527,45 @@ public:
             used_.insert(p.name);
         }
         for (const auto& [n, e] : irp_.definitions) used_.insert(n);
+        // A parameter of a longer name is a one-letter label of the language.
+        std::vector<std::string> comments = {"Read from IRP notation: " + Flat(irpText_)};
+        for (const Parameter& p : irp_.parameters)
+            if (p.name.size() != 1 || !std::isupper(static_cast<unsigned char>(p.name[0]))) {
+                aliases_[p.name] = NewLabel();
+                comments.push_back("The parameter " + p.name + " is the label " + aliases_[p.name] + ".");
+            }
+        FindToggles();
         Symbols();
         timeBase_ = 1;
         Form();
-        std::vector<std::string> comments = {"Read from IRP notation: " + Flat(irpText_)};
-        std::string domains;
         for (const Parameter& p : irp_.parameters)
-            domains +=
-                (domains.empty() ? "" : ", ") + p.name + ":" + std::to_string(p.min) + ".." + std::to_string(p.max);
-        if (!domains.empty()) comments.push_back("Codes: " + domains + " (not checked: the bits are sent as given)");
-        for (const Parameter& p : irp_.parameters)
-            if (p.memory)
+            if (p.memory && toggles_.count(p.name) == 0)
                 comments.push_back("The toggle " + p.name + " stays " + std::to_string(Default(p)) +
-                                   ": the language has no toggle yet.");
+                                   ": it is sent inside a bit spec of its own, which a toggle cannot vary.");
         ProtocolLines lines;
         lines.Comments = comments;
         lines.Settings = {{"FREQUENCY", std::to_string(std::llround(irp_.frequency))},
                           {"MODULATION", merge_ ? "PPM" : "PWM"},
                           {"BITORDER", irp_.msb ? "MSB" : "LSB"},
-                          {"TIMEBASE", std::to_string(timeBase_)},
-                          {"ONE", Factor(one_[0]) + "," + Factor(-one_[1])},
-                          {"ZERO", Factor(zero_[0]) + "," + Factor(-zero_[1])},
-                          {"REPEAT", std::to_string(repeatCount_)}};
+                          {"TIMEBASE", std::to_string(timeBase_)}};
+        if (symbols_.size() == 2) {
+            const auto &zero = symbols_[0], &one = symbols_[1];
+            lines.Settings.push_back({"ONE", Factor(one[0]) + "," + Factor(-one[1])});
+            lines.Settings.push_back({"ZERO", Factor(zero[0]) + "," + Factor(-zero[1])});
+        } else {
+            lines.Settings.push_back({"SYMBOLS", SymbolsText()});
+        }
+        lines.Settings.push_back({"REPEAT", std::to_string(repeatCount_)});
         lines.Defines = defines_;
         lines.Form = once_ + (repeat_.empty() ? "" : ";" + repeat_);
-        return ProtocolFileText(MendName(name_), ProtocolBodyText(lines));
+        // The parameters' domains, which the codes are checked against.
+        std::string body = ProtocolBodyText(lines), domains;
+        for (const Parameter& p : irp_.parameters)
+            if (!p.memory)
+                domains +=
+                    "DOMAIN " + Alias(p.name) + "=" + std::to_string(p.min) + ".." + std::to_string(p.max) + "\r\n";
+        body.insert(body.rfind("FORM="), domains);
+        return ProtocolFileText(MendName(name_), body);
     }
 
     std::string irpText_;
@@ -570,28 +599,95 @@ private:
         return us;
     }
 
-    // The two symbols: each one flash and one gap, in microseconds.
+    // The symbols: each one flash and one gap, in microseconds; two are
+    // ONE and ZERO, more (4, 8 ... 256) a table of symbols of several bits.
     void Symbols() {
         const auto& spec = irp_.bitspec;
-        if (spec.size() != 2)
-            throw IrpRefusal(std::to_string(spec.size()) + " bit symbols: the language has two, a one and a zero");
-        std::vector<double> pair[2];
-        for (int i = 0; i < 2; ++i) {
-            const auto& symbol = spec[static_cast<size_t>(i)];
-            for (const Duration& d : symbol) pair[i].push_back(Microseconds(d));
-            if (pair[i].size() != 2 || (pair[i][0] > 0) == (pair[i][1] > 0) || pair[i][0] == 0 || pair[i][1] == 0)
+        const size_t count = spec.size();
+        if (count < 2 || count > 256 || (count & (count - 1)) != 0)
+            throw IrpRefusal(std::to_string(count) + " bit symbols: the language has 2, 4, 8 ... up to 256");
+        while ((size_t{1} << symbolBits_) < count) ++symbolBits_;
+        symbols_.assign(count, {});
+        for (size_t i = 0; i < count; ++i) {
+            for (const Duration& d : spec[i]) symbols_[i].push_back(Microseconds(d));
+            const auto& pair = symbols_[i];
+            if (pair.size() != 2 || (pair[0] > 0) == (pair[1] > 0) || pair[0] == 0 || pair[1] == 0)
                 throw IrpRefusal("a bit symbol that is not one flash and one gap");
-            if (std::abs(pair[i][0]) < 1 || std::abs(pair[i][1]) < 1)
+            if (std::abs(pair[0]) < 1 || std::abs(pair[1]) < 1)
                 throw IrpRefusal("a bit symbol shorter than a microsecond");
         }
-        zero_ = pair[0];
-        one_ = pair[1];
         // Symbols that start with a flash and with a gap (bi-phase) meet
         // their neighbours' durations of one sign: the PPM merge joins them.
-        if ((zero_[0] > 0) != (one_[0] > 0)) merge_ = true;
-        symbolFirst_ = (zero_[0] > 0) == (one_[0] > 0) ? (zero_[0] > 0 ? 1 : -1) : 0;
-        symbolLast_ = (zero_[1] > 0) == (one_[1] > 0) ? (zero_[1] > 0 ? 1 : -1) : 0;
-        symbolGap_ = symbolLast_ < 0 && std::llround(zero_[1]) == std::llround(one_[1]) ? -std::llround(zero_[1]) : 0;
+        auto same = [&](size_t at) {
+            for (const auto& pair : symbols_)
+                if ((pair[at] > 0) != (symbols_[0][at] > 0)) return false;
+            return true;
+        };
+        if (!same(0)) merge_ = true;
+        symbolFirst_ = same(0) ? (symbols_[0][0] > 0 ? 1 : -1) : 0;
+        symbolLast_ = same(1) ? (symbols_[0][1] > 0 ? 1 : -1) : 0;
+        symbolGap_ = 0;
+        if (symbolLast_ < 0) {
+            symbolGap_ = -std::llround(symbols_[0][1]);
+            for (const auto& pair : symbols_)
+                if (std::llround(pair[1]) != std::llround(symbols_[0][1])) symbolGap_ = 0;
+        }
+    }
+    std::string SymbolsText() const {
+        std::string text;
+        for (const auto& pair : symbols_) text += (text.empty() ? "" : "|") + Factor(pair[0]) + "," + Factor(pair[1]);
+        return text;
+    }
+
+    // A toggle the language varies: a remembered label of 0 and 1 that the
+    // stream turns over (T=1-T) and sends in the protocol's own symbols.
+    void FindToggles() {
+        for (const Parameter& p : irp_.parameters)
+            if (p.memory && p.min == 0 && p.max == 1 && Default(p) == 0 && TurnsOver(irp_.stream, p.name, 0) &&
+                !InInnerSpec(irp_.stream, p.name, false, 0))
+                toggles_.insert(p.name);
+    }
+    // Whether every assignment to the name is name=1-name, and there is one.
+    static bool TurnsOver(const Stream& s, const std::string& name, int depth) {
+        if (depth > kMaxDepth) return false;
+        bool found = false;
+        for (const Item& item : s.items) {
+            if (item.kind == Item::Group && item.group) {
+                if (TurnsOver(*item.group, name, depth + 1)) found = true;
+                for (const Item& i : item.group->items)
+                    if (i.kind == Item::Assignment && i.name == name && !IsTurnOver(i.expr, name)) return false;
+            }
+            if (item.kind != Item::Assignment || item.name != name) continue;
+            if (!IsTurnOver(item.expr, name)) return false;
+            found = true;
+        }
+        return found;
+    }
+    static bool IsTurnOver(const Expr& e, const std::string& name) {
+        return e.kind == Expr::Binary && e.op == "-" && e.args[0].kind == Expr::Number && e.args[0].value == 1 &&
+               e.args[1].kind == Expr::Name && e.args[1].name == name;
+    }
+    static bool Mentions(const Expr& e, const std::string& name, int depth) {
+        if (depth > kMaxDepth) return true;
+        if (e.kind == Expr::Name && e.name == name) return true;
+        for (const Expr& a : e.args)
+            if (Mentions(a, name, depth + 1)) return true;
+        return false;
+    }
+    static bool InInnerSpec(const Stream& s, const std::string& name, bool inner, int depth) {
+        if (depth > kMaxDepth) return true;
+        for (const Item& item : s.items) {
+            if (item.kind == Item::Field && inner && Mentions(item.expr, name, 0)) return true;
+            if (item.kind == Item::Group && item.group &&
+                InInnerSpec(*item.group, name, inner || !item.group->bitspec.empty(), depth + 1))
+                return true;
+        }
+        return false;
+    }
+
+    std::string Alias(const std::string& name) const {
+        const auto a = aliases_.find(name);
+        return a == aliases_.end() ? name : a->second;
     }
 
     int64_t Default(const Parameter& p) const {
@@ -607,16 +703,18 @@ private:
             case Expr::Number:
                 return e.value;
             case Expr::Name: {
+                if (const auto a = assigned_.find(e.name); a != assigned_.end()) return a->second;
                 if (const auto d = irp_.definitions.find(e.name); d != irp_.definitions.end())
                     return Constant(d->second, depth + 1);
-                if (const auto p = parameters_.find(e.name); p != parameters_.end() && p->second->memory)
+                if (const auto p = parameters_.find(e.name);
+                    p != parameters_.end() && p->second->memory && toggles_.count(e.name) == 0)
                     return Default(*p->second);
                 return std::nullopt;
             }
             case Expr::Unary: {
                 const auto a = Constant(e.args[0], depth + 1);
                 if (!a) return std::nullopt;
-                if (e.op == "-") return -*a;
+                if (e.op == "-") return *a == INT64_MIN ? std::nullopt : std::optional<int64_t>(-*a);
                 if (e.op == "!") return *a == 0 ? 1 : 0;
                 return static_cast<int64_t>(__builtin_popcountll(static_cast<uint64_t>(*a)));
             }
@@ -624,19 +722,23 @@ private:
                 const auto a = Constant(e.args[0], depth + 1), b = Constant(e.args[1], depth + 1);
                 if (!a || !b) return std::nullopt;
                 const int64_t x = *a, y = *b;
-                // Beyond 31 bits nothing of the language holds the value.
-                if (std::abs(x) > (int64_t{1} << 31) || std::abs(y) > (int64_t{1} << 31)) return std::nullopt;
-                if (e.op == "+") return x + y;
-                if (e.op == "-") return x - y;
-                if (e.op == "*") return x * y;
-                if (e.op == "/") return y == 0 ? std::nullopt : std::optional<int64_t>(x / y);
-                if (e.op == "%") return y == 0 ? std::nullopt : std::optional<int64_t>(x % y);
+                // A step that leaves the 64 bits is worked out by nothing.
+                int64_t r = 0;
+                if (e.op == "+") return __builtin_add_overflow(x, y, &r) ? std::nullopt : std::optional<int64_t>(r);
+                if (e.op == "-") return __builtin_sub_overflow(x, y, &r) ? std::nullopt : std::optional<int64_t>(r);
+                if (e.op == "*") return __builtin_mul_overflow(x, y, &r) ? std::nullopt : std::optional<int64_t>(r);
+                if ((e.op == "/" || e.op == "%") && (y == 0 || (x == INT64_MIN && y == -1))) return std::nullopt;
+                if (e.op == "/") return x / y;
+                if (e.op == "%") return x % y;
                 if (e.op == "**") {
                     const long double v = std::pow(static_cast<long double>(x), static_cast<long double>(y));
                     if (y < 0 || std::abs(v) > 4e18L) return std::nullopt;
                     return static_cast<int64_t>(v);
                 }
-                if (e.op == "<<") return y < 0 || y > 31 ? std::nullopt : std::optional<int64_t>(x * (int64_t{1} << y));
+                if (e.op == "<<")
+                    return y < 0 || y > 62 || __builtin_mul_overflow(x, int64_t{1} << y, &r)
+                               ? std::nullopt
+                               : std::optional<int64_t>(r);
                 if (e.op == ">>") return y < 0 || y > 62 ? std::nullopt : std::optional<int64_t>(x >> y);
                 if (e.op == "&") return x & y;
                 if (e.op == "|") return x | y;
@@ -663,8 +765,8 @@ private:
                 x >>= shift;
                 if (e.infinite) return x;
                 const auto w = Constant(e.args[1], depth + 1);
-                if (!w || *w < 0 || *w > 62) return std::nullopt;
-                return x & ((int64_t{1} << *w) - 1);
+                if (!w || *w < 0) return std::nullopt;
+                return *w >= 64 ? x : x & static_cast<int64_t>((uint64_t{1} << *w) - 1);
             }
         }
         return std::nullopt;
@@ -675,10 +777,8 @@ private:
     std::string ExprText(const Expr& e, int depth) const {
         if (depth > kMaxDepth) throw IrpRefusal("definitions that refer to each other");
         if (const auto c = Constant(e, depth)) {
-            if (*c < 0 && *c >= -kMaxNumber) return "(0-" + std::to_string(-*c) + ")";
-            if (*c < 0 || *c > kMaxNumber)
-                throw IrpRefusal("the number " + std::to_string(*c) + " in an expression: the language's hold 16 bits");
-            return std::to_string(*c);
+            if (*c == INT64_MIN) throw IrpRefusal("the number " + std::to_string(*c) + " in an expression");
+            return *c < 0 ? "(0-" + std::to_string(-*c) + ")" : std::to_string(*c);
         }
         CheckSpan(e, depth);
         switch (e.kind) {
@@ -690,12 +790,9 @@ private:
                 const auto p = parameters_.find(e.name);
                 if (p == parameters_.end())
                     throw IrpRefusal("the name " + e.name + " is neither a parameter nor defined");
-                if (e.name.size() != 1 || !std::isupper(static_cast<unsigned char>(e.name[0])))
-                    throw IrpRefusal("the name " + e.name +
-                                     " in an expression: the language's expressions name one-letter labels");
                 if (e.name != "D" && e.name != "F" && p->second->initial && !Constant(*p->second->initial, depth + 1))
                     return "(" + ExprText(*p->second->initial, depth + 1) + ")";
-                return e.name;
+                return Alias(e.name);
             }
             case Expr::Unary:
                 if (e.op == "-") return "(0-" + ExprText(e.args[0], depth + 1) + ")";
@@ -717,12 +814,13 @@ private:
                 if (e.complement) v = "((0-1)-" + v + ")";
                 if (e.args.size() > 2) {
                     const auto s = Constant(e.args[2], depth + 1);
-                    if (!s || *s < 0 || *s > 14) throw IrpRefusal("a field's shift that is not 0 to 14");
+                    if (!s || *s < 0 || *s > 62) throw IrpRefusal("a field's shift that is not 0 to 62");
                     if (*s > 0) v = "(" + v + "/" + std::to_string(int64_t{1} << *s) + ")";
                 }
                 if (e.infinite) return v;
                 const auto w = Constant(e.args[1], depth + 1);
-                if (!w || *w < 1 || *w > 15) throw IrpRefusal("a field inside an expression wider than 15 bits");
+                if (!w || *w < 1 || *w > 63)
+                    throw IrpRefusal("a field inside an expression of other than 1 to 63 bits");
                 return "(" + v + "&" + std::to_string((int64_t{1} << *w) - 1) + ")";
             }
         }
@@ -743,13 +841,13 @@ private:
     // The values an expression may take for the codes the parameters allow.
     using Span = std::pair<int64_t, int64_t>;
     static int64_t Clamp(long double v) {
-        constexpr long double kBig = 1e15L;
+        constexpr long double kBig = 9.2e18L;
         return static_cast<int64_t>(v > kBig ? kBig : v < -kBig ? -kBig : v);
     }
     static Span Bits(const Span& a, const Span& b) {
         const int64_t top = std::max({std::abs(a.first), std::abs(a.second), std::abs(b.first), std::abs(b.second)});
         int64_t mask = 1;
-        while (mask <= top && mask < (int64_t{1} << 50)) mask <<= 1;
+        while (mask <= top && mask < (int64_t{1} << 61)) mask <<= 1;
         if (a.first >= 0 && b.first >= 0) return {0, mask - 1};
         return {-mask, mask - 1};
     }
@@ -800,7 +898,7 @@ private:
             }
             case Expr::Field: {
                 const auto w = e.infinite ? std::nullopt : Constant(e.args[1], depth + 1);
-                if (w && *w >= 0 && *w < 50) return {0, (int64_t{1} << *w) - 1};
+                if (w && *w >= 0 && *w < 62) return {0, (int64_t{1} << *w) - 1};
                 const Span a = Range(e.args[0], depth + 1);
                 const int64_t top = std::max(std::abs(a.first), std::abs(a.second));
                 return {-top - 1, top};
@@ -808,13 +906,12 @@ private:
         }
         return {0, 0};
     }
-    // The evaluator computes in 16 bits and stops at a step beyond them.
+    // The evaluator computes in 64 bits and stops at a step beyond them.
     void CheckSpan(const Expr& e, int depth) const {
+        constexpr int64_t kTop = int64_t{1} << 62;
         const Span span = Range(e, depth);
-        if (span.first < -kMaxNumber - 1 || span.second > kMaxNumber)
-            throw IrpRefusal("arithmetic whose values reach " +
-                             std::to_string(span.second > kMaxNumber ? span.second : span.first) +
-                             ", beyond the 16 bits of the language's expressions");
+        if (span.first < -kTop || span.second > kTop)
+            throw IrpRefusal("arithmetic whose values may leave the 64 bits of the language's values");
     }
 
     std::string NewLabel() {
@@ -890,7 +987,6 @@ private:
     }
 
     void AddField(FormText& f, const Expr& e) {
-        if (e.reversed) throw IrpRefusal("a field in reversed bit order (" + FieldWords(e) + ")");
         if (e.infinite) throw IrpRefusal("a field without a width in the stream");
         const auto w = Constant(e.args[1], 0);
         if (!w || *w < 0) throw IrpRefusal("a field whose width changes with the codes");
@@ -898,40 +994,85 @@ private:
         if (*w > kMaxFieldBits)
             throw IrpRefusal("a field of " + std::to_string(*w) + " bits: the language's fields hold " +
                              std::to_string(kMaxFieldBits));
+        int64_t shift = 0;
+        if (e.args.size() > 2) {
+            const auto s = Constant(e.args[2], 0);
+            if (!s || *s < 0 || *s > 63) throw IrpRefusal("a field's shift that is not 0 to 63");
+            shift = *s;
+        }
+        // Symbols of n bits take the bits of the fields in turn, n at a time;
+        // a field of a width no multiple of n joins the fields after it in a
+        // label of their bits together.
+        if (!pending_.empty() || *w % symbolBits_ != 0) {
+            if (e.reversed) throw IrpRefusal("a field in reversed bit order that splits a symbol");
+            Expr plain = e;
+            plain.args.resize(2);
+            Expr value = e.args[0];
+            if (shift > 0) {
+                value = Expr{};
+                value.kind = Expr::Binary;
+                value.op = ">>";
+                value.args = {e.args[0], Expr{}};
+                value.args[1].value = shift;
+            }
+            plain.args[0] = value;
+            pending_.push_back({plain, *w});
+            pendingBits_ += *w;
+            if (pendingBits_ % symbolBits_ != 0) return;
+            JoinPending(f);
+            return;
+        }
+        PlaceField(f);
+        const std::string sign = e.complement ? "~" : "";
+        const std::string bits = ":" + std::string(e.reversed ? "-" : "") + std::to_string(*w) +
+                                 (shift > 0 ? ":" + std::to_string(shift) : "");
+        Expr plain = e;
+        plain.complement = false;
+        if (const auto c = Constant(plain, 0)) {
+            // The field's own bits of a value that does not change; a form's
+            // number holds 32 bits, a label's 64.
+            std::string value = std::to_string(*c);
+            if (*c < INT32_MIN || *c > INT32_MAX)
+                value = LabelFor(*c >= 0 ? value : "((0-" + std::to_string(-(*c + 1)) + ")-1)");
+            f.items.push_back(sign + value + ":" + std::to_string(*w));
+            return;
+        }
+        const Expr& v = e.args[0];
+        // A parameter is a label of its own (its default written in it);
+        // anything else is computed by a label of its own.
+        const bool label = v.kind == Expr::Name && parameters_.count(v.name) != 0;
+        f.items.push_back(sign + (label ? Alias(v.name) : LabelFor(ExprText(v, 0))) + bits);
+    }
+    void PlaceField(FormText& f) {
         Flush(f);
         Meet(f, symbolFirst_);
         f.last = symbolLast_;
         lastWasField_ = true;
-        const std::string bits = ":" + std::to_string(*w);
-        const std::string sign = e.complement ? "~" : "";
-        Expr plain = e;
-        plain.complement = false;
-        if (const auto c = Constant(plain, 0)) {
-            // The field's own bits of a value that does not change.
-            if (*c > INT32_MAX) throw IrpRefusal("a value wider than 31 bits");
-            f.items.push_back(sign + std::to_string(*c) + bits);
-            return;
-        }
-        const Expr& v = e.args[0];
-        const bool shifted = e.args.size() > 2;
-        // A parameter is a label of its own (its default written in it).
-        if (!shifted && v.kind == Expr::Name && parameters_.count(v.name) != 0) {
-            f.items.push_back(sign + v.name + bits);
-            return;
-        }
-        // Anything else is computed by a label of its own; the form's width
-        // takes the bits.
-        std::string text = ExprText(v, 0);
-        if (shifted) {
-            const auto s = Constant(e.args[2], 0);
-            if (!s || *s < 0 || *s > 14) throw IrpRefusal("a field's shift that is not 0 to 14");
-            if (*s > 0) text = "(" + text + "/" + std::to_string(int64_t{1} << *s) + ")";
-        }
-        f.items.push_back(sign + LabelFor(text) + bits);
     }
-    static std::string FieldWords(const Expr& e) {
-        std::string out = e.args[0].kind == Expr::Name ? e.args[0].name : "(...)";
-        return out + ":-" + (e.args[1].kind == Expr::Number ? std::to_string(e.args[1].value) : "n");
+    // The fields that share symbols as one value, the first field's bits
+    // sent first.
+    void JoinPending(FormText& f) {
+        std::string text;
+        int64_t before = 0;
+        for (size_t i = 0; i < pending_.size(); ++i) {
+            // Most significant first: the earlier fields are the high bits.
+            const size_t k = irp_.msb ? pending_.size() - 1 - i : i;
+            const std::string part = ExprText(pending_[k].first, 0);
+            const std::string scaled =
+                before == 0 ? part : "(" + part + "*" + std::to_string(int64_t{1} << before) + ")";
+            text = text.empty() ? scaled : "(" + text + "+" + scaled + ")";
+            before += pending_[k].second;
+            if (before > 63) throw IrpRefusal("fields sharing symbols of more than 63 bits together");
+        }
+        PlaceField(f);
+        f.items.push_back(LabelFor(text) + ":" + std::to_string(pendingBits_));
+        pending_.clear();
+        pendingBits_ = 0;
+    }
+    void CheckNoPending() const {
+        if (!pending_.empty())
+            throw IrpRefusal("fields of " + std::to_string(pendingBits_) + " bits in symbols of " +
+                             std::to_string(symbolBits_) + " bits each");
     }
 
     // The items of a stream, in order, into the form.
@@ -939,6 +1080,7 @@ private:
         if (depth > kMaxDepth) throw IrpRefusal("streams nested too deeply");
         for (const Item& item : items) {
             if (--budget < 0) throw IrpRefusal("a frame too long to write out");
+            if (item.kind != Item::Field && item.kind != Item::Assignment) CheckNoPending();
             switch (item.kind) {
                 case Item::Flash:
                     AddDuration(f, Microseconds(item.duration));
@@ -950,12 +1092,27 @@ private:
                 case Item::Field:
                     AddField(f, item.expr);
                     break;
-                case Item::Variation:
-                    throw IrpRefusal(
-                        "variations [..][..] (frames that differ between the first, the repeats and the last)");
+                case Item::Variation: {
+                    if (variant_ < 0 || depth > 0)
+                        throw IrpRefusal(
+                            "variations [..][..] (frames that differ between the first, the repeats and the last) "
+                            "inside a part of the frame");
+                    if (static_cast<size_t>(variant_) >= item.variants->size()) break;
+                    inVariation_ = true;
+                    AddItems(f, (*item.variants)[static_cast<size_t>(variant_)], depth, budget);
+                    inVariation_ = false;
+                    break;
+                }
                 case Item::Assignment: {
                     const auto p = parameters_.find(item.name);
                     if (p != parameters_.end() && p->second->memory) break;  // the toggle stays
+                    // A name a variation gives a value: that value in this form.
+                    if (inVariation_ && p == parameters_.end() && irp_.definitions.count(item.name) == 0) {
+                        const auto v = Constant(item.expr, 0);
+                        if (!v) throw IrpRefusal("a variation's assignment of a value that changes with the codes");
+                        assigned_[item.name] = *v;
+                        break;
+                    }
                     throw IrpRefusal("an assignment in the stream (" + item.name + "=...)");
                 }
                 case Item::Group: {
@@ -995,7 +1152,11 @@ private:
         FormText f;
         int budget = 1000;
         lastWasField_ = false;
+        pending_.clear();
+        pendingBits_ = 0;
+        assigned_.clear();
         AddItems(f, items, 0, budget);
+        CheckNoPending();
         Flush(f);
         if (f.items.empty()) throw IrpRefusal("a frame of nothing");
         std::string text;
@@ -1008,12 +1169,14 @@ private:
             if (p.name == "D") defines_.push_back("D AS DEVICE");
             if (p.name == "F") defines_.push_back("F AS FUNCTION");
         }
+        for (const Parameter& p : irp_.parameters)
+            if (toggles_.count(p.name) != 0) defines_.push_back(Alias(p.name) + " AS TOGGLE");
         for (const Parameter& p : irp_.parameters) {
-            if (p.name == "D" || p.name == "F") continue;
+            if (p.name == "D" || p.name == "F" || toggles_.count(p.name) != 0) continue;
             if (p.initial && !Constant(*p.initial, 0))
-                defines_.push_back(p.name + " = " + ExprText(*p.initial, 0));
+                defines_.push_back(Alias(p.name) + " = " + ExprText(*p.initial, 0));
             else
-                defines_.push_back(p.name + " = " + std::to_string(Default(p)));
+                defines_.push_back(Alias(p.name) + " = " + std::to_string(Default(p)));
         }
         const Stream& top = irp_.stream;
         std::vector<Item> items;
@@ -1026,7 +1189,22 @@ private:
             return i.kind == Item::Group && i.group->bitspec.empty() &&
                    (i.group->repeat == '*' || i.group->repeat == '+');
         };
-        if (top.repeat == '*' || top.repeat == '+') {
+        const auto variation =
+            std::find_if(items.begin(), items.end(), [](const Item& i) { return i.kind == Item::Variation; });
+        if (variation != items.end()) {
+            // The first frame, then the frame of the repeats, sent while held.
+            const auto& parts = *variation->variants;
+            if (top.repeat == 'n') throw IrpRefusal("variations [..][..] in a frame sent a counted number of times");
+            if (parts.size() == 3 && !parts[2].empty())
+                throw IrpRefusal("variations [..][..][..] whose last part (the frame after the repeats) is not empty");
+            for (const Item& i : items)
+                if (repeated(i)) throw IrpRefusal("variations [..][..] and a repeated part");
+            variant_ = 0;
+            once_ = FormOf(items);
+            variant_ = 1;
+            repeat_ = FormOf(items);
+            variant_ = -1;
+        } else if (top.repeat == '*' || top.repeat == '+') {
             once_ = FormOf(items);
             repeat_ = once_;
             repeatCount_ = top.count;
@@ -1050,10 +1228,18 @@ private:
     std::string name_;
     double unitUs_ = 1;
     int timeBase_ = 1;
-    std::vector<double> one_, zero_;
     int symbolFirst_ = 0, symbolLast_ = 0;
     long long symbolGap_ = 0;
     bool merge_ = false, lastWasField_ = false;
+    int symbolBits_ = 1;                             // bits a symbol sends
+    std::vector<std::vector<double>> symbols_;       // each a flash and a gap
+    std::vector<std::pair<Expr, int64_t>> pending_;  // fields that share symbols
+    int64_t pendingBits_ = 0;
+    std::set<std::string> toggles_;               // labels AS TOGGLE
+    std::map<std::string, std::string> aliases_;  // a parameter's one-letter label
+    int variant_ = -1;                            // the variation's part of this form
+    bool inVariation_ = false;
+    std::map<std::string, int64_t> assigned_;  // names a variation's part sets
     std::map<std::string, const Parameter*> parameters_;
     std::set<std::string> used_;
     std::vector<std::string> defines_;
