@@ -29,12 +29,13 @@ public:
     ScreenSize Screen() override { return {}; }
 };
 
-// The codes a form's labels stand for: DEVICE, FUNCTION, EXTENSION, then
-// the labels that stand for one of them after another label did (NECX's S
+// The codes a form's labels stand for: DEVICE, FUNCTION, EXTENSION, TOGGLE
+// (bound from the capture like a code: a learned press may be any one of a
+// key's), then the labels that stand for one of them after another label did (NECX's S
 // AS DEVICE after D): a device file may set such a label apart (S=8), so it
 // is a field of its own, rendered again as a key's assignment would set it.
-constexpr int kCodeSlots = 3;
-constexpr int kSlots = 8;
+constexpr int kCodeSlots = 4;
+constexpr int kSlots = 9;
 constexpr int kMaxFieldBits = 31;  // as the expansion: a wider field does not fit a Long
 // How many durations a match may push before it gives up: a capture that
 // keeps both values of many bits open cannot make it search for long.
@@ -47,7 +48,9 @@ struct Element {
     // the definition, or an expression checked only by the render.
     enum FieldKind : uint8_t { Free, Constant, Computed } Field = Free;
     bool Complement = false;
+    bool Reversed = false;  // sent in the order opposite to the protocol's
     int8_t Slot = -1;
+    int8_t Shift = 0;  // the value's bit the field starts at
     int16_t Count = 0;
     int32_t Value = 0;  // a duration (signed microseconds), an extent (microseconds) or a constant field's value
 };
@@ -61,6 +64,7 @@ int SlotOf(const std::string& text) {
     if (EqualsUpperCase(text, "DEVICE")) return 0;
     if (EqualsUpperCase(text, "FUNCTION")) return 1;
     if (EqualsUpperCase(text, "EXTENSION")) return 2;
+    if (EqualsUpperCase(text, "TOGGLE")) return 3;
     return -1;
 }
 
@@ -102,9 +106,12 @@ void AddField(Frame& frame, const FormItem& item, Element e) {
     e.Kind = Element::Bits;
     e.Count = static_cast<int16_t>(n);
     e.Complement = item.Complement;
-    // Bits cut from the middle of a value, or sent in the other order, bind
-    // nothing: they are taken as they come and proved by the render.
-    if (item.Sliced) e.Field = Element::Computed;
+    // A field cut from a value binds the bits it carries (D:1:5 bit 5 of D);
+    // one that reaches past the 32 bits bound is taken as it comes and
+    // proved by the render.
+    if (item.Shift < 0 || item.Shift + n > 32) e.Field = Element::Computed;
+    e.Shift = static_cast<int8_t>(std::clamp<int>(item.Shift, 0, 31));
+    e.Reversed = item.Reversed;
     frame.Elements.push_back(e);
 }
 
@@ -138,7 +145,8 @@ Frame MakeFrame(const ProtocolDef& p, const std::string& form, std::vector<std::
                     if (!AddRaw(p, timeBase, item.Raw, frame.Elements)) frame.Usable = false;
                     break;
                 case FormItem::NumberItem:
-                    AddField(frame, item, Element{Element::Bits, Element::Constant, false, -1, 0, ToLong(item.Number)});
+                    AddField(frame, item,
+                             Element{Element::Bits, Element::Constant, false, false, -1, 0, 0, ToLong(item.Number)});
                     break;
                 case FormItem::BlankItem:
                     break;
@@ -171,7 +179,7 @@ Frame MakeFrame(const ProtocolDef& p, const std::string& form, std::vector<std::
                             break;
                         case Extent:
                             frame.Elements.push_back(
-                                Element{Element::Gap, Element::Free, false, -1, 0, ToLong(entry.Value)});
+                                Element{Element::Gap, Element::Free, false, false, -1, 0, 0, ToLong(entry.Value)});
                             break;
                         default:
                             break;
@@ -297,7 +305,7 @@ struct Matcher {
             }
             const uint32_t flip = el.Complement ? 1u : 0u;
             for (; bit < el.Count; ++bit) {
-                const int position = msbFirst ? el.Count - 1 - bit : bit;
+                const int position = el.Shift + (msbFirst != el.Reversed ? el.Count - 1 - bit : bit);
                 const uint32_t mask = uint32_t{1} << position;
                 if (el.Field == Element::Constant) {
                     if (!PushBit(c, ((static_cast<uint32_t>(el.Value) >> position) & 1u) != flip)) return false;
@@ -594,6 +602,7 @@ DecodeResult Decoder::Decode(const Capture& capture) const {
             codes.CurrentDevice = static_cast<int32_t>(c.Bits[0]);
             codes.CurrentFunction = static_cast<int32_t>(c.Bits[1]);
             codes.CurrentExtension = static_cast<int32_t>(c.Bits[2]);
+            codes.CurrentToggle = static_cast<int32_t>(c.Bits[3]);
             DecodeMatch match;
             Rendered rendered;
             std::vector<SetApart> apart;
