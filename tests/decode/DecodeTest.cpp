@@ -415,6 +415,39 @@ TEST(DecodeTest, SlicedAndReversedFieldsBindTheirBits) {
     }
 }
 
+// A protocol of four symbols: each binds two bits, in the protocol's order
+// of symbols (a reversed field's the other way), complements agreeing. Every
+// code comes back; a symbol that the complement contradicts is no match.
+TEST(DecodeTest, FieldsOfMultiBitSymbolsBindTwoBitsEach) {
+    for (const char* order : {"LSB", "MSB"}) {
+        SCOPED_TRACE(order);
+        const ProtocolDef p = Fixture(std::string("PROTOCOL=QUAD\nFREQUENCY=38000\nBITORDER=") + order +
+                                      "\nTIMEBASE=300\nSYMBOLS=1,-1|1,-2|1,-3|1,-4\n"
+                                      "DEFINE D AS DEVICE\nDEFINE F AS FUNCTION\n"
+                                      "FORM=[8 -4],2:2,D:6,F:8,~F:-4:4,[1],^40000\n");
+        const Decoder decoder({p});
+        ASSERT_EQ(decoder.ProtocolCount(), 1u);
+        int failures = 0;
+        for (int32_t device = 0; device < 64; ++device)
+            for (int32_t function = 0; function < 256; ++function) {
+                const DecodeResult r = decoder.Decode({38000, Send(p, device, function, 0)});
+                if ((r.Matches.empty() || r.Matches[0].Device != device || r.Matches[0].Function != function ||
+                     !r.Matches[0].Exact) &&
+                    ++failures <= 3)
+                    ADD_FAILURE() << "(" << device << "," << function << "): "
+                                  << (r.Matches.empty() ? r.Reason
+                                                        : "found (" + std::to_string(r.Matches[0].Device) + "," +
+                                                              std::to_string(r.Matches[0].Function) + ")");
+            }
+        EXPECT_EQ(failures, 0);
+        // The last symbol (of ~F) sent as another: it no longer agrees with F.
+        std::vector<int32_t> off = Send(p, 9, 0x5A, 0);
+        const size_t at = 2 + 2 * (1 + 3 + 4 + 1);  // header, then the symbols before it
+        off[at + 1] = off[at + 1] == -300 ? -600 : -300;
+        EXPECT_TRUE(decoder.Decode({38000, off}).Matches.empty());
+    }
+}
+
 // What a real capture does to a code: it is cut after the last mark, has a
 // stray duration before or after, a noisy carrier or none; and what it must
 // not pass: a duration out of tolerance, a carrier far off.
