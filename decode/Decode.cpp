@@ -29,13 +29,16 @@ public:
     ScreenSize Screen() override { return {}; }
 };
 
-// The codes a form's labels stand for: DEVICE, FUNCTION, EXTENSION, then
-// the labels that stand for one of them after another label did (NECX's S
+// The codes a form's labels stand for: DEVICE, FUNCTION, EXTENSION, TOGGLE
+// (bound from the capture like a code: a learned press may be any one of a
+// key's), then the labels that stand for one of them after another label did (NECX's S
 // AS DEVICE after D): a device file may set such a label apart (S=8), so it
 // is a field of its own, rendered again as a key's assignment would set it.
-constexpr int kCodeSlots = 3;
-constexpr int kSlots = 8;
+constexpr int kCodeSlots = 4;
+constexpr int kSlots = 9;
 constexpr int kMaxFieldBits = 31;  // as the expansion: a wider field does not fit a Long
+// Symbols of up to 4 bits are matched; a protocol of more is left out.
+constexpr size_t kMaxSymbols = 16;
 // How many durations a match may push before it gives up: a capture that
 // keeps both values of many bits open cannot make it search for long.
 constexpr int kSearchBudget = 200000;
@@ -47,7 +50,9 @@ struct Element {
     // the definition, or an expression checked only by the render.
     enum FieldKind : uint8_t { Free, Constant, Computed } Field = Free;
     bool Complement = false;
+    bool Reversed = false;  // sent in the order opposite to the protocol's
     int8_t Slot = -1;
+    int8_t Shift = 0;  // the value's bit the field starts at
     int16_t Count = 0;
     int32_t Value = 0;  // a duration (signed microseconds), an extent (microseconds) or a constant field's value
 };
@@ -61,6 +66,7 @@ int SlotOf(const std::string& text) {
     if (EqualsUpperCase(text, "DEVICE")) return 0;
     if (EqualsUpperCase(text, "FUNCTION")) return 1;
     if (EqualsUpperCase(text, "EXTENSION")) return 2;
+    if (EqualsUpperCase(text, "TOGGLE")) return 3;
     return -1;
 }
 
@@ -92,20 +98,43 @@ bool AddRaw(const ProtocolDef& p, int16_t timeBase, const std::vector<RawWord>& 
     return true;
 }
 
-void AddField(Frame& frame, const FormItem& item, Element e) {
+void AddField(Frame& frame, const FormItem& item, Element e, int symbolBits) {
     const int n = ToInteger(item.Count);
     if (n < 1) return;
-    if (n > kMaxFieldBits) {
+    // A field that does not divide into symbols cannot be sent at all.
+    if (n > kMaxFieldBits || n % symbolBits != 0) {
         frame.Usable = false;
         return;
     }
     e.Kind = Element::Bits;
     e.Count = static_cast<int16_t>(n);
     e.Complement = item.Complement;
-    // Bits cut from the middle of a value, or sent in the other order, bind
-    // nothing: they are taken as they come and proved by the render.
-    if (item.Sliced) e.Field = Element::Computed;
+    // A field cut from a value binds the bits it carries (D:1:5 bit 5 of D);
+    // one that reaches past the 32 bits bound is taken as it comes and
+    // proved by the render.
+    if (item.Shift < 0 || item.Shift + n > 32) e.Field = Element::Computed;
+    e.Shift = static_cast<int8_t>(std::clamp<int>(item.Shift, 0, 31));
+    e.Reversed = item.Reversed;
     frame.Elements.push_back(e);
+}
+
+// The bits of each of the protocol's symbols: 1 for ONE and ZERO, 0 for
+// more symbols than are matched.
+int SymbolBits(const ProtocolDef& p) {
+    if (p.Symbols.empty()) return 1;
+    const size_t count = p.Symbols.size() / 2;
+    if (count < 2 || count > kMaxSymbols || (count & (count - 1)) != 0) return 0;
+    int bits = 0;
+    while ((size_t{1} << bits) < count) ++bits;
+    return bits;
+}
+
+// The symbols a field is sent in: ZERO and ONE, or the protocol's SYMBOLS.
+std::vector<BurstPair> SymbolsOf(const ProtocolDef& p) {
+    if (p.Symbols.empty()) return {BitBurst(p.ZeroOn, p.ZeroOff), BitBurst(p.OneOn, p.OneOff)};
+    std::vector<BurstPair> symbols;
+    for (size_t i = 0; i + 1 < p.Symbols.size(); i += 2) symbols.push_back(BitBurst(p.Symbols[i], p.Symbols[i + 1]));
+    return symbols;
 }
 
 // The matcher of a form, made from its items as the expansion walks them.
@@ -124,9 +153,8 @@ int LabelSlot(const std::string& label, int code, std::vector<std::string>& labe
 // `labels` holds the label of each slot, shared by the forms of a protocol.
 Frame MakeFrame(const ProtocolDef& p, const std::string& form, std::vector<std::string>& labels) {
     Frame frame;
-    // Symbols of more than one bit are not matched (yet): such a protocol is
-    // left out, as one with fields too wide.
-    if (!p.Symbols.empty()) {
+    const int symbolBits = SymbolBits(p);
+    if (symbolBits < 1) {
         frame.Usable = false;
         return frame;
     }
@@ -138,7 +166,9 @@ Frame MakeFrame(const ProtocolDef& p, const std::string& form, std::vector<std::
                     if (!AddRaw(p, timeBase, item.Raw, frame.Elements)) frame.Usable = false;
                     break;
                 case FormItem::NumberItem:
-                    AddField(frame, item, Element{Element::Bits, Element::Constant, false, -1, 0, ToLong(item.Number)});
+                    AddField(frame, item,
+                             Element{Element::Bits, Element::Constant, false, false, -1, 0, 0, ToLong(item.Number)},
+                             symbolBits);
                     break;
                 case FormItem::BlankItem:
                     break;
@@ -153,25 +183,25 @@ Frame MakeFrame(const ProtocolDef& p, const std::string& form, std::vector<std::
                             const int slot = code < 0 ? -1 : LabelSlot(item.Name, code, labels);
                             e.Field = slot < 0 ? Element::Computed : Element::Free;
                             e.Slot = static_cast<int8_t>(slot);
-                            AddField(frame, item, e);
+                            AddField(frame, item, e, symbolBits);
                             break;
                         }
                         case Number:
                             e.Field = Element::Constant;
                             e.Value = ToLong(entry.Value);
-                            AddField(frame, item, e);
+                            AddField(frame, item, e, symbolBits);
                             break;
                         case Expression:
                         case VariableExpression:
                             e.Field = Element::Computed;
-                            AddField(frame, item, e);
+                            AddField(frame, item, e, symbolBits);
                             break;
                         case RawData:
                             if (!AddRaw(p, timeBase, ParseRawText(entry.Text), frame.Elements)) frame.Usable = false;
                             break;
                         case Extent:
                             frame.Elements.push_back(
-                                Element{Element::Gap, Element::Free, false, -1, 0, ToLong(entry.Value)});
+                                Element{Element::Gap, Element::Free, false, false, -1, 0, 0, ToLong(entry.Value)});
                             break;
                         default:
                             break;
@@ -212,7 +242,11 @@ struct Matcher {
     const int32_t* d;  // the capture, a mark first, signs alternating
     int32_t n;
     bool msbFirst;
-    BurstPair one, zero;
+    const std::vector<BurstPair>& symbols;  // ZERO and ONE, or the protocol's SYMBOLS
+    int symbolBits;
+    // Where each symbol is a mark and a space, its space is whole once it is
+    // sent; a bi-phase bit's may yet join the next.
+    bool whole;
     mutable int budget = kSearchBudget;
 
     bool Close(Cursor& c) const {
@@ -277,13 +311,57 @@ struct Matcher {
         return true;
     }
 
-    bool PushBit(Cursor& c, bool bit) const {
-        const BurstPair& pair = bit ? one : zero;
+    bool PushSymbol(Cursor& c, uint32_t symbol) const {
+        const BurstPair& pair = symbols[symbol];
         return Push(c, pair.Mark) && Push(c, pair.Space);
     }
 
-    // Matches `frame` from element `e`, bit `bit`, trying both values of a
-    // bit that nothing bound yet; the first way through is kept in `out`.
+    // Tries each symbol at `position` of the field that the bits bound so
+    // far allow, the nearer to the capture first where symbols are whole.
+    // N: room for the symbols, 2 for ONE and ZERO.
+    template <size_t N>
+    bool Branch(const std::vector<Element>& frame, size_t e, int group, const Cursor& c, int position,
+                Cursor& out) const {
+        const Element& el = frame[e];
+        const uint32_t top = (uint32_t{1} << symbolBits) - 1;
+        const uint32_t flip = el.Complement ? top : 0u;
+        const uint32_t mask = top << position;
+        const bool binds = el.Field == Element::Free;
+        const uint32_t known = binds ? c.Known[el.Slot] & mask : 0u;
+        Cursor next[N];
+        bool pushed[N] = {};
+        size_t order[N];
+        const size_t count = symbols.size();
+        for (size_t symbol = 0; symbol < count; ++symbol) {
+            order[symbol] = symbol;
+            const uint32_t bits = (static_cast<uint32_t>(symbol) ^ flip) << position;
+            if (binds && ((bits ^ c.Bits[el.Slot]) & known) != 0) continue;
+            next[symbol] = c;
+            if (binds) {
+                next[symbol].Known[el.Slot] |= mask;
+                next[symbol].Bits[el.Slot] = (c.Bits[el.Slot] & ~mask) | bits;
+            }
+            pushed[symbol] = PushSymbol(next[symbol], static_cast<uint32_t>(symbol));
+        }
+        if (whole) {
+            // Insertion by distance, ties in symbol order: at most 16 of them.
+            double distance[N];
+            for (size_t symbol = 0; symbol < count; ++symbol)
+                distance[symbol] = pushed[symbol] ? Distance(next[symbol]) : HUGE_VAL;
+            for (size_t i = 1; i < count; ++i)
+                for (size_t j = i; j > 0 && distance[order[j]] < distance[order[j - 1]]; --j)
+                    std::swap(order[j], order[j - 1]);
+        }
+        for (size_t i = 0; i < count; ++i) {
+            if (pushed[order[i]] && Walk(frame, e, group + 1, next[order[i]], out)) return true;
+            if (budget < 0) return false;
+        }
+        return false;
+    }
+
+    // Matches `frame` from element `e`, symbol `bit` of it, trying each
+    // value of a symbol that nothing bound yet; the first way through is
+    // kept in `out`.
     bool Walk(const std::vector<Element>& frame, size_t e, int bit, Cursor c, Cursor& out) const {
         for (; e < frame.size(); ++e, bit = 0) {
             const Element& el = frame[e];
@@ -295,37 +373,24 @@ struct Matcher {
                 if (!Gap(c, el.Value)) return false;
                 continue;
             }
-            const uint32_t flip = el.Complement ? 1u : 0u;
-            for (; bit < el.Count; ++bit) {
-                const int position = msbFirst ? el.Count - 1 - bit : bit;
-                const uint32_t mask = uint32_t{1} << position;
+            // The field's symbols (its bits, for ONE and ZERO) in the
+            // protocol's order, or the opposite for a reversed field.
+            const uint32_t top = (uint32_t{1} << symbolBits) - 1;
+            const uint32_t flip = el.Complement ? top : 0u;
+            const int groups = el.Count / symbolBits;
+            for (; bit < groups; ++bit) {
+                const int position = el.Shift + (msbFirst != el.Reversed ? groups - 1 - bit : bit) * symbolBits;
+                const uint32_t mask = top << position;
                 if (el.Field == Element::Constant) {
-                    if (!PushBit(c, ((static_cast<uint32_t>(el.Value) >> position) & 1u) != flip)) return false;
+                    if (!PushSymbol(c, ((static_cast<uint32_t>(el.Value) >> position) & top) ^ flip)) return false;
                     continue;
                 }
-                if (el.Field == Element::Free && (c.Known[el.Slot] & mask)) {
-                    if (!PushBit(c, ((c.Bits[el.Slot] >> position) & 1u) != flip)) return false;
+                if (el.Field == Element::Free && (c.Known[el.Slot] & mask) == mask) {
+                    if (!PushSymbol(c, ((c.Bits[el.Slot] >> position) & top) ^ flip)) return false;
                     continue;
                 }
-                Cursor next[2] = {c, c};
-                bool pushed[2];
-                for (const uint32_t value : {0u, 1u}) {
-                    if (el.Field == Element::Free) {
-                        next[value].Known[el.Slot] |= mask;
-                        if ((value ^ flip) != 0) next[value].Bits[el.Slot] |= mask;
-                    }
-                    pushed[value] = PushBit(next[value], value != 0);
-                }
-                // Where each bit is a mark and a space, the space is whole
-                // once the bit is sent; a bi-phase bit's may yet join the next.
-                const bool whole = one.Mark > 0 && one.Space < 0 && zero.Mark > 0 && zero.Space < 0;
-                const uint32_t first =
-                    whole && pushed[0] && pushed[1] && Distance(next[1]) < Distance(next[0]) ? 1u : 0u;
-                for (const uint32_t value : {first, 1u - first}) {
-                    if (pushed[value] && Walk(frame, e, bit + 1, next[value], out)) return true;
-                    if (budget < 0) return false;
-                }
-                return false;
+                return symbols.size() <= 2 ? Branch<2>(frame, e, bit, c, position, out)
+                                           : Branch<kMaxSymbols>(frame, e, bit, c, position, out);
             }
         }
         out = c;
@@ -382,6 +447,8 @@ struct Decoder::Entry {
     Frame Once, Repeat;
     std::vector<std::string> Labels;      // of the once form, each once, in order
     std::vector<std::string> SlotLabels;  // the label of each slot a field binds
+    std::vector<BurstPair> Symbols;
+    bool Whole = false;  // every symbol a mark then a space
     // What rendering a found code again works in, kept from one capture to
     // the next: the forms split once, not for every answer.
     mutable RenderWork Work;
@@ -403,6 +470,9 @@ Decoder::Decoder(std::vector<ProtocolDef> protocols) {
                 FindDefine(p.Defines, item.Name) != 0 && p.Defines[FindDefine(p.Defines, item.Name)].Type != RawData &&
                 p.Defines[FindDefine(p.Defines, item.Name)].Type != Extent)
                 entry.Labels.push_back(item.Name);
+        entry.Symbols = SymbolsOf(p);
+        entry.Whole = std::all_of(entry.Symbols.begin(), entry.Symbols.end(),
+                                  [](const BurstPair& s) { return s.Mark > 0 && s.Space < 0; });
         entry.Work.Protocol = p;
         entry.Protocol = std::move(p);
         entries_.push_back(std::move(entry));
@@ -562,8 +632,7 @@ DecodeResult Decoder::Decode(const Capture& capture) const {
     bool timingMatched = false, carrierDiffers = false;
     for (const Entry& entry : entries_) {
         const ProtocolDef& p = entry.Protocol;
-        Matcher m{nullptr, 0, std::string_view(p.BitOrder) == "MSB", BitBurst(p.OneOn, p.OneOff),
-                  BitBurst(p.ZeroOn, p.ZeroOff)};
+        Matcher m{nullptr, 0, std::string_view(p.BitOrder) == "MSB", entry.Symbols, SymbolBits(p), entry.Whole};
         // A stray mark (and its space) before the code is passed over.
         for (const size_t offset : {size_t{0}, size_t{2}}) {
             if (offset >= signal.size()) break;
@@ -594,6 +663,7 @@ DecodeResult Decoder::Decode(const Capture& capture) const {
             codes.CurrentDevice = static_cast<int32_t>(c.Bits[0]);
             codes.CurrentFunction = static_cast<int32_t>(c.Bits[1]);
             codes.CurrentExtension = static_cast<int32_t>(c.Bits[2]);
+            codes.CurrentToggle = static_cast<int32_t>(c.Bits[3]);
             DecodeMatch match;
             Rendered rendered;
             std::vector<SetApart> apart;

@@ -31,9 +31,10 @@ const ProtocolDef& Find(const std::vector<ProtocolDef>& protocols, const std::st
 
 // What the protocol sends for the codes: the first frame and `repeats`
 // frames of the repeat part, through the expansion.
-std::vector<int32_t> Send(ProtocolDef p, int32_t device, int32_t function, int repeats = 1) {
+std::vector<int32_t> Send(ProtocolDef p, int32_t device, int32_t function, int repeats = 1, int32_t toggle = 0) {
     test::ScriptedHost host;
     CurrentCodes codes{device, function, 0};
+    codes.CurrentToggle = toggle;
     ProtocolLibrary library;
     Expansion x{p, codes, library, ExpansionOptions{}, ""};
     std::vector<int32_t> out;
@@ -351,6 +352,114 @@ TEST(DecodeTest, AMatchGivesTheFormsValuesAndItsAlternatives) {
     ASSERT_FALSE(r.Matches.empty());
     EXPECT_EQ(r.Matches[0].Repeats, 3);
     for (const DecodeMatch& alternative : r.Matches) EXPECT_FALSE(alternative.Protocol == "NEC2" && alternative.Exact);
+}
+
+// A protocol of the test's own, from the lines of its file.
+ProtocolDef Fixture(const std::string& text) {
+    test::ScriptedHost host;
+    ProtocolDef p = ReadProtocol(text, "fixture.irp", host);
+    EXPECT_TRUE(host.messages.empty()) << text;
+    return p;
+}
+
+// A learned press may be any of a key's: the toggle is read from the
+// capture, rendered with it, and given among the values. RC5's is the
+// bundled file's; RC6 mode 6 (MCE) sends it as a bit of the frame.
+TEST(DecodeTest, TheToggleIsReadFromTheCapture) {
+    const std::vector<ProtocolDef> protocols = BundledProtocols();
+    const ProtocolDef mce = Fixture(
+        "PROTOCOL=MCE-T\nFREQUENCY=36000\nMODULATION=PPM\nBITORDER=MSB\nTIMEBASE=444\nONE=1,1\nZERO=-1,-1\n"
+        "DEFINE D AS DEVICE\nDEFINE F AS FUNCTION\nDEFINE T AS TOGGLE\nDEFINE E = ^107000\n"
+        "FORM=[6 -2],1:1,6:3,[-2 2],128:8,0:8,T:1,D:7,F:8,[0],E;[6 -2],1:1,6:3,[-2 2],128:8,0:8,T:1,D:7,F:8,[0],E\n");
+    for (const ProtocolDef& p : {Find(protocols, "RC5"), mce}) {
+        const Decoder decoder({p});
+        for (const int32_t toggle : {0, 1}) {
+            SCOPED_TRACE(p.ProtocolName + " toggle " + std::to_string(toggle));
+            const DecodeResult r = decoder.Decode({36000, Send(p, 29, 53, 1, toggle)});
+            ASSERT_FALSE(r.Matches.empty()) << r.Reason;
+            EXPECT_EQ(r.Matches[0].Device, 29);
+            EXPECT_EQ(r.Matches[0].Function, 53);
+            EXPECT_TRUE(r.Matches[0].Exact);
+            const auto t = std::find_if(r.Matches[0].Values.begin(), r.Matches[0].Values.end(),
+                                        [](const auto& value) { return value.first == "T"; });
+            ASSERT_NE(t, r.Matches[0].Values.end());
+            EXPECT_EQ(t->second, toggle);
+        }
+    }
+    // The whole library names RC5 for a press with the toggle 1.
+    const DecodeResult r = Decoder(protocols).Decode({36000, Send(Find(protocols, "RC5"), 5, 12, 1, 1)});
+    ASSERT_FALSE(r.Matches.empty()) << r.Reason;
+    EXPECT_EQ(r.Matches[0].Protocol, "RC5");
+}
+
+// Fields cut from a value bind the bits they carry, in their own order:
+// D:1:5 bit 5 of D (and its complement must agree), F:-6 F's six low bits
+// reversed, F:6:2 bits 2..7, which must agree with those F:-6 bound. Every
+// code that the form sends comes back, and a disagreeing bit is no match.
+TEST(DecodeTest, SlicedAndReversedFieldsBindTheirBits) {
+    for (const char* order : {"LSB", "MSB"}) {
+        SCOPED_TRACE(order);
+        const ProtocolDef p = Fixture(std::string("PROTOCOL=SLICED\nFREQUENCY=38000\nBITORDER=") + order +
+                                      "\nTIMEBASE=500\nONE=1,-3\nZERO=1,-1\n"
+                                      "DEFINE D AS DEVICE\nDEFINE F AS FUNCTION\n"
+                                      "FORM=[16 -8],D:4,D:1:5,~D:1:5,F:-6,F:6:2,[1],^60000\n");
+        const Decoder decoder({p});
+        int failures = 0;
+        for (int32_t device = 0; device < 64; ++device) {
+            if (device & 0x10) continue;  // bit 4 is not sent
+            for (int32_t function = 0; function < 256; ++function) {
+                const DecodeResult r = decoder.Decode({38000, Send(p, device, function, 0)});
+                if ((r.Matches.empty() || r.Matches[0].Device != device || r.Matches[0].Function != function ||
+                     !r.Matches[0].Exact) &&
+                    ++failures <= 3)
+                    ADD_FAILURE() << "(" << device << "," << function << "): "
+                                  << (r.Matches.empty() ? r.Reason
+                                                        : "found (" + std::to_string(r.Matches[0].Device) + "," +
+                                                              std::to_string(r.Matches[0].Function) + ")");
+            }
+        }
+        EXPECT_EQ(failures, 0);
+        // F = 0: F:6:2's bit 2 (its first bit sent least significant first,
+        // its last most significant first) sent as a one no longer agrees with F:-6.
+        std::vector<int32_t> off = Send(p, 3, 0, 0);
+        const size_t at = 2 + 2 * (4 + 1 + 1 + 6 + (std::string(order) == "MSB" ? 5 : 0));
+        ASSERT_EQ(off[at + 1], -500);
+        off[at + 1] = -1500;
+        EXPECT_TRUE(decoder.Decode({38000, off}).Matches.empty());
+    }
+}
+
+// A protocol of four symbols: each binds two bits, in the protocol's order
+// of symbols (a reversed field's the other way), complements agreeing. Every
+// code comes back; a symbol that the complement contradicts is no match.
+TEST(DecodeTest, FieldsOfMultiBitSymbolsBindTwoBitsEach) {
+    for (const char* order : {"LSB", "MSB"}) {
+        SCOPED_TRACE(order);
+        const ProtocolDef p = Fixture(std::string("PROTOCOL=QUAD\nFREQUENCY=38000\nBITORDER=") + order +
+                                      "\nTIMEBASE=300\nSYMBOLS=1,-1|1,-2|1,-3|1,-4\n"
+                                      "DEFINE D AS DEVICE\nDEFINE F AS FUNCTION\n"
+                                      "FORM=[8 -4],2:2,D:6,F:8,~F:-4:4,[1],^40000\n");
+        const Decoder decoder({p});
+        ASSERT_EQ(decoder.ProtocolCount(), 1u);
+        int failures = 0;
+        for (int32_t device = 0; device < 64; ++device)
+            for (int32_t function = 0; function < 256; ++function) {
+                const DecodeResult r = decoder.Decode({38000, Send(p, device, function, 0)});
+                if ((r.Matches.empty() || r.Matches[0].Device != device || r.Matches[0].Function != function ||
+                     !r.Matches[0].Exact) &&
+                    ++failures <= 3)
+                    ADD_FAILURE() << "(" << device << "," << function << "): "
+                                  << (r.Matches.empty() ? r.Reason
+                                                        : "found (" + std::to_string(r.Matches[0].Device) + "," +
+                                                              std::to_string(r.Matches[0].Function) + ")");
+            }
+        EXPECT_EQ(failures, 0);
+        // The last symbol (of ~F) sent as another: it no longer agrees with F.
+        std::vector<int32_t> off = Send(p, 9, 0x5A, 0);
+        const size_t at = 2 + 2 * (1 + 3 + 4 + 1);  // header, then the symbols before it
+        off[at + 1] = off[at + 1] == -300 ? -600 : -300;
+        EXPECT_TRUE(decoder.Decode({38000, off}).Matches.empty());
+    }
 }
 
 // What a real capture does to a code: it is cut after the last mark, has a
