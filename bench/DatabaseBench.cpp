@@ -24,11 +24,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kCodes = 10000;
 
-class QuietHost : public HeadlessHost {
-public:
-    MsgAnswer MsgBox(const std::string&, MsgButtons) override { return MsgAnswer::OK; }
-};
-
 // A fresh copy of the empty template.
 std::filesystem::path FreshDatabase() {
     const auto path = std::filesystem::temp_directory_path() / "corvale-bench.mdb";

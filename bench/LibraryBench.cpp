@@ -14,11 +14,6 @@ namespace {
 
 using namespace corvale;
 
-class QuietHost : public HeadlessHost {
-public:
-    MsgAnswer MsgBox(const std::string&, MsgButtons) override { return MsgAnswer::OK; }
-};
-
 constexpr int kProtocols = 2000;
 constexpr int kDevices = 5000;
 

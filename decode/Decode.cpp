@@ -16,19 +16,6 @@ namespace corvale {
 
 namespace {
 
-// The expansion's messages while a found code is rendered again: a code
-// that cannot be made is no answer, and nobody is asked anything.
-class QuietHost : public Host {
-public:
-    MsgAnswer MsgBox(const std::string&, MsgButtons) override { return MsgAnswer::OK; }
-    std::optional<std::string> OpenFileDialog(const FileDialogRequest&) override { return {}; }
-    std::optional<std::string> SaveFileDialog(const FileDialogRequest&) override { return {}; }
-    void ProcessEvents() override {}
-    void SetWaitPointer(bool) override {}
-    void EndProgram() override {}
-    ScreenSize Screen() override { return {}; }
-};
-
 // The codes a form's labels stand for: DEVICE, FUNCTION, EXTENSION, TOGGLE
 // (bound from the capture like a code: a learned press may be any one of a
 // key's), then the labels that stand for one of them after another label did (NECX's S

@@ -26,13 +26,6 @@ std::string Kilohertz(int32_t frequency) {
            std::to_string(part) + " KHZ";
 }
 
-// Problems of a protocol file are told when that protocol is chosen, not
-// while the window names the code on show.
-class QuietHost : public HeadlessHost {
-public:
-    MsgAnswer MsgBox(const std::string&, MsgButtons) override { return MsgAnswer::OK; }
-};
-
 // The decoder of the library in force, made again only when the window
 // opens on another library or another list of protocols.
 const Decoder& Recogniser(ProgramState& state, bool opening) {

@@ -91,6 +91,19 @@ private:
     Host& host_;
 };
 
+// Tells nobody and asks nobody, for work whose messages are no answer: a
+// protocol file with a fault is simply no protocol to recognise.
+class QuietHost : public Host {
+public:
+    MsgAnswer MsgBox(const std::string&, MsgButtons) override { return MsgAnswer::OK; }
+    std::optional<std::string> OpenFileDialog(const FileDialogRequest&) override { return {}; }
+    std::optional<std::string> SaveFileDialog(const FileDialogRequest&) override { return {}; }
+    void ProcessEvents() override {}
+    void SetWaitPointer(bool) override {}
+    void EndProgram() override {}
+    ScreenSize Screen() override { return {}; }
+};
+
 // Serves the command line: messages go to standard error, nothing waits.
 class HeadlessHost : public Host {
 public:

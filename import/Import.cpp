@@ -150,19 +150,6 @@ std::string ReadWholeFile(const std::string& path, std::string& problem) {
     return text;
 }
 
-// The library's protocol files are read without asking anybody: a file
-// with a fault is simply no protocol to recognise.
-class QuietHost : public Host {
-public:
-    MsgAnswer MsgBox(const std::string&, MsgButtons) override { return MsgAnswer::OK; }
-    std::optional<std::string> OpenFileDialog(const FileDialogRequest&) override { return {}; }
-    std::optional<std::string> SaveFileDialog(const FileDialogRequest&) override { return {}; }
-    void ProcessEvents() override {}
-    void SetWaitPointer(bool) override {}
-    void EndProgram() override {}
-    ScreenSize Screen() override { return {}; }
-};
-
 // The key codes that send what the decoder found, `once` frames a press
 // and `held` while the button is held (0 for each: the protocol's own
 // press, then one frame of its repeat form), each count given so that the

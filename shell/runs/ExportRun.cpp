@@ -37,19 +37,6 @@ bool OwnProtocol(const ProgramState& state, const KeyCode& code) {
     return code.Protocol.empty() || Normalize(code.Protocol) == Normalize(state.ProtocolDef.ProtocolName);
 }
 
-// The library's protocol files are read without asking anybody: one with
-// a fault is no protocol to recognise.
-class QuietHost : public Host {
-public:
-    MsgAnswer MsgBox(const std::string&, MsgButtons) override { return MsgAnswer::OK; }
-    std::optional<std::string> OpenFileDialog(const FileDialogRequest&) override { return {}; }
-    std::optional<std::string> SaveFileDialog(const FileDialogRequest&) override { return {}; }
-    void ProcessEvents() override {}
-    void SetWaitPointer(bool) override {}
-    void EndProgram() override {}
-    ScreenSize Screen() override { return {}; }
-};
-
 // The Flipper entry that sends the key's durations, found by decoding them
 // against the Flipper's protocols: the firmware sends its press, then one
 // frame while the button is held, so a key's press must be as many frames

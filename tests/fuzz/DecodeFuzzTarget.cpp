@@ -15,17 +15,6 @@ namespace corvale::fuzz {
 
 namespace {
 
-class SilentHost : public Host {
-public:
-    MsgAnswer MsgBox(const std::string&, MsgButtons) override { return MsgAnswer::OK; }
-    std::optional<std::string> OpenFileDialog(const FileDialogRequest&) override { return {}; }
-    std::optional<std::string> SaveFileDialog(const FileDialogRequest&) override { return {}; }
-    void ProcessEvents() override {}
-    void SetWaitPointer(bool) override {}
-    void EndProgram() override {}
-    ScreenSize Screen() override { return {}; }
-};
-
 // A pulse-distance and a bi-phase protocol, as the library writes them.
 const char* const kProtocols[] = {
     "PROTOCOL=NEC1\nFREQUENCY=38000\nMODULATION=PWM\nBITORDER=LSB\nTIMEBASE=564\nONE=1,3\nZERO=1,1\n"
@@ -49,7 +38,7 @@ void DecodeAll(const Decoder& decoder, const std::vector<Mode2Capture>& captures
 }
 
 std::vector<ProtocolDef> Protocols(const std::string& extra) {
-    SilentHost host;
+    QuietHost host;
     std::vector<ProtocolDef> protocols;
     for (const char* text : kProtocols) protocols.push_back(ReadProtocol(text, "fuzz.irp", host));
     if (!extra.empty()) protocols.push_back(ReadProtocol(extra, "input.irp", host));

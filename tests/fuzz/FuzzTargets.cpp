@@ -22,17 +22,11 @@ namespace corvale::fuzz {
 
 namespace {
 
-class QuietHost : public Host {
+class QuietHost : public corvale::QuietHost {
 public:
     MsgAnswer MsgBox(const std::string&, MsgButtons buttons) override {
         return buttons == MsgButtons::OK ? MsgAnswer::OK : MsgAnswer::No;
     }
-    std::optional<std::string> OpenFileDialog(const FileDialogRequest&) override { return {}; }
-    std::optional<std::string> SaveFileDialog(const FileDialogRequest&) override { return {}; }
-    void ProcessEvents() override {}
-    void SetWaitPointer(bool) override {}
-    void EndProgram() override {}
-    ScreenSize Screen() override { return {}; }
     // Only the program's own failures may reach a handler.
     void InternalError(const std::string& what) override {
         std::fprintf(stderr, "internal error: %s\n", what.c_str());
