@@ -85,6 +85,13 @@ struct DetailsView : ::testing::Test {
     void Click(QWidget* window, const char* name) {
         QTest::mouseClick(In<QAbstractButton>(window, name), Qt::LeftButton);
     }
+    // A key of the window's shortcuts reaches only an active window, which
+    // the platform makes active in its own time (slowly in a sanitized build).
+    void PressKey(Qt::Key key) {
+        details->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(details.get()));
+        QTest::keyClick(details.get(), key);
+    }
     void Run(const QString& device) {
         host.files.push_back(dir.Path("codes.mdb"));
         Click(main.get(), "NewDB");
@@ -293,11 +300,11 @@ TEST_F(DetailsView, TheWindowGrowsCopiesAndAnswersTheKeyboard) {
         const int narrow = list->width();
         details->resize(details->width() + 200, details->height() + 100);
         EXPECT_EQ(list->width(), narrow + 200);
-        QTest::keyClick(details.get(), Qt::Key_Return);  // Next
+        PressKey(Qt::Key_Return);  // Next
     });
     steps.push_back([this] {
         EXPECT_TRUE(details->windowTitle().endsWith(" - code 2 of 7")) << details->windowTitle().toStdString();
-        QTest::keyClick(details.get(), Qt::Key_Escape);  // Finish
+        PressKey(Qt::Key_Escape);  // Finish
     });
     Run("NEC TV");
     EXPECT_EQ(shown, 2);
