@@ -863,6 +863,92 @@ TEST(ProtocolFamilies, Nokia32TogglesBetweenPresses) {
     ExpectSame(r.codes[1].repeat, first, "repeat of one press");
 }
 
+// A key of two presses sends the toggle 0 then 1, its held frames keep the
+// last press's; a key of one press stays at 0, as the stored codes are.
+TEST(ProtocolFamilies, TogglesChangeBetweenPressesNotInHeldFrames) {
+    const struct {
+        const char* protocol;
+        int device, function;
+        std::function<Durations(int D, int F, int T)> frame;
+    } cases[] = {
+        {"RC5x", 27, 37,
+         [](int D, int F, int T) {
+             return Rc5().U({1}).Bits(1, 1).Bits(T, 1).Bits(D, 5).U({-4}).Bits(0, 6).Bits(F, 6).Extent(114000).Done();
+         }},
+        {"RC5-7F", 42, 101,
+         [](int D, int F, int T) {
+             return Rc5().U({1}).Bits(Inv(D >> 5 & 1, 1), 1).Bits(T, 1).Bits(D, 5).Bits(F, 7).Extent(114000).Done();
+         }},
+        {"Thomson", 19, 42,
+         [](int D, int F, int T) {
+             return Signal(500, {1, -4}, {1, -9}, false)
+                 .Bits(D, 4)
+                 .Bits(T, 1)
+                 .Bits(D >> 4 & 1, 1)
+                 .Bits(F, 6)
+                 .U({1})
+                 .Extent(80000)
+                 .Done();
+         }},
+        {"Thomson7", 9, 100,
+         [](int D, int F, int T) {
+             return Signal(500, {1, -4}, {1, -9}, false).Bits(D, 4).Bits(T, 1).Bits(F, 7).U({1}).Extent(80000).Done();
+         }},
+        {"RECS80", 6, 21,
+         [](int D, int F, int T) {
+             return Signal(158, {1, -31}, {1, -47}, true)
+                 .Bits(1, 1)
+                 .Bits(T, 1)
+                 .Bits(D, 3)
+                 .Bits(F, 6)
+                 .U({1})
+                 .Us({-45000})
+                 .Done();
+         }},
+        {"RECS80-0068", 3, 60,
+         [](int D, int F, int T) {
+             return Signal(180, {1, -31}, {1, -47}, true)
+                 .Bits(1, 1)
+                 .Bits(T, 1)
+                 .Bits(D, 3)
+                 .Bits(F, 6)
+                 .U({1})
+                 .Extent(138000)
+                 .Done();
+         }},
+        {"Velleman", 5, 43,
+         [](int D, int F, int T) {
+             return Signal(1, {700, -5060}, {700, -7590}, true)
+                 .Bits(1, 1)
+                 .Bits(T, 1)
+                 .Bits(D, 3)
+                 .Bits(F, 6)
+                 .Us({700, -55000})
+                 .Done();
+         }},
+    };
+    test::TempDir dir;
+    const std::string library = dir.MakeFolder("Device Library");
+    std::filesystem::copy(test::BundledLibrary(), library, std::filesystem::copy_options::recursive);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.protocol);
+        const std::string f = std::to_string(c.function);
+        std::ofstream(library + "/zz presses.dvc", std::ios::binary)
+            << "FORMAT=" << c.protocol << "\nDEVICECODE=" << c.device << "\n[KEYCODES]\nK=" << f << "\nKK=" << f << "/"
+            << f << "\n";
+        const test::Rendered r = test::RenderFrom(library, "zz presses");
+        ASSERT_EQ(r.codes.size(), 2u);
+        const Durations first = c.frame(c.device, c.function, 0);
+        const Durations second = c.frame(c.device, c.function, 1);
+        Durations both = first;
+        both.insert(both.end(), second.begin(), second.end());
+        ExpectSame(r.codes[0].once, first, "once of one press");
+        ExpectSame(r.codes[0].repeat, first, "repeat of one press");
+        ExpectSame(r.codes[1].once, both, "once of two presses");
+        ExpectSame(r.codes[1].repeat, second, "repeat of two presses");
+    }
+}
+
 Signal Rc6() { return Signal(444, {-1, 1}, {1, -1}, true); }
 
 TEST(ProtocolFamilies, BiPhaseCodesSendToggleZero) {
