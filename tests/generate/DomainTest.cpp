@@ -69,6 +69,10 @@ TEST(Domains, KeysOutsideTheDomainAreRefusedByEveryCommand) {
          "The function code 64 is outside the domain F=0..63 of DISH_NETWORK"},
         {"G.I.4DTV device one past", "G.I.4DTV", "4,0", "The device code 4 is outside the domain D=0..3 of G.I.4DTV"},
         {"Akai at its edges", "Akai", "7,127", ""},
+        {"XMP at its edges", "XMP", "255,65535", ""},
+        {"XMP-2 function one past", "XMP-2", "0,256", "The function code 256 is outside the domain F=0..255 of XMP-2"},
+        {"Nokia12 device one past", "Nokia12", "16,0", "The device code 16 is outside the domain D=0..15 of NOKIA12"},
+        {"DirecTV at its edges", "DirecTV", "15,255", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
