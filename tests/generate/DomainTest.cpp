@@ -49,6 +49,30 @@ TEST(Domains, KeysOutsideTheDomainAreRefusedByEveryCommand) {
         {"FLIPPER NECEXT at its edges", "FLIPPER NECEXT", "65535,65535", ""},
         {"FLIPPER NECEXT device one past", "FLIPPER NECEXT", "65536,0",
          "The device code 65536 is outside the domain D=0..65535 of FLIPPER NECEXT"},
+        // the wider families, by their IRP names
+        {"NEC1-f16 at its edges", "NEC1-f16", "255,65535", ""},
+        {"NEC1-f16 function one past", "NEC1-f16", "0,65536",
+         "The function code 65536 is outside the domain F=0..65535 of NEC1-F16"},
+        {"Kaseikyo at its edges", "Kaseikyo", "15,255", ""},
+        {"Kaseikyo device one past", "Kaseikyo", "16,0",
+         "The device code 16 is outside the domain D=0..15 of KASEIKYO"},
+        {"Denon-K at its edges", "Denon-K", "15,4095", ""},
+        {"Denon-K function one past", "Denon-K", "0,4096",
+         "The function code 4096 is outside the domain F=0..4095 of DENON-K"},
+        {"Mitsubishi device one past its 7 bits", "Mitsubishi", "128,0",
+         "The device code 128 is outside the domain D=0..127 of MITSUBISHI"},
+        {"RC5x at its edges", "RC5x", "31,63", ""},
+        {"RC6-M-32 function below", "RC6-M-32", "0,-1",
+         "The function code -1 is outside the domain F=0..255 of RC6-M-32"},
+        {"Dish_Network at its edges", "Dish_Network", "31,63", ""},
+        {"Dish_Network function one past", "Dish_Network", "0,64",
+         "The function code 64 is outside the domain F=0..63 of DISH_NETWORK"},
+        {"G.I.4DTV device one past", "G.I.4DTV", "4,0", "The device code 4 is outside the domain D=0..3 of G.I.4DTV"},
+        {"Akai at its edges", "Akai", "7,127", ""},
+        {"XMP at its edges", "XMP", "255,65535", ""},
+        {"XMP-2 function one past", "XMP-2", "0,256", "The function code 256 is outside the domain F=0..255 of XMP-2"},
+        {"Nokia12 device one past", "Nokia12", "16,0", "The device code 16 is outside the domain D=0..15 of NOKIA12"},
+        {"DirecTV at its edges", "DirecTV", "15,255", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,6 +123,12 @@ TEST(Domains, AnAssignedLabelOutsideItsDomainStopsTheRun) {
         {"NECX", "1,2,1,S=256", "The value of S 256 is outside the domain S=0..255 of NECX for the key K"},
         {"SONY20", "1,2,3,S=256", "The value of S 256 is outside the domain S=0..255 of SONY20 for the key K"},
         {"PANASONIC", "1,2,1,S=-1", "The value of S -1 is outside the domain S=0..255 of PANASONIC for the key K"},
+        {"Kaseikyo", "1,2,1,M=255", ""},
+        {"Kaseikyo", "1,2,1,M=256", "The value of M 256 is outside the domain M=0..255 of KASEIKYO for the key K"},
+        {"RC5x", "1,2,1,S=128", "The value of S 128 is outside the domain S=0..127 of RC5X for the key K"},
+        {"Aiwa", "1,2,1,S=32", "The value of S 32 is outside the domain S=0..31 of AIWA for the key K"},
+        {"Samsung36", "1,2,1,E=16", "The value of E 16 is outside the domain E=0..15 of SAMSUNG36 for the key K"},
+        {"Apple", "238,2,1,I=256", "The value of I 256 is outside the domain I=0..255 of APPLE for the key K"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -134,6 +164,11 @@ TEST(Domains, AutoGenerateFieldsOutsideTheDomainAreToldBeforeTheRun) {
         {"FLIPPER RC5X, whose domain is wider than its field", "FLIPPER RC5X", "0", "0-127", ""},
         {"FLIPPER RC5X past its domain", "FLIPPER RC5X", "0", "0-128",
          "The Last Function Code 128 is outside the domain F=0..127 of FLIPPER RC5X"},
+        {"Denon-K up to its edge", "Denon-K", "15", "4090-4095", ""},
+        {"Denon-K past its field", "Denon-K", "0", "4095-4096",
+         "The Last Function Code 4096 does not fit the 12-bit function field of DENON-K: the largest is 4095"},
+        {"Tivo at its one device", "Tivo", "133", "0-255", ""},
+        {"Tivo with another device", "Tivo", "1", "0-3", "The Device Code 1 is outside the domain D=133..133 of TIVO"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -86,20 +86,21 @@ TEST(IrdbImport, RowsTheLibraryCannotSendAreListedAndTheRestWritten) {
     const std::string library = ProtocolsOnly(dir);
     const std::string file = dir.Write("codes/Acme/TV/4,-1.csv", std::string(kHeader) +
                                                                      "ON,NEC1,4,-1,8\n"
-                                                                     "MENU,XMP,1,2,3\n"
+                                                                     "MENU,Zaptor-36,1,2,3\n"
                                                                      "OFF,NEC1,4,12,9\n"
                                                                      "BAD,NEC1,x,-1,2\n"
                                                                      "BIG,NEC1,4,-1,70000\n"
                                                                      "SHORT,NEC1,4\n"
-                                                                     "UP,XMP,1,2,4\n");
+                                                                     "UP,Zaptor-36,1,2,4\n");
     ImportOptions options;
     options.Library = library;
     const ImportResult result = ImportFiles(options, {file});
     EXPECT_EQ(result.FailedFiles, 1);
     ASSERT_EQ(result.Messages.size(), 6u) << Joined(result.Messages);
-    EXPECT_EQ(result.Messages[0], file +
-                                      ", line 3: the protocol XMP is not in the library; the row MENU,XMP,1,2,3 is "
-                                      "left out");
+    EXPECT_EQ(result.Messages[0],
+              file +
+                  ", line 3: the protocol Zaptor-36 is not in the library; the row MENU,Zaptor-36,1,2,3 is "
+                  "left out");
     EXPECT_EQ(result.Messages[1], file +
                                       ", line 4: the library's NEC1 sends no subdevice of its own; the row "
                                       "OFF,NEC1,4,12,9 is left out");
@@ -107,7 +108,7 @@ TEST(IrdbImport, RowsTheLibraryCannotSendAreListedAndTheRestWritten) {
     EXPECT_NE(result.Messages[3].find("line 6: the row BIG,NEC1,4,-1,70000 is left out"), std::string::npos);
     EXPECT_NE(result.Messages[4].find("line 7: not a row of functionname,protocol,device,subdevice,function"),
               std::string::npos);
-    EXPECT_NE(result.Messages[5].find("line 8: the protocol XMP"), std::string::npos);
+    EXPECT_NE(result.Messages[5].find("line 8: the protocol Zaptor-36"), std::string::npos);
     ASSERT_EQ(result.Written.size(), 1u);
     const std::string device = ReadText(result.Written[0]);
     EXPECT_NE(device.find("[KEYCODES]\r\nON=4,8\r\n"), std::string::npos) << device;
@@ -118,7 +119,7 @@ TEST(IrdbImport, TheCommandTellsWhatItLeftOutAndFailsOnlyThen) {
     test::TempDir dir;
     const std::string library = ProtocolsOnly(dir);
     dir.Write("good/codes/Sony/TV/1,-1.csv", std::string(kHeader) + "POWER,Sony12,1,-1,21\n");
-    dir.Write("bad/codes/Sony/TV/1,-1.csv", std::string(kHeader) + "POWER,Nokia32,1,-1,21\n");
+    dir.Write("bad/codes/Sony/TV/1,-1.csv", std::string(kHeader) + "POWER,Zaptor-36,1,-1,21\n");
     dir.MakeFolder("empty");
 
     auto run = test::RunCorvale("import --library '" + library + "' '" + dir.Path("good") + "'");
@@ -130,7 +131,7 @@ TEST(IrdbImport, TheCommandTellsWhatItLeftOutAndFailsOnlyThen) {
     run = test::RunCorvale("import --library '" + library + "' '" + dir.Path("bad") + "'");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("line 2: the protocol Nokia32 is not in the library"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("line 2: the protocol Zaptor-36 is not in the library"), std::string::npos) << run.err;
 
     run = test::RunCorvale("import --library '" + library + "' '" + dir.Path("empty") + "'");
     EXPECT_EQ(run.status, 1);

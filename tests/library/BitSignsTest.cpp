@@ -60,7 +60,10 @@ std::string SignedLibrary(const test::TempDir& dir) {
                 written += line;
                 start = end;
             }
-            EXPECT_NE(written, text) << entry.path();
+            // SYMBOLS lines are written with signs already; ONE and ZERO stand in the rest.
+            if (text.find("SYMBOLS=") == std::string::npos) {
+                EXPECT_NE(written, text) << entry.path();
+            }
             text = written;
         }
         dir.Write("Device Library/" + entry.path().filename().string(), text);

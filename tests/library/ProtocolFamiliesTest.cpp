@@ -41,6 +41,18 @@ public:
         }
         return *this;
     }
+    // A field sent n bits a symbol, n the bits of the table's size; the groups
+    // run in the bit order, each one the number of its symbol.
+    Signal& Symbols(uint64_t value, int width, const std::vector<std::pair<double, double>>& table) {
+        const int n = std::countr_zero(table.size());
+        for (int i = 0; i < width / n; ++i) {
+            const int group = msb_ ? width / n - 1 - i : i;
+            const auto& pair = table[value >> (group * n) & (table.size() - 1)];
+            Push(pair.first * unit_);
+            Push(pair.second * unit_);
+        }
+        return *this;
+    }
     Signal& Extent(double micros) {
         Push(-(micros - elapsed_));
         return *this;
@@ -717,6 +729,226 @@ TEST(ProtocolFamilies, HeaderedCodes) {
 
 // Bi-phase codes: each bit two half-bits; the IRP's <zero|one> pairs.
 Signal Rc5() { return Signal(889, {1, -1}, {-1, 1}, true); }
+// Nokia's units are carrier periods at 36 kHz; its symbols carry two bits.
+const std::vector<std::pair<double, double>> kNokiaSymbols = {{6, -10}, {6, -16}, {6, -22}, {6, -28}};
+Signal Nokia() { return Signal(1e6 / 36000, {0, 0}, {0, 0}, true); }
+
+Durations NokiaFrame(std::initializer_list<std::pair<int, int>> fields) {
+    Signal signal = Nokia();
+    signal.Frame().U({15, -10});
+    for (const auto& [value, width] : fields) signal.Symbols(value, width, kNokiaSymbols);
+    return signal.U({6}).Extent(100000).Done();
+}
+
+// XMP: sixteen symbols, a 210 us mark and 760 us off plus 136 us a step (the
+// sixth as the IRP text has it); checks are the negated sums of nibbles.
+std::vector<std::pair<double, double>> XmpSymbols() {
+    std::vector<std::pair<double, double>> table;
+    for (int k = 0; k < 16; ++k) table.push_back({210, k == 5 ? -1449 : -(760 + 136 * k)});
+    return table;
+}
+
+Durations XmpFrame(int D, int S, int oem, int t, int field, int check2) {
+    const int c1 = -(S + (S >> 4) + 15 + oem + (oem >> 4) + D + (D >> 4)) & 15;
+    const auto table = XmpSymbols();
+    return Signal(1, {0, 0}, {0, 0}, true)
+        .Symbols(S >> 4, 4, table)
+        .Symbols(c1, 4, table)
+        .Symbols(S, 4, table)
+        .Symbols(15, 4, table)
+        .Symbols(oem, 8, table)
+        .Symbols(D, 8, table)
+        .Us({210, -13800})
+        .Symbols(S >> 4, 4, table)
+        .Symbols(check2 & 15, 4, table)
+        .Symbols(t, 4, table)
+        .Symbols(S, 4, table)
+        .Symbols(field, 16, table)
+        .Us({210, -80400})
+        .Done();
+}
+
+Durations VelodyneFrame(int D, int S, int t, int F) {
+    const int c = (8 + (S & 15) + (S >> 4) + 15 + D + t + (F & 15) + (F >> 4)) & 15;
+    const auto table = XmpSymbols();
+    return Signal(1, {0, 0}, {0, 0}, true)
+        .Symbols(S >> 4, 4, table)
+        .Symbols(Inv(c, 4), 4, table)
+        .Symbols(S, 4, table)
+        .Symbols(15, 4, table)
+        .Symbols(D, 4, table)
+        .Symbols(t, 4, table)
+        .Symbols(F, 8, table)
+        .Us({210, -79000})
+        .Done();
+}
+
+int XmpCheck(int S, int t, int F) { return -(S + (S >> 4) + t + F + (F >> 4) + (F >> 8) + (F >> 12)); }
+int Xmp1Check(int S, int t, int F) { return -(S + (S >> 4) + t + 256 * F + 16 * F + F + (F >> 4)); }
+
+TEST(ProtocolFamilies, MultiBitSymbolCodes) {
+    const std::vector<std::pair<double, double>> directv = {{1, -1}, {1, -2}, {2, -1}, {2, -2}};
+    const auto directvFrame = [directv](int lead, int D, int F) {
+        const int c = 7 * (F >> 6 & 3) + 5 * (F >> 4 & 3) + 3 * (F >> 2 & 3) + (F & 3);
+        return Signal(600, {0, 0}, {0, 0}, true)
+            .U({static_cast<double>(lead), -2})
+            .Symbols(D, 4, directv)
+            .Symbols(F, 8, directv)
+            .Symbols(c, 4, directv)
+            .U({1, -50})
+            .Done();
+    };
+    const std::vector<Case> cases = {
+        {"Nokia", 221, 37, ",S=74",
+         [](int D, int F) {
+             return NokiaFrame({{D, 8}, {74, 8}, {F, 8}});
+         },
+         [](int D, int F) {
+             return NokiaFrame({{D, 8}, {74, 8}, {F, 8}});
+         }},
+        {"Nokia", 0, 255, "",
+         [](int D, int F) {
+             return NokiaFrame({{D, 8}, {0, 8}, {F, 8}});
+         },
+         nullptr},
+        {"Nokia12", 9, 198, "",
+         [](int D, int F) {
+             return NokiaFrame({{D, 4}, {F, 8}});
+         },
+         [](int D, int F) {
+             return NokiaFrame({{D, 4}, {F, 8}});
+         }},
+        {"Nokia32", 128, 12, ",S=38,X=117",
+         [](int D, int F) {
+             return NokiaFrame({{D, 8}, {38, 8}, {117, 8}, {F, 8}});
+         },
+         [](int D, int F) {
+             return NokiaFrame({{D, 8}, {38, 8}, {117, 8}, {F, 8}});
+         }},
+        {"DirecTV", 10, 37, "", [directvFrame](int D, int F) { return directvFrame(10, D, F); },
+         [directvFrame](int D, int F) { return directvFrame(5, D, F); }},
+        {"DirecTV", 15, 255, "", [directvFrame](int D, int F) { return directvFrame(10, D, F); }, nullptr},
+        {"XMP", 26, 4660, ",S=15", [](int D, int F) { return XmpFrame(D, 15, 68, 0, F, XmpCheck(15, 0, F)); },
+         [](int D, int F) { return XmpFrame(D, 15, 68, 8, F, XmpCheck(15, 8, F)); }},
+        {"XMP", 255, 65535, ",S=255,O=0", [](int D, int F) { return XmpFrame(D, 255, 0, 0, F, XmpCheck(255, 0, F)); },
+         nullptr},
+        {"XMP-1", 17, 200, ",S=33", [](int D, int F) { return XmpFrame(D, 33, 68, 0, F * 256, Xmp1Check(33, 0, F)); },
+         [](int D, int F) { return XmpFrame(D, 33, 68, 8, F * 256, Xmp1Check(33, 8, F)); }},
+        {"XMP-2", 68, 91, ",S=129,O=7", [](int D, int F) { return XmpFrame(D, 129, 7, 0, F, XmpCheck(129, 0, F)); },
+         [](int D, int F) { return XmpFrame(D, 129, 7, 8, F, XmpCheck(129, 8, F)); }},
+        {"Velodyne", 9, 173, ",S=222", [](int D, int F) { return VelodyneFrame(D, 222, 0, F); },
+         [](int D, int F) { return VelodyneFrame(D, 222, 8, F); }},
+        {"Velodyne", 15, 255, "", [](int D, int F) { return VelodyneFrame(D, 0, 0, F); }, nullptr},
+    };
+    Check(cases);
+}
+
+// Nokia32's toggle T sits above X in one byte of symbols: a key's second press
+// sends T=1, its held frames keep it.
+TEST(ProtocolFamilies, Nokia32TogglesBetweenPresses) {
+    test::TempDir dir;
+    const std::string library = dir.MakeFolder("Device Library");
+    std::filesystem::copy(test::BundledLibrary(), library, std::filesystem::copy_options::recursive);
+    std::ofstream(library + "/zz toggle.dvc", std::ios::binary)
+        << "FORMAT=Nokia32\nDEVICECODE=3\n[KEYCODES]\nKK=12/12\nK=12,X=5\n";
+    const test::Rendered r = test::RenderFrom(library, "zz toggle");
+    ASSERT_EQ(r.codes.size(), 2u);
+    const Durations first = NokiaFrame({{3, 8}, {0, 8}, {5, 8}, {12, 8}});
+    const Durations second = NokiaFrame({{3, 8}, {0, 8}, {128, 8}, {12, 8}});
+    Durations both = NokiaFrame({{3, 8}, {0, 8}, {0, 8}, {12, 8}});
+    both.insert(both.end(), second.begin(), second.end());
+    ExpectSame(r.codes[0].once, both, "once of two presses");
+    ExpectSame(r.codes[0].repeat, second, "repeat of two presses");
+    ExpectSame(r.codes[1].once, first, "once of one press");
+    ExpectSame(r.codes[1].repeat, first, "repeat of one press");
+}
+
+// A key of two presses sends the toggle 0 then 1, its held frames keep the
+// last press's; a key of one press stays at 0, as the stored codes are.
+TEST(ProtocolFamilies, TogglesChangeBetweenPressesNotInHeldFrames) {
+    const struct {
+        const char* protocol;
+        int device, function;
+        std::function<Durations(int D, int F, int T)> frame;
+    } cases[] = {
+        {"RC5x", 27, 37,
+         [](int D, int F, int T) {
+             return Rc5().U({1}).Bits(1, 1).Bits(T, 1).Bits(D, 5).U({-4}).Bits(0, 6).Bits(F, 6).Extent(114000).Done();
+         }},
+        {"RC5-7F", 42, 101,
+         [](int D, int F, int T) {
+             return Rc5().U({1}).Bits(Inv(D >> 5 & 1, 1), 1).Bits(T, 1).Bits(D, 5).Bits(F, 7).Extent(114000).Done();
+         }},
+        {"Thomson", 19, 42,
+         [](int D, int F, int T) {
+             return Signal(500, {1, -4}, {1, -9}, false)
+                 .Bits(D, 4)
+                 .Bits(T, 1)
+                 .Bits(D >> 4 & 1, 1)
+                 .Bits(F, 6)
+                 .U({1})
+                 .Extent(80000)
+                 .Done();
+         }},
+        {"Thomson7", 9, 100,
+         [](int D, int F, int T) {
+             return Signal(500, {1, -4}, {1, -9}, false).Bits(D, 4).Bits(T, 1).Bits(F, 7).U({1}).Extent(80000).Done();
+         }},
+        {"RECS80", 6, 21,
+         [](int D, int F, int T) {
+             return Signal(158, {1, -31}, {1, -47}, true)
+                 .Bits(1, 1)
+                 .Bits(T, 1)
+                 .Bits(D, 3)
+                 .Bits(F, 6)
+                 .U({1})
+                 .Us({-45000})
+                 .Done();
+         }},
+        {"RECS80-0068", 3, 60,
+         [](int D, int F, int T) {
+             return Signal(180, {1, -31}, {1, -47}, true)
+                 .Bits(1, 1)
+                 .Bits(T, 1)
+                 .Bits(D, 3)
+                 .Bits(F, 6)
+                 .U({1})
+                 .Extent(138000)
+                 .Done();
+         }},
+        {"Velleman", 5, 43,
+         [](int D, int F, int T) {
+             return Signal(1, {700, -5060}, {700, -7590}, true)
+                 .Bits(1, 1)
+                 .Bits(T, 1)
+                 .Bits(D, 3)
+                 .Bits(F, 6)
+                 .Us({700, -55000})
+                 .Done();
+         }},
+    };
+    test::TempDir dir;
+    const std::string library = dir.MakeFolder("Device Library");
+    std::filesystem::copy(test::BundledLibrary(), library, std::filesystem::copy_options::recursive);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.protocol);
+        const std::string f = std::to_string(c.function);
+        std::ofstream(library + "/zz presses.dvc", std::ios::binary)
+            << "FORMAT=" << c.protocol << "\nDEVICECODE=" << c.device << "\n[KEYCODES]\nK=" << f << "\nKK=" << f << "/"
+            << f << "\n";
+        const test::Rendered r = test::RenderFrom(library, "zz presses");
+        ASSERT_EQ(r.codes.size(), 2u);
+        const Durations first = c.frame(c.device, c.function, 0);
+        const Durations second = c.frame(c.device, c.function, 1);
+        Durations both = first;
+        both.insert(both.end(), second.begin(), second.end());
+        ExpectSame(r.codes[0].once, first, "once of one press");
+        ExpectSame(r.codes[0].repeat, first, "repeat of one press");
+        ExpectSame(r.codes[1].once, both, "once of two presses");
+        ExpectSame(r.codes[1].repeat, second, "repeat of two presses");
+    }
+}
+
 Signal Rc6() { return Signal(444, {-1, 1}, {1, -1}, true); }
 
 TEST(ProtocolFamilies, BiPhaseCodesSendToggleZero) {
