@@ -192,7 +192,7 @@ TEST(DecodeTest, ACodeOfEveryWiderProtocolComesBack) {
         {"PIONEER", {0, 255, 255}},
         {"PROTON-40", {0, 255, 255}},
         {"PROTON", {0, 255, 255}},
-        {"RC5-7F", {0, 31, 127}},
+        {"RC5-7F", {0, 63, 127}},
         {"RC5X", {0, 31, 63}},
         {"RC6-6-20", {0, 255, 255}},
         {"RC6-M-16", {0, 255, 255}},
@@ -213,20 +213,24 @@ TEST(DecodeTest, ACodeOfEveryWiderProtocolComesBack) {
         {"SONY8", {0, 0, 255}},
         {"STREAMZAP", {0, 63, 63}},
         {"TEAC-K", {0, 15, 255}},
-        {"THOMSON", {0, 15, 63}},
+        {"THOMSON", {0, 31, 63}},
         {"THOMSON7", {0, 15, 127}},
         {"TIVO", {133, 133, 255}},
         {"VELLEMAN", {0, 7, 63}},
         {"VIEWSTAR", {0, 0, 31}},
         {"X10", {0, 0, 31}},
+        {"DISH_NETWORK", {0, 31, 63}},
+        {"DIRECTV", {0, 15, 255}},
+        {"NOKIA", {0, 255, 255}},
+        {"NOKIA12", {0, 15, 255}},
+        {"NOKIA32", {0, 255, 255}},
+        {"XMP", {0, 255, 65535}},
+        {"XMP-2", {0, 255, 255}},
+        {"VELODYNE", {0, 15, 255}},
     };
-    // Bits a protocol sends only through an expression of a code are not
-    // bound from the capture: RC5-7F's and Thomson's top device bit (their
-    // ranges above stop below it) and Dish_Network's function, sent in the
-    // other order, which no field holds.
-    // Protocols of symbols of more than one bit are not matched yet.
-    const std::set<std::string> notInverted = {"DISH_NETWORK", "DIRECTV", "NOKIA", "NOKIA12", "NOKIA32",
-                                               "XMP",          "XMP-1",   "XMP-2", "VELODYNE"};
+    // XMP-1's codes of the top device values are not found again (a fault of
+    // the decoder or of the file, not yet known).
+    const std::set<std::string> notInverted = {"XMP-1"};
     const std::vector<ProtocolDef> protocols = BundledProtocols();
     std::mt19937 random(16);
     size_t tried = 0;
@@ -248,6 +252,9 @@ TEST(DecodeTest, ACodeOfEveryWiderProtocolComesBack) {
         for (const auto& [device, function] : codes) {
             const std::vector<int32_t> sent = Send(p, device, function);
             for (const bool noisy : {false, true}) {
+                // Symbols a few units apart (Nokia's spaces differ by 167 µs, XMP's
+                // by 136 µs) are not told apart under such noise: they are tried exact.
+                if (noisy && !p.Symbols.empty()) continue;
                 const DecodeResult r = own.Decode({p.Frequency, noisy ? Noisy(sent, random) : sent});
                 const bool back = !r.Matches.empty() && r.Matches[0].Device == device &&
                                   r.Matches[0].Function == function && r.Matches[0].Exact;
