@@ -99,6 +99,7 @@ bench: build
 	bench/render_costs.sh $(BUILD)/corvale $(BUILD)/corvale_render_floor
 	bench/window_vs_command.sh $(BUILD)
 	bench/decode_vs_render.sh $(BUILD)/corvale
+	bench/families_vs_nec1.sh $(BUILD)/corvale
 
 # Each fuzz target for a bounded time; the library's own files and the
 # regression inputs seed the corpus, and the text targets get the words of the
