@@ -690,9 +690,11 @@ private:
         return a == aliases_.end() ? name : a->second;
     }
 
-    int64_t Default(const Parameter& p) const {
+    // `depth` carries on the count of the definitions followed: a default
+    // that names its own parameter, or a circle of them, is refused.
+    int64_t Default(const Parameter& p, int depth = 0) const {
         if (!p.initial) return 0;
-        const auto v = Constant(*p.initial, 0);
+        const auto v = Constant(*p.initial, depth + 1);
         return v ? *v : 0;
     }
 
@@ -708,7 +710,7 @@ private:
                     return Constant(d->second, depth + 1);
                 if (const auto p = parameters_.find(e.name);
                     p != parameters_.end() && p->second->memory && toggles_.count(e.name) == 0)
-                    return Default(*p->second);
+                    return Default(*p->second, depth + 1);
                 return std::nullopt;
             }
             case Expr::Unary: {

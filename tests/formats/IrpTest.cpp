@@ -427,6 +427,10 @@ TEST(Irp, RefusesWhatTheLanguageCannotSayAndSaysWhy) {
         {"deep nesting",
          "{38k}<1,-1|1,-3>((((((((((((((((((((((((((((((((((((((((((((1))))))))))))))))))))))))))))))))))))))))))))",
          "streams nested too deeply"},
+        // Found by the fuzz target: the default was followed round for ever.
+        {"a default that names its own parameter",
+         "{36k,444,msb}<-1,1|1,-1>((6,-2,1:1,0:3,<-2,2|2,-2>(T:1),D:8,F:8,^107m)*,T=1-T)[D:0..255,F:0..255,T@:0..1=T]",
+         "definitions that refer to each other"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
