@@ -28,7 +28,7 @@ bool ListLine(const std::string& line, IrpProtocol& protocol) {
     const size_t colon = line.find(':');
     if (colon == std::string::npos) return false;
     const std::string irp = Trimmed(line.substr(colon + 1));
-    // A protocol's own text opens with its general spec, one naming another
+    // A protocol's own text opens with its general part, one naming another
     // protocol holds one ("RECS80: RECS80-0045{}[...]").
     if (irp.find('{') == std::string::npos) return false;
     protocol.Name = Trimmed(line.substr(0, colon));

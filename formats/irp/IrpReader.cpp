@@ -2,7 +2,7 @@
 // library's protocol language: durations in microseconds, two bit symbols
 // as ONE and ZERO and more as SYMBOLS, fields as form items, expressions as
 // labels the evaluator computes, definitions and defaults written into them,
-// parameter specs as DOMAIN lines and a turned-over toggle as TOGGLE.
+// parameter ranges as DOMAIN lines and a turned-over toggle as TOGGLE.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -56,9 +56,9 @@ struct Item {
 
 struct Stream {
     std::vector<Item> items;
-    std::vector<std::vector<Duration>> bitspec;  // an inner bit spec, when the group has one
-    char repeat = 0;                             // 0, '*', '+' or 'n'
-    int count = 1;                               // for 'n', and '+' after a count
+    std::vector<std::vector<Duration>> bitTable;  // an inner bit table, when the group has one
+    char repeat = 0;                              // 0, '*', '+' or 'n'
+    int count = 1;                                // for 'n', and '+' after a count
 };
 
 struct Parameter {
@@ -72,7 +72,7 @@ struct Irp {
     double frequency = 38000, unit = 1;
     char unitSuffix = 0;
     bool msb = false;
-    std::vector<std::vector<Duration>> bitspec;
+    std::vector<std::vector<Duration>> bitTable;
     Stream stream;
     std::map<std::string, Expr> definitions;
     std::vector<Parameter> parameters;
@@ -87,10 +87,10 @@ public:
         Blank();
         if (pos_ == s_.size()) throw IrpRefusal("no IRP text");
         if (!Peek('{')) throw IrpRefusal("it names another protocol instead of giving its own");
-        GeneralSpec(irp);
+        GeneralPart(irp);
         Blank();
-        if (!Peek('<')) throw IrpRefusal("the bit spec <...|...> is missing");
-        irp.bitspec = BitSpec();
+        if (!Peek('<')) throw IrpRefusal("the bit table <...|...> is missing");
+        irp.bitTable = BitTable();
         Blank();
         if (!Peek('(')) throw IrpRefusal("the stream (...) is missing");
         irp.stream = StreamOf(0);
@@ -193,7 +193,7 @@ private:
         return 0;
     }
 
-    void GeneralSpec(Irp& irp) {
+    void GeneralPart(Irp& irp) {
         Expect('{');
         bool unitGiven = false;
         while (!Peek('}')) {
@@ -202,7 +202,7 @@ private:
                 if (word == "msb")
                     irp.msb = true;
                 else if (word != "lsb")
-                    Fail("\"" + word + "\" in the general spec");
+                    Fail("\"" + word + "\" in the general part");
             } else {
                 const double n = Number();
                 if (pos_ < s_.size() && s_[pos_] == 'k') {
@@ -211,7 +211,7 @@ private:
                 } else if (pos_ < s_.size() && s_[pos_] == '%') {
                     ++pos_;  // the duty cycle: the library's outputs take their own
                 } else {
-                    if (unitGiven) Fail("a second unit in the general spec");
+                    if (unitGiven) Fail("a second unit in the general part");
                     unitGiven = true;
                     irp.unit = n;
                     irp.unitSuffix = UnitSuffix();
@@ -223,7 +223,7 @@ private:
         Expect('}');
     }
 
-    std::vector<std::vector<Duration>> BitSpec() {
+    std::vector<std::vector<Duration>> BitTable() {
         Expect('<');
         std::vector<std::vector<Duration>> symbols(1);
         for (;;) {
@@ -233,7 +233,7 @@ private:
                 continue;
             }
             if (Take('>')) break;
-            if (pos_ >= s_.size()) Fail("the bit spec is not closed");
+            if (pos_ >= s_.size()) Fail("the bit table is not closed");
             const bool gap = Take('-');
             if (!AtNumber()) Fail("a bit symbol of more than durations");
             Duration d{Number(), 0};
@@ -288,10 +288,10 @@ private:
         }
         if (Peek('<')) {
             item.kind = Item::Group;
-            auto inner = BitSpec();
+            auto inner = BitTable();
             Blank();
             item.group = std::make_shared<Stream>(StreamOf(depth + 1));
-            item.group->bitspec = std::move(inner);
+            item.group->bitTable = std::move(inner);
             return item;
         }
         if (Take('^')) {
@@ -541,7 +541,7 @@ public:
         for (const Parameter& p : irp_.parameters)
             if (p.memory && toggles_.count(p.name) == 0)
                 comments.push_back("The toggle " + p.name + " stays " + std::to_string(Default(p)) +
-                                   ": it is sent inside a bit spec of its own, which a toggle cannot vary.");
+                                   ": it is sent inside a bit table of its own, which a toggle cannot vary.");
         ProtocolLines lines;
         lines.Comments = comments;
         lines.Settings = {{"FREQUENCY", std::to_string(std::llround(irp_.frequency))},
@@ -602,14 +602,14 @@ private:
     // The symbols: each one flash and one gap, in microseconds; two are
     // ONE and ZERO, more (4, 8 ... 256) a table of symbols of several bits.
     void Symbols() {
-        const auto& spec = irp_.bitspec;
-        const size_t count = spec.size();
+        const auto& table = irp_.bitTable;
+        const size_t count = table.size();
         if (count < 2 || count > 256 || (count & (count - 1)) != 0)
             throw IrpRefusal(std::to_string(count) + " bit symbols: the language has 2, 4, 8 ... up to 256");
         while ((size_t{1} << symbolBits_) < count) ++symbolBits_;
         symbols_.assign(count, {});
         for (size_t i = 0; i < count; ++i) {
-            for (const Duration& d : spec[i]) symbols_[i].push_back(Microseconds(d));
+            for (const Duration& d : table[i]) symbols_[i].push_back(Microseconds(d));
             const auto& pair = symbols_[i];
             if (pair.size() != 2 || (pair[0] > 0) == (pair[1] > 0) || pair[0] == 0 || pair[1] == 0)
                 throw IrpRefusal("a bit symbol that is not one flash and one gap");
@@ -644,7 +644,7 @@ private:
     void FindToggles() {
         for (const Parameter& p : irp_.parameters)
             if (p.memory && p.min == 0 && p.max == 1 && Default(p) == 0 && TurnsOver(irp_.stream, p.name, 0) &&
-                !InInnerSpec(irp_.stream, p.name, false, 0))
+                !InInnerTable(irp_.stream, p.name, false, 0))
                 toggles_.insert(p.name);
     }
     // Whether every assignment to the name is name=1-name, and there is one.
@@ -674,12 +674,12 @@ private:
             if (Mentions(a, name, depth + 1)) return true;
         return false;
     }
-    static bool InInnerSpec(const Stream& s, const std::string& name, bool inner, int depth) {
+    static bool InInnerTable(const Stream& s, const std::string& name, bool inner, int depth) {
         if (depth > kMaxDepth) return true;
         for (const Item& item : s.items) {
             if (item.kind == Item::Field && inner && Mentions(item.expr, name, 0)) return true;
             if (item.kind == Item::Group && item.group &&
-                InInnerSpec(*item.group, name, inner || !item.group->bitspec.empty(), depth + 1))
+                InInnerTable(*item.group, name, inner || !item.group->bitTable.empty(), depth + 1))
                 return true;
         }
         return false;
@@ -1121,7 +1121,7 @@ private:
                     const Stream& g = *item.group;
                     if (g.repeat == '*' || g.repeat == '+')
                         throw IrpRefusal("a repeated part that is not the frame's end");
-                    if (!g.bitspec.empty()) {
+                    if (!g.bitTable.empty()) {
                         InnerBits(f, g, depth);
                         break;
                     }
@@ -1132,19 +1132,19 @@ private:
         }
     }
 
-    // A group with a bit spec of its own: its fields must not change with
+    // A group with a bit table of its own: its fields must not change with
     // the codes, and are written as the durations of their bits.
     void InnerBits(FormText& f, const Stream& g, int depth) {
-        if (g.bitspec.size() != 2) throw IrpRefusal("an inner bit spec of other than two symbols");
+        if (g.bitTable.size() != 2) throw IrpRefusal("an inner bit table of other than two symbols");
         for (const Item& item : g.items) {
-            if (item.kind != Item::Field) throw IrpRefusal("an inner bit spec over more than fields");
+            if (item.kind != Item::Field) throw IrpRefusal("an inner bit table over more than fields");
             const auto v = Constant(item.expr, depth);
             const auto w = Constant(item.expr.args[1], depth);
             if (!v || !w || *w < 0 || *w > kMaxFieldBits)
-                throw IrpRefusal("an inner bit spec over a field that changes with the codes");
+                throw IrpRefusal("an inner bit table over a field that changes with the codes");
             for (int64_t i = 0; i < *w; ++i) {
                 const int64_t bit = irp_.msb ? (*v >> (*w - 1 - i)) & 1 : (*v >> i) & 1;
-                for (const Duration& d : g.bitspec[static_cast<size_t>(bit)]) AddDuration(f, Microseconds(d));
+                for (const Duration& d : g.bitTable[static_cast<size_t>(bit)]) AddDuration(f, Microseconds(d));
             }
         }
         lastWasField_ = false;
@@ -1188,7 +1188,7 @@ private:
             items.push_back(item);
         }
         auto repeated = [](const Item& i) {
-            return i.kind == Item::Group && i.group->bitspec.empty() &&
+            return i.kind == Item::Group && i.group->bitTable.empty() &&
                    (i.group->repeat == '*' || i.group->repeat == '+');
         };
         const auto variation =

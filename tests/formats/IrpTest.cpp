@@ -151,7 +151,7 @@ TEST(Irp, WritesTheCarrierBitOrderAndTheCodesItNames) {
     EXPECT_NE(rc6.Text.find("BITORDER=MSB\r\n"), std::string::npos);
     EXPECT_NE(rc6.Text.find("DOMAIN D=0..255\r\nDOMAIN F=0..255\r\nFORM="), std::string::npos) << rc6.Text;
     EXPECT_EQ(rc6.Text.find("DOMAIN T"), std::string::npos);
-    // RC6's toggle is sent in a bit spec of its own, which a toggle cannot vary.
+    // RC6's toggle is sent in a bit table of its own, which a toggle cannot vary.
     EXPECT_NE(rc6.Text.find("' The toggle T stays 0"), std::string::npos);
     const IrpTranslation rc5 = ProtocolFromIrp("RC5", Twins()[3].irp);
     EXPECT_NE(rc5.Text.find("DEFINE T AS TOGGLE\r\n"), std::string::npos) << rc5.Text;
@@ -353,7 +353,7 @@ TEST(Irp, SendsWhatTheNotationMeans) {
          "{38k,100}<1,-1|1,-3>(~C:2,1,-1m){C=F+1}[F:0..3]",
          1,
          {100, -300, 100, -100, 100, -1000}},
-        {"a group sent twice and an inner bit spec",
+        {"a group sent twice and an inner bit table",
          "{38k,100}<1,-1|1,-3>((1,-2)2,<3,-3|4,-4>(2:2),F:1,1,-1m)[F:0..1]",
          0,
          {100, -200, 100, -200, 300, -300, 400, -400, 100, -100, 100, -1000}},
